@@ -1,0 +1,31 @@
+# vx_module(NAME DIR DEPS...)
+# Builds every .cpp directly inside DIR (and DIR/sim for the device folder, see below) into a
+# static library NAME that links DEPS. A folder without sources yet gives an interface library,
+# so the dependency graph is complete from the start. Sub-folders are not included: windows live
+# in DIR/ui and get a module of their own.
+function(vx_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+  if(dir STREQUAL "src/device")
+    file(GLOB sim CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/sim/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/sim/*.h)
+    list(APPEND sources ${sim})
+  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(has_cpp FALSE)
+  foreach(f IN LISTS sources)
+    if(f MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_compile_definitions(${name} PUBLIC VENTRIX_VERSION="${PROJECT_VERSION}")
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_compile_definitions(${name} INTERFACE VENTRIX_VERSION="${PROJECT_VERSION}")
+  endif()
+endfunction()
