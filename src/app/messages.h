@@ -1,0 +1,28 @@
+#pragma once
+// Every message to the operator goes through here: error ("Erro"), warning and question
+// ("Atenção") and information ("Ventrix") boxes. The window layer installs the handler that shows
+// real message boxes; tests install one that records each message and answers questions; without
+// a handler (command-line tool) messages are written to standard error and questions answer No.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class MessageKind { Error, Warning, Question, Information };
+
+struct Message {
+    MessageKind kind;
+    QString caption; // "Erro", "Atenção" or "Ventrix"
+    QString text;
+};
+
+// Returns true for Yes on a question; the return value is ignored for the other kinds.
+using MessageHandler = std::function<bool(const Message &, QWidget *parent)>;
+
+namespace Messages {
+void setHandler(MessageHandler handler); // empty handler restores the default
+void error(const QString &text, QWidget *parent = nullptr);
+void warning(const QString &text, QWidget *parent = nullptr);
+bool question(const QString &text, QWidget *parent = nullptr); // Yes/No, caption "Atenção"
+void information(const QString &text, QWidget *parent = nullptr);
+} // namespace Messages
