@@ -1,0 +1,88 @@
+#pragma once
+// Serial link to the threshold interface and the heart-rate receiver.
+//
+// A SerialLink is one open port. Two kinds exist: QSerialPortLink talks to a real port (or a
+// pseudo-terminal served by ventrix-sim) and VirtualSerialLink talks to a device model of the
+// in-process simulator. The free functions below are what the rest of the program calls; none
+// of them throws, every failure is a false result. All blocking calls wait at most the timeout
+// they are given and must be used from one thread at a time (the device thread).
+#include "device/packets.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class SerialLink
+{
+public:
+    virtual ~SerialLink() = default;
+
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    virtual QString portName() const = 0;
+
+    // One byte within timeoutMs; false on time-out or error.
+    virtual bool readByte(quint8 &byte, int timeoutMs) = 0;
+    // Exactly count bytes within timeoutMs (for the whole read); false when fewer arrived.
+    // The bytes that did arrive are stored in dest all the same.
+    virtual bool readExact(quint8 *dest, int count, int timeoutMs) = 0;
+    // Writes all bytes; false when any write error occurred.
+    virtual bool write(const QByteArray &bytes) = 0;
+    // Discards everything not yet read and everything not yet sent.
+    virtual bool purge() = 0;
+    // Bytes waiting to be read, without blocking.
+    virtual qint64 bytesAvailable() = 0;
+    // Control lines; a port that refuses them (a pseudo-terminal) returns false.
+    virtual bool setDataTerminalReady(bool on) = 0;
+    virtual bool setRequestToSend(bool on) = 0;
+};
+
+// Names of the ports of the in-process simulator. OpenPort on one of them connects a
+// VirtualSerialLink to the program-wide simulated device (see device/sim/sim_registry.h).
+inline const QString SimPortInterface = QStringLiteral("SIMULADOR-LIMIAR");
+inline const QString SimPortReceiver = QStringLiteral("SIMULADOR-FC");
+bool IsSimulatedPort(const QString &portName);
+QStringList SimulatedPortNames(); // {SimPortInterface, SimPortReceiver}
+
+// Pseudo-terminal paths announced by a running ventrix-sim (one per line in
+// <runtime folder>/ventrix-sim/ports); empty when none runs. Only paths that exist are returned.
+QString SimulatorPortsFilePath();
+QStringList AnnouncedSimulatorPorts();
+
+// QSerialPort name for a port name of the settings: a full path (/dev/pts/3) is kept,
+// a platform name (COM3, ttyUSB0) is passed as it stands.
+QString SerialDeviceName(const QString &portName);
+
+// Default settings of every link to either device.
+constexpr int DefaultBaud = 115200;
+constexpr int DefaultDataBits = 8;
+constexpr char DefaultParity = 'n';
+constexpr int DefaultStopBits = 2; // stop-bits code: 0 = one, 1 = one and a half, 2 = two
+constexpr int DefaultRxBuffer = 8192;
+
+// Opens link on portName with the given settings; any link held before is closed first.
+// On failure the link is left empty.
+bool OpenPort(std::unique_ptr<SerialLink> &link, const QString &portName, int baud = DefaultBaud,
+              int dataBits = DefaultDataBits, char parity = DefaultParity,
+              int stopBits = DefaultStopBits, bool softFlow = false, bool hardFlow = false,
+              int rxBuffer = DefaultRxBuffer);
+// Closes and empties the link; true when it is empty afterwards (always).
+bool ClosePort(std::unique_ptr<SerialLink> &link);
+// True when link exists and its port is open.
+bool LinkOpen(const std::unique_ptr<SerialLink> &link);
+bool SendPacket(const std::unique_ptr<SerialLink> &link, const QByteArray &bytes);
+bool PurgePort(const std::unique_ptr<SerialLink> &link);
+// Reads one framed packet into buffer. True when it is well formed (checksum, end byte,
+// length <= 8) and its command is `expected` (0 = any command). The buffer keeps what was read.
+bool ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer, quint8 expected,
+               int timeoutMs);
+// One line ended by CR, LF or CR LF (line end excluded); text empty on failure.
+bool ReadLine(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs);
+// Exactly 14 bytes (one line of the type-2 hardware); text empty on failure.
+bool ReadChunk(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs);
+// OpenPort with the default settings on a temporary link, then ClosePort.
+bool PortAvailable(const QString &portName);
+
+// The link classes: QSerialPortLink (device/qserialport_link.h) for real ports and
+// pseudo-terminals, VirtualSerialLink (device/sim/virtual_link.h) for the in-process simulator.
