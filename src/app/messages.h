@@ -19,7 +19,12 @@ struct Message {
 // Returns true for Yes on a question; the return value is ignored for the other kinds.
 using MessageHandler = std::function<bool(const Message &, QWidget *parent)>;
 
-namespace Messages {
+namespace Messages
+{
+extern const QString CaptionErro;    // "Erro"
+extern const QString CaptionAtencao; // "Atenção"
+extern const QString CaptionProduto; // "Ventrix"
+
 void setHandler(MessageHandler handler); // empty handler restores the default
 void error(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);

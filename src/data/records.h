@@ -107,8 +107,98 @@ struct TProtocolo {
     qint32 TipoErgometro = 0; // 1 = CICLO, 2 = ESTEIRA
     qint32 TipoEstagio = 0;   // 1 = Regular, 2 = Irregular
     qint32 NumEstagios = 0;
-    QString UnidCarga;        // "kgfm", "watts" or "km/h"
-    qint32 DuracaoTotal = 0;  // minutes
+    QString UnidCarga;       // "kgfm", "watts" or "km/h"
+    qint32 DuracaoTotal = 0; // minutes
     qint32 Rpm = 0;
     std::array<TEstagio, MaxEstagios + 1> Estagios{}; // index 0 unused; 1..120
 };
+
+// ---------------------------------------------------------------------------------------------
+// Helpers over the records.
+
+class QDate;
+class QDateTime;
+
+// Clears an evaluation. Mode 1: the header (numbers 0, texts empty, Data = now, Sexo blank).
+// Mode 2: sample entries primeira..ultima (inclusive, clamped to 0..MaxAmostras); nothing when
+// ultima < primeira. Mode 3: both.
+void LimparDados(TDados &dados, int modo, int primeira, int ultima);
+// Zeroes Estagios[primeiro..MaxEstagios]; nothing when primeiro > MaxEstagios.
+void LimparEstagios(TProtocolo &protocolo, int primeiro);
+
+// Fixed notation with thousands separators and `d` decimals (15 significant digits), n zeros in
+// front, then the right-most n characters: FormatarZeros(2, 0, 7) == "07", (2, 0, 123) == "23".
+QString FormatarZeros(int n, int d, double valor);
+// The right-most n characters of the text (all of it when shorter, empty when n <= 0).
+QString DireitaStr(const QString &texto, int n);
+// The program's version as four numbers joined by "." ("6.1.0.0"); empty when unknown.
+QString VersaoArquivo();
+// Stores `valor` into n consecutive 16-bit cells starting at `primeiro`; nothing when n <= 0.
+void PreencherWords(quint16 *primeiro, int n, quint16 valor);
+// hi * 256 + lo: two-byte big-endian values of device replies.
+constexpr quint16 MontarWord(quint8 hi, quint8 lo)
+{
+    return quint16(hi * 256 + lo);
+}
+// The characters '0'..'9' of the text, in order.
+QString SoDigitos(const QString &texto);
+
+// Date-time values as stored in the records: days since 1899-12-30, the time of day as the
+// fraction (for days before that date the fraction still counts forward from midnight, so
+// -1.25 is 1899-12-29 06:00). Local time.
+QDateTime paraDataHora(double valor);
+double deDataHora(const QDateTime &dataHora);
+QDate paraData(double valor);     // the day only
+double deData(const QDate &data); // midnight of that day
+
+// Sample fields in stored order; they are also the column names of the sample table.
+// Index 0 is SeqAmostra, index k (1..32) the quantity with code k (1 Carga ... 31 PFCLimiar,
+// 32 TempoTotal).
+constexpr int NumCamposAmostra = 33;
+constexpr int CodigoPrimeiroCampo = 1;
+constexpr int CodigoUltimoCampo = 32;
+inline constexpr std::array<const char *, NumCamposAmostra> CamposAmostra = {"SeqAmostra",
+                                                                             "Carga",
+                                                                             "CargaKgfm",
+                                                                             "Inclinacao",
+                                                                             "DistanciaPerAmostra",
+                                                                             "DistanciaPerEsteira",
+                                                                             "Velocidade",
+                                                                             "TempoKm",
+                                                                             "VE",
+                                                                             "DifVE",
+                                                                             "VEMed",
+                                                                             "VE4",
+                                                                             "DifVE4",
+                                                                             "FC",
+                                                                             "DifFC",
+                                                                             "PFCMaxima",
+                                                                             "VO2RelCarga",
+                                                                             "PVO2FC",
+                                                                             "VO2RelFC",
+                                                                             "VO2Absoluto",
+                                                                             "GastoEnergetico",
+                                                                             "VO2MassaMagra",
+                                                                             "VEVO2",
+                                                                             "VE4VO2",
+                                                                             "R",
+                                                                             "MET",
+                                                                             "PGlicogenio",
+                                                                             "PGordura",
+                                                                             "PFCReservaTeste",
+                                                                             "PFCMaxIdade",
+                                                                             "PFCReservaIdade",
+                                                                             "PFCLimiar",
+                                                                             "TempoTotal"};
+
+// Field name of a quantity code (0 gives "SeqAmostra"); empty outside 0..32.
+QString NomeCampoAmostra(int codigo);
+// Code of a field name (exact, case-sensitive); -1 when it names no sample field.
+int CodigoCampoAmostra(const QString &nome);
+// Value of the field with that code as a double; 0 outside 0..32.
+double ValorCampo(const TAmostra &amostra, int codigo);
+// Stores a value into the field with that code; integer fields take it rounded half away from
+// zero and saturated to their range. Nothing outside 0..32.
+void GravarCampo(TAmostra &amostra, int codigo, double valor);
+// True when the field with that code is an integer field (SeqAmostra, FC, DifFC, TempoTotal).
+bool CampoInteiro(int codigo);

@@ -1,0 +1,61 @@
+#include "app/messages.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+namespace Messages
+{
+namespace
+{
+MessageHandler &handlerAtual()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+// Without a window layer (command-line tool) the operator reads the terminal; a question cannot
+// be answered there, so it is declined.
+bool paraStderr(const Message &m)
+{
+    QTextStream err(stderr);
+    err << m.caption << ": " << m.text << Qt::endl;
+    return false;
+}
+
+bool enviar(MessageKind kind, const QString &caption, const QString &text, QWidget *parent)
+{
+    const Message m{kind, caption, text};
+    const MessageHandler &h = handlerAtual();
+    return h ? h(m, parent) : paraStderr(m);
+}
+} // namespace
+
+const QString CaptionErro = QStringLiteral("Erro");
+const QString CaptionAtencao = QStringLiteral("Atenção");
+const QString CaptionProduto = QStringLiteral("Ventrix");
+
+void setHandler(MessageHandler handler)
+{
+    handlerAtual() = std::move(handler);
+}
+
+void error(const QString &text, QWidget *parent)
+{
+    enviar(MessageKind::Error, CaptionErro, text, parent);
+}
+
+void warning(const QString &text, QWidget *parent)
+{
+    enviar(MessageKind::Warning, CaptionAtencao, text, parent);
+}
+
+bool question(const QString &text, QWidget *parent)
+{
+    return enviar(MessageKind::Question, CaptionAtencao, text, parent);
+}
+
+void information(const QString &text, QWidget *parent)
+{
+    enviar(MessageKind::Information, CaptionProduto, text, parent);
+}
+} // namespace Messages

@@ -1,0 +1,49 @@
+#include "app/ui/base/message_boxes.h"
+
+#include "app/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Question:
+        return QMessageBox::Question;
+    case MessageKind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+} // namespace
+
+bool showMessageBox(const Message &message, QWidget *parent)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(iconOf(message.kind), message.caption, message.text, QMessageBox::NoButton,
+                    parent);
+    if (message.kind == MessageKind::Question) {
+        QPushButton *sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        QPushButton *nao = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        box.setDefaultButton(sim);
+        box.setEscapeButton(nao);
+        box.exec();
+        return box.clickedButton() == sim;
+    }
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+void installMessageBoxes()
+{
+    Messages::setHandler(&showMessageBox);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Shows the operator's messages (app/messages.h) in modal message boxes: "Erro" with the
+// critical icon, "Atenção" with the warning icon (the question icon and "&Sim"/"&Não" buttons
+// for questions), "Ventrix" with the information icon.
+
+class QWidget;
+struct Message;
+
+// Installs the message-box handler; the program calls it once at start-up.
+void installMessageBoxes();
+// Shows one message in a modal box; true when a question was answered "&Sim".
+bool showMessageBox(const Message &message, QWidget *parent);

@@ -1,0 +1,263 @@
+#include "data/records.h"
+
+#include "data/format.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <variant>
+
+void LimparDados(TDados &d, int modo, int primeira, int ultima)
+{
+    if (modo == 1 || modo == 3) {
+        d.NumAmostras = 0;
+        d.Avaliacao = 0;
+        d.Data = deDataHora(QDateTime::currentDateTime());
+        d.Avaliador.clear();
+        d.Avaliado = 0;
+        d.Grupo = 0;
+        d.Idade = 0;
+        d.Sexo = QLatin1Char(' ');
+        d.Peso = 0;
+        d.Altura = 0;
+        d.Gordura = 0;
+        d.Individuo.clear();
+        d.Obs.clear();
+        d.CargaMaxAtingida = 0;
+        d.CargaMaxAmostra = 0;
+        d.CargaMaxTempoMin = 0;
+        d.CargaMaxTempoSeg = 0;
+        d.FCLimiar = 0;
+        d.FCLimiarAmostra = 0;
+        d.FCRepouso = 0;
+        d.FCMaxPrevistaCiclo = 0;
+        d.FCMaxPrevistaEsteira = 0;
+        d.FCMaxAtingida = 0;
+        d.FCMaxAmostra = 0;
+        d.FatorFCReservaEsteira = 0;
+        d.FatorFCReservaCiclo = 0;
+        d.FatorFCReservaTeste = 0;
+        d.FatorReservaLV2 = 0;
+        d.AmostrasEstagio = 0;
+        d.CargaIncrAmostra = 0;
+        d.MediaDifFC3m = 0;
+        d.AmostrasAcrescidas = 0;
+        d.TotalAmostrasProjetadas = 0;
+        d.EstagiosAcrescidos = 0;
+        d.CargaAcrescida = 0;
+        d.CargaMaxProjetada = 0;
+        d.CargaKgfmMaxProjetada = 0;
+        d.TempoAcrescidoSeg = 0;
+        d.TempoTotalProjetadoMin = 0;
+        d.TempoTotalProjetadoSeg = 0;
+        d.VO2Maximo = 0;
+    }
+    if (modo == 2 || modo == 3) {
+        // Indices outside the array are clamped: clearing must never write past the samples.
+        const int de = std::max(primeira, 0);
+        const int ate = std::min(ultima, MaxAmostras);
+        for (int i = de; i <= ate; ++i)
+            d.Amostras[i] = TAmostra{};
+    }
+}
+
+void LimparEstagios(TProtocolo &p, int primeiro)
+{
+    for (int i = std::max(primeiro, 0); i <= MaxEstagios; ++i)
+        p.Estagios[i] = TEstagio{};
+}
+
+QString FormatarZeros(int n, int d, double valor)
+{
+    if (n <= 0)
+        return {};
+    return DireitaStr(QString(n, QLatin1Char('0')) + Formato::numero(valor, d), n);
+}
+
+QString DireitaStr(const QString &texto, int n)
+{
+    if (n <= 0)
+        return {};
+    return texto.right(n);
+}
+
+QString VersaoArquivo()
+{
+#ifdef VENTRIX_VERSION
+    QStringList partes = QStringLiteral(VENTRIX_VERSION).split(QLatin1Char('.'));
+    if (partes.isEmpty() || partes.first().isEmpty())
+        return {};
+    QStringList numeros;
+    for (int i = 0; i < 4; ++i)
+        numeros << QString::number(i < partes.size() ? partes[i].toUInt() : 0u);
+    return numeros.join(QLatin1Char('.'));
+#else
+    return {};
+#endif
+}
+
+void PreencherWords(quint16 *primeiro, int n, quint16 valor)
+{
+    if (!primeiro || n <= 0)
+        return;
+    std::fill(primeiro, primeiro + n, valor);
+}
+
+QString SoDigitos(const QString &texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r += c;
+    return r;
+}
+
+namespace
+{
+const QDate &dataBase()
+{
+    static const QDate base(1899, 12, 30);
+    return base;
+}
+constexpr qint64 MsPorDia = 86400000;
+} // namespace
+
+QDateTime paraDataHora(double valor)
+{
+    if (!std::isfinite(valor))
+        return {};
+    double dias = std::trunc(valor);
+    qint64 ms = std::llround(std::fabs(valor - dias) * MsPorDia);
+    if (ms >= MsPorDia) { // rounding reached the next midnight
+        ms -= MsPorDia;
+        dias += valor < 0 ? -1 : 1;
+    }
+    return QDateTime(dataBase().addDays(qint64(dias)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+double deDataHora(const QDateTime &dataHora)
+{
+    if (!dataHora.isValid())
+        return 0;
+    const double dias = double(dataBase().daysTo(dataHora.date()));
+    const double fracao = double(dataHora.time().msecsSinceStartOfDay()) / MsPorDia;
+    return dias < 0 ? dias - fracao : dias + fracao;
+}
+
+QDate paraData(double valor)
+{
+    if (!std::isfinite(valor))
+        return {};
+    return dataBase().addDays(qint64(std::trunc(valor)));
+}
+
+double deData(const QDate &data)
+{
+    return data.isValid() ? double(dataBase().daysTo(data)) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quantity codes.
+
+namespace
+{
+using CampoPtr =
+    std::variant<qint32 TAmostra::*, double TAmostra::*, quint16 TAmostra::*, qint16 TAmostra::*>;
+
+const std::array<CampoPtr, NumCamposAmostra> &camposPtr()
+{
+    static const std::array<CampoPtr, NumCamposAmostra> campos = {&TAmostra::SeqAmostra,
+                                                                  &TAmostra::Carga,
+                                                                  &TAmostra::CargaKgfm,
+                                                                  &TAmostra::Inclinacao,
+                                                                  &TAmostra::DistanciaPerAmostra,
+                                                                  &TAmostra::DistanciaPerEsteira,
+                                                                  &TAmostra::Velocidade,
+                                                                  &TAmostra::TempoKm,
+                                                                  &TAmostra::VE,
+                                                                  &TAmostra::DifVE,
+                                                                  &TAmostra::VEMed,
+                                                                  &TAmostra::VE4,
+                                                                  &TAmostra::DifVE4,
+                                                                  &TAmostra::FC,
+                                                                  &TAmostra::DifFC,
+                                                                  &TAmostra::PFCMaxima,
+                                                                  &TAmostra::VO2RelCarga,
+                                                                  &TAmostra::PVO2FC,
+                                                                  &TAmostra::VO2RelFC,
+                                                                  &TAmostra::VO2Absoluto,
+                                                                  &TAmostra::GastoEnergetico,
+                                                                  &TAmostra::VO2MassaMagra,
+                                                                  &TAmostra::VEVO2,
+                                                                  &TAmostra::VE4VO2,
+                                                                  &TAmostra::R,
+                                                                  &TAmostra::MET,
+                                                                  &TAmostra::PGlicogenio,
+                                                                  &TAmostra::PGordura,
+                                                                  &TAmostra::PFCReservaTeste,
+                                                                  &TAmostra::PFCMaxIdade,
+                                                                  &TAmostra::PFCReservaIdade,
+                                                                  &TAmostra::PFCLimiar,
+                                                                  &TAmostra::TempoTotal};
+    return campos;
+}
+
+bool codigoValido(int codigo)
+{
+    return codigo >= 0 && codigo < NumCamposAmostra;
+}
+
+template <typename T> T saturar(double valor)
+{
+    if (std::isnan(valor))
+        return 0;
+    const double r = std::round(valor); // half away from zero
+    if (r <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (r >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(r);
+}
+} // namespace
+
+QString NomeCampoAmostra(int codigo)
+{
+    return codigoValido(codigo) ? QString::fromLatin1(CamposAmostra[codigo]) : QString();
+}
+
+int CodigoCampoAmostra(const QString &nome)
+{
+    for (int i = 0; i < NumCamposAmostra; ++i)
+        if (nome == QLatin1String(CamposAmostra[i]))
+            return i;
+    return -1;
+}
+
+double ValorCampo(const TAmostra &amostra, int codigo)
+{
+    if (!codigoValido(codigo))
+        return 0;
+    return std::visit([&](auto ptr) { return double(amostra.*ptr); }, camposPtr()[codigo]);
+}
+
+void GravarCampo(TAmostra &amostra, int codigo, double valor)
+{
+    if (!codigoValido(codigo))
+        return;
+    std::visit(
+        [&](auto ptr) {
+            using T = std::remove_reference_t<decltype(amostra.*ptr)>;
+            if constexpr (std::is_same_v<T, double>)
+                amostra.*ptr = valor;
+            else
+                amostra.*ptr = saturar<T>(valor);
+        },
+        camposPtr()[codigo]);
+}
+
+bool CampoInteiro(int codigo)
+{
+    return codigoValido(codigo) && !std::holds_alternative<double TAmostra::*>(camposPtr()[codigo]);
+}
