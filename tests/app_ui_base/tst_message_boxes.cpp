@@ -1,0 +1,113 @@
+// The message boxes that show operator messages: caption, icon and the Sim/Não buttons.
+#include "app/messages.h"
+#include "app/ui/base/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+class TstMessageBoxes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { installMessageBoxes(); }
+    void cleanupTestCase() { Messages::setHandler({}); }
+    void boxes_data();
+    void boxes();
+};
+
+namespace
+{
+struct Visto {
+    QString titulo, texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    QStringList botoes;
+};
+
+// Waits for the modal box, notes what it shows and presses the button with `clicar`.
+void responderQuandoAparecer(Visto &visto, const QString &clicar)
+{
+    QTimer::singleShot(0, [&visto, clicar] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            responderQuandoAparecer(visto, clicar);
+            return;
+        }
+        visto.titulo = box->windowTitle();
+        visto.texto = box->text();
+        visto.icone = box->icon();
+        QAbstractButton *alvo = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            visto.botoes << b->text();
+            if (b->text() == clicar)
+                alvo = b;
+        }
+        if (!alvo)
+            alvo = box->buttons().value(0);
+        alvo->click();
+    });
+}
+} // namespace
+
+void TstMessageBoxes::boxes_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("clicar");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<int>("icone");
+    QTest::addColumn<QStringList>("botoes");
+    QTest::addColumn<bool>("resposta");
+    const QString atencao = QString::fromUtf8("Atenção");
+    const QStringList simNao = {"&Sim", QString::fromUtf8("&Não")};
+    QTest::newRow("error") << int(MessageKind::Error) << ""
+                           << "Erro" << int(QMessageBox::Critical) << QStringList{} << false;
+    QTest::newRow("warning") << int(MessageKind::Warning) << "" << atencao
+                             << int(QMessageBox::Warning) << QStringList{} << false;
+    QTest::newRow("information") << int(MessageKind::Information) << ""
+                                 << "Ventrix" << int(QMessageBox::Information) << QStringList{}
+                                 << false;
+    QTest::newRow("question yes") << int(MessageKind::Question) << "&Sim" << atencao
+                                  << int(QMessageBox::Question) << simNao << true;
+    QTest::newRow("question no") << int(MessageKind::Question) << QString::fromUtf8("&Não")
+                                 << atencao << int(QMessageBox::Question) << simNao << false;
+}
+
+void TstMessageBoxes::boxes()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, clicar);
+    QFETCH(QString, titulo);
+    QFETCH(int, icone);
+    QFETCH(QStringList, botoes);
+    QFETCH(bool, resposta);
+    Visto visto;
+    responderQuandoAparecer(visto, clicar);
+    bool r = false;
+    switch (MessageKind(tipo)) {
+    case MessageKind::Error:
+        Messages::error("mensagem");
+        break;
+    case MessageKind::Warning:
+        Messages::warning("mensagem");
+        break;
+    case MessageKind::Information:
+        Messages::information("mensagem");
+        break;
+    case MessageKind::Question:
+        r = Messages::question("mensagem");
+        break;
+    }
+    QCOMPARE(visto.titulo, titulo);
+    QCOMPARE(visto.texto, QString("mensagem"));
+    QCOMPARE(int(visto.icone), icone);
+    if (!botoes.isEmpty())
+        QCOMPARE(visto.botoes, botoes);
+    else
+        QCOMPARE(visto.botoes.size(), 1);
+    QCOMPARE(r, resposta);
+}
+
+QTEST_MAIN(TstMessageBoxes)
+#include "tst_message_boxes.moc"
