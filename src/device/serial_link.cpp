@@ -1,65 +1,236 @@
 #include "device/serial_link.h"
 
-// First cut: the public interface only; the implementations follow.
+#include "device/qserialport_link.h"
+#include "device/sim/simulated_device.h"
+#include "device/sim/virtual_link.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <exception>
+
 bool IsSimulatedPort(const QString &portName)
 {
-    return portName == SimPortInterface || portName == SimPortReceiver;
+    return SimulatedDeviceForPort(portName);
 }
+
 QStringList SimulatedPortNames()
 {
     return {SimPortInterface, SimPortReceiver};
 }
+
 QString SimulatorPortsFilePath()
 {
-    return {};
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/ventrix-sim/ports");
 }
+
 QStringList AnnouncedSimulatorPorts()
 {
-    return {};
+    QFile file(SimulatorPortsFilePath());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList ports;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(raw).trimmed();
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            ports.append(path);
+    }
+    return ports;
 }
+
+#ifdef Q_OS_UNIX
+// The port list upper-cases names (so a stored "/DEV/PTS/3" or "TTYUSB0" must still find
+// /dev/pts/3 or /dev/ttyUSB0): resolve each path component without regard to case when the
+// name as given does not exist.
+static QString ResolveCaseInsensitive(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    QString resolved = QStringLiteral("/");
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString exact = QDir(resolved).filePath(part);
+        if (QFileInfo::exists(exact)) {
+            resolved = exact;
+            continue;
+        }
+        const QStringList entries =
+            QDir(resolved).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString &e) {
+            return e.compare(part, Qt::CaseInsensitive) == 0;
+        });
+        if (match == entries.end())
+            return path;
+        resolved = QDir(resolved).filePath(*match);
+    }
+    return resolved;
+}
+#endif
+
 QString SerialDeviceName(const QString &portName)
 {
-    return portName;
+#ifdef Q_OS_UNIX
+    if (portName.startsWith(QLatin1Char('/')))
+        return ResolveCaseInsensitive(portName);
+    const QString inDev = ResolveCaseInsensitive(QStringLiteral("/dev/") + portName);
+    return QFileInfo::exists(inDev) ? inDev : portName;
+#else
+    return portName; // QSerialPort adds the "\\.\" prefix to COMn itself
+#endif
 }
-bool OpenPort(std::unique_ptr<SerialLink> &link, const QString &, int, int, char, int, bool, bool,
-              int)
+
+bool OpenPort(std::unique_ptr<SerialLink> &link, const QString &portName, int baud, int dataBits,
+              char parity, int stopBits, bool softFlow, bool hardFlow, int rxBuffer)
 {
-    link.reset();
-    return false;
+    try {
+        link.reset();
+        if (portName.trimmed().isEmpty())
+            return false;
+        if (SimulatedDevice *device = SimulatedDeviceForPort(portName)) {
+            auto virtualLink = std::make_unique<VirtualSerialLink>(*device, portName);
+            if (!virtualLink->open(baud))
+                return false;
+            link = std::move(virtualLink);
+            return true;
+        }
+        auto portLink = std::make_unique<QSerialPortLink>();
+        if (!portLink->open(SerialDeviceName(portName), baud, dataBits, parity, stopBits, softFlow,
+                            hardFlow, rxBuffer))
+            return false;
+        link = std::move(portLink);
+        return true;
+    } catch (const std::exception &) {
+        link.reset();
+        return false;
+    }
 }
+
 bool ClosePort(std::unique_ptr<SerialLink> &link)
 {
+    try {
+        if (link)
+            link->close();
+    } catch (const std::exception &) {
+    }
     link.reset();
     return true;
 }
+
 bool LinkOpen(const std::unique_ptr<SerialLink> &link)
 {
     return link && link->isOpen();
 }
-bool SendPacket(const std::unique_ptr<SerialLink> &, const QByteArray &)
+
+bool SendPacket(const std::unique_ptr<SerialLink> &link, const QByteArray &bytes)
 {
-    return false;
+    try {
+        return LinkOpen(link) && link->write(bytes);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
-bool PurgePort(const std::unique_ptr<SerialLink> &)
+
+bool PurgePort(const std::unique_ptr<SerialLink> &link)
 {
-    return false;
+    try {
+        return LinkOpen(link) && link->purge();
+    } catch (const std::exception &) {
+        return false;
+    }
 }
-bool ReadReply(const std::unique_ptr<SerialLink> &, ReplyBuffer &buffer, quint8, int)
+
+static bool ReadReplyOn(SerialLink &link, ReplyBuffer &buffer, quint8 expected, int timeoutMs)
+{
+    // Header search: every byte gets the full time-out; bytes before the start byte are noise.
+    quint8 byte = 0;
+    do {
+        if (!link.readByte(byte, timeoutMs))
+            return false;
+    } while (byte != PacketStart);
+    buffer[0] = PacketStart;
+
+    if (!link.readExact(buffer.data() + 1, PacketDataOffset - 1, timeoutMs))
+        return false;
+    const int n = buffer[PacketLengthOffset];
+    if (n > PacketMaxData) // would not fit the buffer: a failed read, nothing more is taken
+        return false;
+    if (!link.readExact(buffer.data() + PacketDataOffset, n + 2, timeoutMs))
+        return false;
+
+    const quint8 checksum = buffer[PacketDataOffset + n];
+    const quint8 end = buffer[PacketDataOffset + n + 1];
+    if (checksum != PacketChecksum(buffer.data() + 1, PacketDataOffset - 1 + n))
+        return false;
+    if (end != PacketEnd)
+        return false;
+    return expected == 0 || buffer[PacketCommandOffset] == expected;
+}
+
+bool ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer, quint8 expected,
+               int timeoutMs)
 {
     buffer.fill(0xFF);
-    return false;
+    try {
+        return LinkOpen(link) && ReadReplyOn(*link, buffer, expected, timeoutMs);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
-bool ReadLine(const std::unique_ptr<SerialLink> &, QString &text, int)
+
+bool ReadLine(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs)
 {
     text.clear();
-    return false;
+    try {
+        if (!LinkOpen(link))
+            return false;
+        QDeadlineTimer deadline(std::max(0, timeoutMs));
+        QByteArray line;
+        quint8 byte = 0;
+        for (;;) {
+            if (!link->readByte(byte, int(deadline.remainingTime())))
+                return false;
+            if (byte == '\r' || byte == '\n')
+                break;
+            line.append(char(byte));
+        }
+        // A CR LF ending: take the LF too when it is already there, so the next line does not
+        // start with it.
+        quint8 next = 0;
+        if (byte == '\r' && link->peekByte(next) && next == '\n')
+            link->readByte(next, 0);
+        text = QString::fromLatin1(line);
+        return true;
+    } catch (const std::exception &) {
+        text.clear();
+        return false;
+    }
 }
-bool ReadChunk(const std::unique_ptr<SerialLink> &, QString &text, int)
+
+bool ReadChunk(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs)
 {
     text.clear();
-    return false;
+    try {
+        if (!LinkOpen(link))
+            return false;
+        std::array<quint8, Type2LineLength> chunk{};
+        if (!link->readExact(chunk.data(), Type2LineLength, timeoutMs))
+            return false;
+        text = QString::fromLatin1(reinterpret_cast<const char *>(chunk.data()), Type2LineLength);
+        return true;
+    } catch (const std::exception &) {
+        text.clear();
+        return false;
+    }
 }
-bool PortAvailable(const QString &)
+
+bool PortAvailable(const QString &portName)
 {
-    return false;
+    std::unique_ptr<SerialLink> link;
+    const bool available = OpenPort(link, portName);
+    ClosePort(link);
+    return available;
 }

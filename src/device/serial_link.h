@@ -27,6 +27,9 @@ public:
     // Exactly count bytes within timeoutMs (for the whole read); false when fewer arrived.
     // The bytes that did arrive are stored in dest all the same.
     virtual bool readExact(quint8 *dest, int count, int timeoutMs) = 0;
+    // The next byte without taking it, without waiting; false when none is there (or the link
+    // cannot peek).
+    virtual bool peekByte(quint8 &) { return false; }
     // Writes all bytes; false when any write error occurred.
     virtual bool write(const QByteArray &bytes) = 0;
     // Discards everything not yet read and everything not yet sent.

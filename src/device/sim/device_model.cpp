@@ -1,0 +1,245 @@
+#include "device/sim/device_model.h"
+
+#include "device/packets.h"
+#include "device/serial_link.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int BreakpointSecond = 600; // ventilatory breakpoint at 10 minutes
+constexpr int PeakSecond = 900;       // 15 minutes
+constexpr quint8 ErrorUnknownCommand = 0xF1;
+constexpr quint8 ErrorReplyCommand = 0xF2;
+constexpr int HostPacketMaxData = 16; // anything longer from the host is line garbage
+} // namespace
+
+double SimVentilation(int second)
+{
+    const double t = std::max(second, 0);
+    if (t <= BreakpointSecond)
+        return 10.0 + 25.0 * t / BreakpointSecond; // 10 -> 35 l/min, gentle
+    if (t <= PeakSecond)
+        return 35.0 + 75.0 * (t - BreakpointSecond) / (PeakSecond - BreakpointSecond); // -> 110
+    return std::min(130.0, 110.0 + 20.0 * (t - PeakSecond) / 300.0);
+}
+
+int SimHeartRate(int second)
+{
+    const double t = std::clamp(second, 0, PeakSecond);
+    return int(std::lround(60.0 + 130.0 * t / PeakSecond));
+}
+
+QString SimType2Line(int pulses)
+{
+    // "LIMIAR  " (characters 1-8), the number right-aligned in characters 9-13, then a marker.
+    return QStringLiteral("LIMIAR  %1P").arg(std::clamp(pulses, 0, 99999), 5);
+}
+
+DeviceModel::DeviceModel(SimDeviceKind kind) : m_kind(kind) {}
+
+quint8 DeviceModel::deviceId() const
+{
+    return m_kind == SimDeviceKind::Interface ? DeviceIdInterface : DeviceIdReceiver;
+}
+
+void DeviceModel::setFaults(const SimFaults &faults)
+{
+    m_faults = faults;
+}
+
+void DeviceModel::setBaud(int baud)
+{
+    m_baud = baud;
+}
+
+bool DeviceModel::lineOk() const
+{
+    return m_baud <= 0 || m_baud == (m_faults.type2 ? Type2Baud : DefaultBaud);
+}
+
+QByteArray DeviceModel::receive(const QByteArray &bytes)
+{
+    if (m_faults.type2 || !lineOk()) {
+        m_input.clear();
+        return {};
+    }
+    m_input.append(bytes);
+    QByteArray out;
+    for (;;) {
+        const qsizetype start = m_input.indexOf(char(PacketStart));
+        if (start < 0) {
+            m_input.clear();
+            break;
+        }
+        m_input.remove(0, start);
+        if (m_input.size() <= PacketLengthOffset)
+            break;
+        const int n = quint8(m_input.at(PacketLengthOffset));
+        if (n > HostPacketMaxData) {
+            m_input.remove(0, 1);
+            continue;
+        }
+        const int total = PacketDataOffset + n + 2;
+        if (m_input.size() < total)
+            break;
+        const QByteArray body = m_input.mid(1, PacketDataOffset - 1 + n);
+        const bool ok = quint8(m_input.at(total - 2)) == PacketChecksum(body) &&
+                        quint8(m_input.at(total - 1)) == PacketEnd;
+        if (!ok) {
+            m_input.remove(0, 1);
+            continue;
+        }
+        const quint8 command = quint8(m_input.at(PacketCommandOffset));
+        m_input.remove(0, total);
+        ++m_commandCount[command];
+        out.append(answer(command));
+    }
+    return out;
+}
+
+QByteArray DeviceModel::answer(quint8 command)
+{
+    switch (command) {
+    case CommandStop:
+        m_streaming = false;
+        return {}; // stop is never answered
+    case CommandIdentify:
+    case CommandConfigure:
+    case CommandStart:
+        break;
+    default:
+        return m_faults.silent ? QByteArray() : frame(ErrorUnknownCommand, QByteArray(1, '\x01'));
+    }
+    if (command == CommandConfigure)
+        m_configured = true;
+    if (command == CommandStart) {
+        m_streaming = true;
+        m_sinceStart = 0;
+        restartExercise();
+    }
+    if (m_faults.silent)
+        return {};
+    const QByteArray data =
+        command == CommandIdentify ? QByteArray(1, char(deviceId())) : QByteArray();
+    switch (m_faults.replyFault) {
+    case SimReplyFault::None:
+        return frame(command, data);
+    case SimReplyFault::BadChecksum:
+        return frame(command, data, true);
+    case SimReplyFault::BadEndByte:
+        return frame(command, data, false, true);
+    case SimReplyFault::ErrorCommand:
+        return frame(ErrorReplyCommand, QByteArray(1, '\x01'));
+    case SimReplyFault::Overlong:
+        return frame(command, data + QByteArray(PacketMaxData + 1 - data.size(), '\0'));
+    }
+    return {};
+}
+
+QByteArray DeviceModel::frame(quint8 command, const QByteArray &data, bool spoilChecksum,
+                              bool spoilEnd) const
+{
+    QByteArray packet = BuildPacket(command, data);
+    if (spoilChecksum)
+        packet[packet.size() - 2] = char(quint8(packet.at(packet.size() - 2)) + 1);
+    if (spoilEnd)
+        packet[packet.size() - 1] = char(PacketEnd - 1);
+    return line(noise() + packet);
+}
+
+QByteArray DeviceModel::noise() const
+{
+    static const char pattern[] = {'\x33', '\x44', '\x55', '\x00', '\xFF', '\x0F', '\xC0', '\x0B'};
+    QByteArray bytes;
+    for (int i = 0; i < m_faults.noiseBytes; ++i)
+        bytes.append(pattern[(i + m_dataSent) % int(sizeof pattern)]);
+    return bytes;
+}
+
+QByteArray DeviceModel::line(QByteArray bytes) const
+{
+    if (!lineOk()) // wrong baud rate: every byte arrives mangled
+        for (char &c : bytes)
+            c = char(quint8(c) ^ 0xA5);
+    return bytes;
+}
+
+bool DeviceModel::emitting() const
+{
+    if (m_faults.silent)
+        return false;
+    if (m_faults.type2)
+        return true;
+    return m_streaming &&
+           (m_faults.stopStreamingAfter <= 0 || m_sinceStart < m_faults.stopStreamingAfter);
+}
+
+QByteArray DeviceModel::nextData()
+{
+    if (!emitting())
+        return {};
+    ++m_second;
+    ++m_sinceStart;
+    ++m_dataSent;
+    if (m_faults.type2) {
+        m_countCarry += SimVentilation(m_second) / 60.0 / m_faults.litresPerPulse;
+        const int pulses = int(m_countCarry);
+        m_countCarry -= pulses;
+        return line(noise() + (SimType2Line(pulses) + QStringLiteral("\r\n")).toLatin1());
+    }
+    QByteArray packet = m_kind == SimDeviceKind::Interface ? interfacePacket() : receiverPacket();
+    const bool spoil = m_faults.badChecksumEvery > 0 && m_dataSent % m_faults.badChecksumEvery == 0;
+    if (spoil)
+        packet[packet.size() - 2] = char(quint8(packet.at(packet.size() - 2)) + 1);
+    return line(noise() + packet);
+}
+
+QByteArray DeviceModel::interfacePacket()
+{
+    // Two sensor counts make one pulse of litresPerPulse litres.
+    m_countCarry += 2.0 * SimVentilation(m_second) / 60.0 / m_faults.litresPerPulse;
+    const int counts = std::min(int(m_countCarry), 0xFFFF);
+    m_countCarry -= counts;
+    const quint16 c = m_faults.zeroCount ? 0 : quint16(counts);
+    const quint16 seq = quint16(m_second);
+    QByteArray data;
+    data.append(char(c >> 8)).append(char(c & 0xFF));
+    data.append(char(seq >> 8)).append(char(seq & 0xFF)); // not read by the program
+    return BuildPacket(CommandData, data);
+}
+
+QByteArray DeviceModel::receiverPacket()
+{
+    const int period = int(std::lround(60000.0 / SimHeartRate(m_second)));
+    const quint16 a = quint16(period / 2);
+    const quint16 b = quint16(period - a);
+    QByteArray data;
+    data.append(char(a >> 8)).append(char(a & 0xFF));
+    data.append(char(b >> 8)).append(char(b & 0xFF));
+    return BuildPacket(CommandData, data);
+}
+
+void DeviceModel::restartExercise()
+{
+    m_second = 0;
+    m_countCarry = 0.0;
+}
+
+int DeviceModel::commandsReceived(quint8 command) const
+{
+    return m_commandCount[command];
+}
+
+void DeviceModel::reset()
+{
+    m_input.clear();
+    m_streaming = false;
+    m_configured = false;
+    m_second = 0;
+    m_sinceStart = 0;
+    m_dataSent = 0;
+    m_countCarry = 0.0;
+    std::fill(std::begin(m_commandCount), std::end(m_commandCount), 0);
+}

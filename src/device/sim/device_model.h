@@ -1,0 +1,107 @@
+#pragma once
+// Model of the two serial devices for the simulator: the threshold interface (id 25) and the
+// heart-rate receiver (id 41). Pure logic without time or threads: it takes the bytes the host
+// sends, returns the bytes the device answers, and hands out one data item (a data packet, or a
+// text line for the type-2 hardware) each time the transport says one is due. The in-process
+// virtual link and the pseudo-terminal server of ventrix-sim both drive this same model.
+//
+// The simulated person exercises on a clock of data packets: packet k carries second k of the
+// exercise. The clock starts again at every CmdStart and every purge of the port, which the
+// program does when a test starts (and the idle poller after each read), so a test always meets
+// a person who starts from rest, and a run at full speed is deterministic.
+#include <QByteArray>
+#include <QString>
+
+enum class SimDeviceKind { Interface, Receiver };
+
+// How the device spoils its replies to commands (identify, configure, start).
+enum class SimReplyFault {
+    None,
+    BadChecksum,  // checksum off by one
+    BadEndByte,   // 0x0E instead of 0x0F
+    ErrorCommand, // error reply (command 0xF2, code 1) instead of the answer
+    Overlong,     // announces 9 data bytes, more than the reply buffer takes
+};
+
+struct SimFaults {
+    bool silent = false;        // answers nothing and sends nothing
+    int noiseBytes = 0;         // bytes of line noise (never 0x0A) before every packet
+    int badChecksumEvery = 0;   // every n-th data packet has a wrong checksum (0 = never)
+    bool zeroCount = false;     // the interface sends count 0 (sensor not breathing)
+    int stopStreamingAfter = 0; // streaming stops after n data packets per CmdStart (0 = never);
+                                // the device keeps answering commands
+    bool type2 = false; // older text-line interface: streams 14-character lines at 19200 baud,
+                        // ignores commands
+    SimReplyFault replyFault = SimReplyFault::None;
+    double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
+};
+
+// The physiological model, by exercise second.
+double SimVentilation(int second); // VE, l/min: 10 at rest, breakpoint at 10 min, 110 at 15 min
+int SimHeartRate(int second);      // bpm: 60 at rest rising to 190 at 15 min, then flat
+
+// Text line of the type-2 hardware carrying a pulse count (14 characters, no line end).
+QString SimType2Line(int pulses);
+
+constexpr int Type2Baud = 19200;
+
+class DeviceModel
+{
+public:
+    explicit DeviceModel(SimDeviceKind kind);
+
+    SimDeviceKind kind() const { return m_kind; }
+    quint8 deviceId() const;
+
+    const SimFaults &faults() const { return m_faults; }
+    void setFaults(const SimFaults &faults);
+
+    // Baud rate the host opened the line with (0 = none, as on a pseudo-terminal). A rate other
+    // than the device's turns what it sends into garbage and what it receives into nothing, as
+    // on a real line.
+    void setBaud(int baud);
+
+    // Bytes from the host. Returns what the device answers at once.
+    QByteArray receive(const QByteArray &bytes);
+
+    // True while data items flow: after CmdStart until CmdStop (or the stop fault), and always
+    // for the type-2 hardware; never while silent.
+    bool emitting() const;
+    // The next data item, with noise and faults applied; advances the exercise clock by one
+    // second.
+    QByteArray nextData();
+
+    // Starts the exercise clock again (the host purged the port).
+    void restartExercise();
+    int exerciseSecond() const { return m_second; }
+    bool streaming() const { return m_streaming; }
+    bool configured() const { return m_configured; }
+    int dataItemsSent() const { return m_dataSent; }
+    // How many valid command packets of each kind arrived (for tests and the status line).
+    int commandsReceived(quint8 command) const;
+
+    // Power cycle: not streaming, clocks and counters at zero; faults kept.
+    void reset();
+
+private:
+    bool lineOk() const;
+    QByteArray answer(quint8 command);
+    QByteArray frame(quint8 command, const QByteArray &data, bool spoilChecksum = false,
+                     bool spoilEnd = false) const;
+    QByteArray noise() const;
+    QByteArray line(QByteArray bytes) const;
+    QByteArray interfacePacket();
+    QByteArray receiverPacket();
+
+    SimDeviceKind m_kind;
+    SimFaults m_faults;
+    int m_baud = 0; // 0: the transport has no baud rate (pseudo-terminal)
+    QByteArray m_input;
+    bool m_streaming = false;
+    bool m_configured = false;
+    int m_second = 0;
+    int m_sinceStart = 0;
+    int m_dataSent = 0;
+    double m_countCarry = 0.0;
+    int m_commandCount[256] = {};
+};
