@@ -53,7 +53,12 @@ std::optional<QString> lerBruto(const QString &secao, const QString &nome)
     const QString chave = chaveDe(*s, secao, nome);
     if (!s->contains(chave))
         return std::nullopt;
-    return s->value(chave).toString();
+    const QVariant valor = s->value(chave);
+    // An INI line written by hand with an unquoted comma ("IC=0,5000") comes back split into a
+    // list; every value here is one string, so it is joined again.
+    if (valor.typeId() == QMetaType::QStringList)
+        return valor.toStringList().join(QLatin1Char(','));
+    return valor.toString();
 }
 } // namespace
 

@@ -186,9 +186,10 @@ void TstSettings::writesReachTheFileAndOutsideChangesAreSeen()
     // Another program (or copy) rewrites the file: the next read sees it, nothing is cached.
     QFile f(localArmazenamento());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Parametros]\nTempoRegressivo=120\nSerial=COM7\n");
+    f.write("[Parametros]\nTempoRegressivo=120\nSerial=COM7\nIC=0,2500\n");
     f.close();
     QCOMPARE(lerInteiro(Secao, Nome::TempoRegressivo, 0), 120);
+    QCOMPARE(lerIC(1.0), 0.25); // unquoted comma written by hand
     QCOMPARE(lerTexto(Secao, Nome::Serial, "COM1"), QString("COM7"));
     QCOMPARE(lerBooleano(Secao, Nome::ManterDados, true), true); // gone: the default
 }
