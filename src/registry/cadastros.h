@@ -1,0 +1,87 @@
+#pragma once
+// Rules of the person and group registries, free of widgets: the row records, the codes of new
+// rows, the checks of the two record dialogs and the texts of the refused deletes.
+#include "app/messages.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// One row of avaliados.db.
+struct RegistroAvaliado {
+    int Avaliado = 0;
+    QString NomeAval; // 50
+    QString Apelido;  // 15
+    QDate Nascimento;
+    QString Sexo;       // "F" or "M"
+    double Altura = 0;  // metres
+    QString Modalidade; // 50
+    QString Posicao;    // 50
+    QString Observacao; // 50
+};
+
+// One row of grupos.db. Group 0 ("INDIVIDUAL") always exists and is never changed or deleted.
+struct RegistroGrupo {
+    int Grupo = 0;
+    QString Nome;       // 50
+    QString Temporada;  // 50
+    QString Observacao; // 50
+};
+
+namespace Cadastros
+{
+// Field sizes of the two tables, used as the edit boxes' limits.
+constexpr int TamNomeAval = 50;
+constexpr int TamApelido = 15;
+constexpr int TamTexto50 = 50;
+
+inline const QString Feminino = QStringLiteral("FEMININO");
+inline const QString Masculino = QStringLiteral("MASCULINO");
+
+// Key of a new row: the last key in key order plus one; 1 when the table is empty. Groups start
+// at 1 because group 0 is always there.
+int proximoCodigo(std::optional<int> ultimaChave);
+
+// A check that failed: which message, of which kind, and the field that gets the focus.
+enum class CampoAvaliado { Nome, Nascimento, Sexo, Altura };
+struct FalhaValidacao {
+    MessageKind tipo;
+    QString texto;
+    CampoAvaliado campo = CampoAvaliado::Nome;
+};
+// Shows the failure's message box (error or warning) through the messages module.
+void mostrar(const FalhaValidacao &falha, QWidget *parent = nullptr);
+
+// What the person dialog holds when "&Inserir"/"&Alterar" is pressed: the texts as typed (the
+// birth date as the masked text, blanks for the unfilled places) and the chosen sex
+// ("FEMININO", "MASCULINO" or empty).
+struct EntradaAvaliado {
+    QString nome, apelido, nascimento, sexo, altura, modalidade, posicao, observacao;
+};
+
+// The birth-date field holds no digit at all (the bare mask "  /  /    ").
+bool dataVazia(const QString &texto);
+// The date of a "dd/mm/yyyy" text; invalid date when it is not a real calendar date.
+QDate lerData(const QString &texto);
+// Check run when the birth-date field is left: a non-empty text must be a real date.
+std::optional<FalhaValidacao> validarSaidaData(const QString &texto);
+
+// Confirm of the person dialog. Checks in order: name, birth date present, sex, height
+// (1 to 3 m); a date that is not a real date is refused too, so no invalid date is ever stored.
+// On success fills `saida` (texts upper case, trimmed to the table sizes; the key is left as
+// it was) and returns nullopt.
+std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &entrada,
+                                              RegistroAvaliado &saida);
+
+// Confirm of the group dialog: the name is required.
+std::optional<FalhaValidacao> validarGrupo(const QString &nome);
+
+// The display of Sexo in the dialog: "FEMININO" for "F", anything else "MASCULINO".
+QString sexoPorExtenso(const QString &sexo);
+
+// Refused deletes and their shared question.
+inline const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão?");
+QString mensagemAvaliadoEmUso();
+QString mensagemGrupoEmUso();
+QString mensagemProtocoloEmUso();
+} // namespace Cadastros

@@ -1,0 +1,95 @@
+#include "registry/parametros.h"
+
+#include "app/settings.h"
+#include "data/format.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+
+namespace Parametros
+{
+
+using namespace Settings;
+
+Valores ler()
+{
+    Valores v;
+    v.tempoAmostragem = lerTexto(Secao, Nome::TempoAmostragem, Padrao::TempoAmostragemDialogo);
+    v.tempoRegressivo = lerInteiro(Secao, Nome::TempoRegressivo, Padrao::TempoRegressivo);
+    v.aquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, true);
+    v.protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloDialogo);
+    v.ic = lerTexto(Secao, Nome::IC, Padrao::ICDialogo);
+    return v;
+}
+
+void gravar(const Valores &v)
+{
+    gravarTexto(Secao, Nome::TempoAmostragem, v.tempoAmostragem);
+    gravarInteiro(Secao, Nome::TempoRegressivo, v.tempoRegressivo);
+    gravarBooleano(Secao, Nome::AquisicaoFC, v.aquisicaoFC);
+    gravarInteiro(Secao, Nome::Protocolo, v.protocolo);
+    gravarTexto(Secao, Nome::IC, v.ic);
+}
+
+QStringList codigos(const QList<ItemProtocolo> &protocolos)
+{
+    QStringList lista;
+    for (const ItemProtocolo &p : protocolos)
+        lista << QString::number(p.codigo);
+    return lista;
+}
+
+QStringList nomesOrdenados(const QList<ItemProtocolo> &protocolos)
+{
+    QStringList lista;
+    for (const ItemProtocolo &p : protocolos)
+        lista << p.nome;
+    QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    std::stable_sort(lista.begin(), lista.end(),
+                     [&](const QString &a, const QString &b) { return collator(a, b); });
+    return lista;
+}
+
+int indiceInicial(const QList<ItemProtocolo> &protocolos, int armazenado)
+{
+    if (protocolos.isEmpty())
+        return -1;
+    for (int i = 0; i < protocolos.size(); ++i)
+        if (protocolos.at(i).codigo == armazenado)
+            return i;
+    return 0;
+}
+
+std::optional<QString> nomeDoCodigo(const QList<ItemProtocolo> &protocolos,
+                                    const QString &codigoTexto)
+{
+    const auto codigo = Formato::lerInteiro(codigoTexto);
+    if (!codigo)
+        return std::nullopt;
+    for (const ItemProtocolo &p : protocolos)
+        if (p.codigo == *codigo)
+            return p.nome;
+    return std::nullopt;
+}
+
+std::optional<int> codigoDoNome(const QList<ItemProtocolo> &protocolos, const QString &nome)
+{
+    for (const ItemProtocolo &p : protocolos)
+        if (p.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return p.codigo;
+    return std::nullopt;
+}
+
+bool protocoloEscolhido(const QString &codigoTexto)
+{
+    return Formato::lerInteiro(codigoTexto).value_or(0) >= 1;
+}
+
+SaidaIC sairIC(const QString &texto)
+{
+    const double valor = Formato::lerNumero(texto).value_or(0.0);
+    return {Formato::printfTrim("%10.4f", valor), valor != 0};
+}
+
+} // namespace Parametros
