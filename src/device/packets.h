@@ -37,7 +37,7 @@ constexpr quint8 DeviceIdReceiver = 41;
 // The fixed command packets the program sends.
 inline const QByteArray CmdIdentify = QByteArray::fromHex("0AC0D001006F0F");
 inline const QByteArray CmdConfigureInterface = QByteArray::fromHex("0AC0D002050314000000520F");
-inline const QByteArray CmdConfigureReceiver = QByteArray::fromHex("0AC0D00205000000000000690F");
+inline const QByteArray CmdConfigureReceiver = QByteArray::fromHex("0AC0D002050000000000690F");
 inline const QByteArray CmdStart = QByteArray::fromHex("0AC0D003006D0F");
 inline const QByteArray CmdStop = QByteArray::fromHex("0AC0D006006A0F");
 
