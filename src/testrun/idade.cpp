@@ -1,0 +1,29 @@
+#include "testrun/idade.h"
+
+#include "testrun/formulas.h"
+
+#include <QByteArray>
+#include <cstdio>
+
+int CalcularIdadeDias(double dias)
+{
+    constexpr double DiasPorAno = 365.6;
+    constexpr double DiasPorMes = 30.47;
+    // The years are written with two decimals; the whole part and the hundredths are then
+    // read back from that text, so the rounding is that of the two-decimal figure.
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%.2f", dias / DiasPorAno);
+    const QByteArray s(texto);
+    const int ponto = s.indexOf('.');
+    const int inteiro = s.left(ponto).toInt();
+    const int centesimos = s.mid(ponto + 1, 2).toInt();
+    const int meses = ArredondarPar(centesimos * DiasPorAno / 100 / DiasPorMes);
+    return inteiro + (meses == 12 ? 1 : 0);
+}
+
+int CalcularIdade(const QDate &nascimento, const QDate &hoje)
+{
+    if (!nascimento.isValid() || !hoje.isValid())
+        return 0;
+    return CalcularIdadeDias(double(nascimento.daysTo(hoje)));
+}
