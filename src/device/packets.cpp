@@ -1,5 +1,7 @@
 #include "device/packets.h"
 
+#include <algorithm>
+
 quint8 PacketChecksum(const quint8 *first, int count)
 {
     unsigned sum = 0;
@@ -73,13 +75,31 @@ int FCDoPeriodo(quint16 periodMs)
     return q;
 }
 
+static QString Type2NumberField(const QString &line)
+{
+    return line.mid(8, 5);
+}
+
+static bool AsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool LinhaTipo2Valida(const QString &line)
+{
+    if (line.size() != Type2LineLength)
+        return false;
+    const QString field = Type2NumberField(line);
+    return std::any_of(field.begin(), field.end(), AsciiDigit);
+}
+
 int NumeroLinhaTipo2(const QString &line)
 {
     if (line.size() != Type2LineLength)
         return -1;
     int value = 0;
-    for (const QChar c : line.mid(8, 5))
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+    for (const QChar c : Type2NumberField(line))
+        if (AsciiDigit(c))
             value = value * 10 + (c.unicode() - '0');
     return value;
 }

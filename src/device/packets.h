@@ -84,3 +84,6 @@ int FCDoPeriodo(quint16 periodMs);
 // there are none. Lines of another length than 14 give -1 (ignored by the callers).
 constexpr int Type2LineLength = 14;
 int NumeroLinhaTipo2(const QString &line);
+// A line of 14 characters with at least one digit among characters 9 to 13 (what the port test
+// takes as proof of the type-2 hardware).
+bool LinhaTipo2Valida(const QString &line);

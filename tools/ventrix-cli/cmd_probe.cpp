@@ -1,0 +1,45 @@
+// ventrix-cli probe PORT: asks the device on PORT for its id, as the port scan does.
+#include "cli.h"
+#include "device/serial_link.h"
+
+#include <QThread>
+
+namespace
+{
+constexpr int StopSettleMs = 250;
+constexpr int IdentifyTimeoutMs = 500;
+
+int probe(const CliContext &c)
+{
+    if (c.args.size() != 1) {
+        cliError(QStringLiteral("uso: ventrix-cli probe PORTA"));
+        return 2;
+    }
+    const QString port = c.args.first();
+    std::unique_ptr<SerialLink> link;
+    if (!OpenPort(link, port)) {
+        cliPrint(QStringLiteral("cannot open ") + port);
+        return 2;
+    }
+    SendPacket(link, CmdStop);
+    QThread::msleep(StopSettleMs);
+    PurgePort(link);
+    ReplyBuffer reply{};
+    const bool answered =
+        SendPacket(link, CmdIdentify) &&
+        ReadReply(link, reply, CommandIdentify, IdentifyTimeoutMs) &&
+        ReplyLength(reply) >= 1; // an identify reply without its id byte names no device
+    ClosePort(link);
+    if (!answered) {
+        cliPrint(QStringLiteral("no device"));
+        return 1;
+    }
+    cliPrint(QStringLiteral("device ") + QString::number(ReplyDeviceId(reply)));
+    return 0;
+}
+
+CliCommandRegistration reg(QStringLiteral("probe"),
+                           QStringLiteral("probe PORTA  (identifica o equipamento na porta serial: "
+                                          "\"device 25\", \"device 41\" ou \"no device\")"),
+                           probe);
+} // namespace
