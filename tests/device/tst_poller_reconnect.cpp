@@ -1,0 +1,166 @@
+// Re-connection after the two communication commands: the device-thread steps on DeviceLinks,
+// and the window flow with the question about automatic heart-rate acquisition.
+#include "app/messages_recorder.h"
+#include "app/settings.h"
+#include "device/device_thread.h"
+#include "device/reconnect.h"
+#include "device/sim/simulated_device.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace
+{
+QString setting(const QString &name)
+{
+    return Settings::lerTexto(Settings::Secao, name, QStringLiteral("<none>"));
+}
+} // namespace
+
+class TestReconnect : public QObject
+{
+    Q_OBJECT
+
+    DeviceLinks links;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        for (SimulatedDevice *d : {&SimulatedInterface(), &SimulatedReceiver()}) {
+            d->setFaults({});
+            d->setRate(0);
+            d->reset();
+        }
+        links = DeviceLinks();
+        QFile::remove(Settings::localArmazenamento());
+    }
+
+    void cleanup()
+    {
+        ClosePort(links.InterfaceLink);
+        ClosePort(links.ReceiverLink);
+    }
+
+    void interface_data()
+    {
+        QTest::addColumn<QString>("chosen"); // null: dialog cancelled
+        QTest::addColumn<int>("hardwareType");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("state");
+        QTest::newRow("interface answers") << SimPortInterface << 1 << SimPortInterface << 1;
+        QTest::newRow("cancelled, old port gone") << QString() << 1 << "COM1" << 0;
+        QTest::newRow("receiver on that port") << SimPortReceiver << 1 << SimPortReceiver << 0;
+        QTest::newRow("type 2: not opened, state kept")
+            << SimPortInterface << 2 << SimPortInterface << 4;
+    }
+    void interface()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, hardwareType);
+        QFETCH(QString, port);
+        QFETCH(int, state);
+        links.InterfaceState = StateStreaming;
+        links.HardwareType = quint8(hardwareType);
+        ReconnectInterface(links, chosen.isNull() ? std::nullopt : std::optional(chosen));
+        QCOMPARE(int(links.InterfaceState), state);
+        QCOMPARE(links.Serial, port);
+        QCOMPARE(setting("Serial"), port); // written also after a cancel
+        QCOMPARE(setting("HardwareLimiar"), QString::number(hardwareType));
+        QCOMPARE(LinkOpen(links.InterfaceLink), hardwareType == 1 && IsSimulatedPort(port));
+    }
+
+    void receiver_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("ask");
+        QTest::newRow("automatic") << SimPortReceiver << true << 1 << false;
+        QTest::newRow("manual: ask") << SimPortReceiver << false << 1 << true;
+        QTest::newRow("interface on that port") << SimPortInterface << false << 0 << false;
+    }
+    void receiver()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, automatic);
+        QFETCH(int, state);
+        QFETCH(bool, ask);
+        links.ReceiverState = StateStreaming;
+        links.AquisicaoFC = automatic;
+        QCOMPARE(ReconnectReceiver(links, chosen), ask);
+        QCOMPARE(int(links.ReceiverState), state);
+        QCOMPARE(setting("Serial2"), chosen);
+        QCOMPARE(links.AquisicaoFC, automatic); // only the operator's answer changes it
+    }
+
+    void questionFlow_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No keeps manual acquisition") << false;
+        QTest::newRow("Yes switches to automatic") << true;
+    }
+    void questionFlow()
+    {
+        QFETCH(bool, answer);
+        DeviceThread::Options o;
+        o.settings.AquisicaoFC = false;
+        o.listPorts = [] { return QStringList(); };
+        o.waitScale = 0.0;
+        DeviceThread devices(o);
+        MessagesRecorder rec;
+        rec.answers << answer;
+
+        BeginPortDialog(devices, PortDevice::Receiver);
+        QVERIFY(!devices.pollingEnabled());
+        std::optional<bool> result;
+        FinishReceiverPortDialog(devices, SimPortReceiver, nullptr,
+                                 [&result](bool aquisicaoFC) { result = aquisicaoFC; });
+        QVERIFY(!devices.pollingEnabled()); // on again only after the steps and the answer
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, answer);
+        QVERIFY(devices.pollingEnabled());
+        QCOMPARE(rec.count(MessageKind::Question), 1);
+        QCOMPARE(rec.last().text, PerguntaAquisicaoAutomatica);
+        QCOMPARE(rec.last().caption, QStringLiteral("Atenção"));
+        QTRY_COMPARE(devices.status().settings.AquisicaoFC, answer);
+        QCOMPARE(Settings::lerBooleano(Settings::Secao, QStringLiteral("AquisicaoFC"), !answer),
+                 answer);
+        QCOMPARE(setting("Serial2"), SimPortReceiver);
+    }
+
+    void noQuestionWhenTheReceiverDoesNotAnswer()
+    {
+        DeviceThread::Options o;
+        o.settings.AquisicaoFC = false;
+        o.listPorts = [] { return QStringList(); };
+        DeviceThread devices(o);
+        MessagesRecorder rec;
+        BeginPortDialog(devices, PortDevice::Receiver);
+        bool done = false;
+        FinishReceiverPortDialog(devices, QStringLiteral("NOSUCHPORT"), nullptr,
+                                 [&done](bool aquisicaoFC) { done = !aquisicaoFC; });
+        QTRY_VERIFY(done);
+        QCOMPARE(rec.messages.size(), 0);
+        QVERIFY(devices.pollingEnabled());
+    }
+
+    void interfaceFlowReachesStateOne()
+    {
+        DeviceThread::Options o;
+        o.listPorts = [] { return QStringList(); };
+        DeviceThread devices(o);
+        BeginPortDialog(devices, PortDevice::Interface);
+        bool done = false;
+        FinishInterfacePortDialog(devices, SimPortInterface, [&done] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(devices.pollingEnabled());
+        QTRY_COMPARE(devices.status().settings.Serial, SimPortInterface);
+        QVERIFY(devices.status().interfaceState >= StateChosen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReconnect)
+#include "tst_poller_reconnect.moc"
