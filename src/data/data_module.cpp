@@ -1,0 +1,1102 @@
+#include "data/data_module.h"
+
+#include "app/messages.h"
+#include "data/protocol_loader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+// ---------------------------------------------------------------------------------------------
+// Rows and their columns: each row type lists its members against the column names, so reading,
+// binding and display go through one generic path.
+
+namespace
+{
+template <class R> using Membro = std::variant<int R::*, double R::*, QString R::*, QDate R::*>;
+
+template <class R> struct Campo {
+    const char *coluna;
+    Membro<R> membro;
+};
+
+template <class R> QVariant lerMembro(const R &r, const Membro<R> &m)
+{
+    return std::visit(
+        [&r](auto ptr) -> QVariant {
+            const auto &v = r.*ptr;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QDate>)
+                return v.isValid() ? QVariant(v) : QVariant();
+            else
+                return QVariant::fromValue(v);
+        },
+        m);
+}
+
+template <class R> void gravarMembro(R &r, const Membro<R> &m, const QVariant &valor)
+{
+    std::visit(
+        [&](auto ptr) {
+            auto &v = r.*ptr;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int>)
+                v = valor.toInt();
+            else if constexpr (std::is_same_v<T, double>)
+                v = valor.toDouble();
+            else if constexpr (std::is_same_v<T, QString>)
+                v = valor.toString();
+            else // dates are stored as ISO text
+                v = QDate::fromString(valor.toString(), Qt::ISODate);
+        },
+        m);
+}
+
+// The value as it is bound into a statement: texts cut to the column's size, dates as ISO text.
+QVariant valorGravado(const Esquema::Coluna &c, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (c.tipo == Esquema::Tipo::Data)
+        return v.toDate().toString(Qt::ISODate);
+    if (c.tipo == Esquema::Tipo::Texto)
+        return Esquema::ajustarTexto(c, v.toString());
+    return v;
+}
+
+template <class R> const QList<Campo<R>> &campos();
+
+template <> const QList<Campo<AvMestreLinha>> &campos()
+{
+    using L = AvMestreLinha;
+    static const QList<Campo<L>> c = {
+        {"Avaliacao", &L::Avaliacao},
+        {"Avaliado", &L::Avaliado},
+        {"NomeAval", &L::NomeAval},
+        {"Apelido", &L::Apelido},
+        {"Modalidade", &L::Modalidade},
+        {"Posicao", &L::Posicao},
+        {"Grupo", &L::Grupo},
+        {"NomeGrupo", &L::NomeGrupo},
+        {"Temporada", &L::Temporada},
+        {"Protocolo", &L::Protocolo},
+        {"TipoTeste", &L::TipoTeste},
+        {"TipoErgometro", &L::TipoErgometro},
+        {"AquisicaoFC", &L::AquisicaoFC},
+        {"Data", &L::Data},
+        {"Idade", &L::Idade},
+        {"Sexo", &L::Sexo},
+        {"Peso", &L::Peso},
+        {"Altura", &L::Altura},
+        {"FCRepouso", &L::FCRepouso},
+        {"Gordura", &L::Gordura},
+        {"Individuo", &L::Individuo},
+        {"FCLimiar", &L::FCLimiar},
+        {"FCLimiarAmostra", &L::FCLimiarAmostra},
+        {"VO2Maximo", &L::VO2Maximo},
+        {"Avaliador", &L::Avaliador},
+        {"Obs", &L::Obs},
+        {"CargaMaxAtingida", &L::CargaMaxAtingida},
+        {"CargaMaxAmostra", &L::CargaMaxAmostra},
+        {"CargaMaxTempoMin", &L::CargaMaxTempoMin},
+        {"CargaMaxTempoSeg", &L::CargaMaxTempoSeg},
+        {"FCMaxPrevistaCiclo", &L::FCMaxPrevistaCiclo},
+        {"FCMaxPrevistaEsteira", &L::FCMaxPrevistaEsteira},
+        {"FCMaximaIdade", &L::FCMaximaIdade},
+        {"FCMaxAtingida", &L::FCMaxAtingida},
+        {"FCMaxAmostra", &L::FCMaxAmostra},
+        {"FatorFCReservaEsteira", &L::FatorFCReservaEsteira},
+        {"FatorFCReservaCiclo", &L::FatorFCReservaCiclo},
+        {"FatorFCReservaTeste", &L::FatorFCReservaTeste},
+        {"FatorReservaLV2", &L::FatorReservaLV2},
+        {"AmostrasEstagio", &L::AmostrasEstagio},
+        {"MediaDifFC3m", &L::MediaDifFC3m},
+        {"AmostrasAcrescidas", &L::AmostrasAcrescidas},
+        {"TotalAmostrasProjetadas", &L::TotalAmostrasProjetadas},
+        {"EstagiosAcrescidos", &L::EstagiosAcrescidos},
+        {"CargaAcrescida", &L::CargaAcrescida},
+        {"CargaMaxProjetada", &L::CargaMaxProjetada},
+        {"CargaKgfmMaxProjetada", &L::CargaKgfmMaxProjetada},
+        {"TempoAcrescidoSeg", &L::TempoAcrescidoSeg},
+        {"TempoTotalProjetadoMin", &L::TempoTotalProjetadoMin},
+        {"TempoTotalProjetadoSeg", &L::TempoTotalProjetadoSeg},
+        {"UnidCarga", &L::UnidCarga},
+        {"RPM", &L::RPM},
+    };
+    return c;
+}
+
+template <> const QList<Campo<AvaliadoLinha>> &campos()
+{
+    using L = AvaliadoLinha;
+    static const QList<Campo<L>> c = {
+        {"Avaliado", &L::Avaliado},     {"NomeAval", &L::NomeAval}, {"Apelido", &L::Apelido},
+        {"Nascimento", &L::Nascimento}, {"Sexo", &L::Sexo},         {"Altura", &L::Altura},
+        {"Modalidade", &L::Modalidade}, {"Posicao", &L::Posicao},   {"Observacao", &L::Observacao},
+    };
+    return c;
+}
+
+template <> const QList<Campo<GrupoLinha>> &campos()
+{
+    using L = GrupoLinha;
+    static const QList<Campo<L>> c = {
+        {"Grupo", &L::Grupo},
+        {"Nome", &L::Nome},
+        {"Temporada", &L::Temporada},
+        {"Observacao", &L::Observacao},
+    };
+    return c;
+}
+
+template <> const QList<Campo<ProtocoloLinha>> &campos()
+{
+    using L = ProtocoloLinha;
+    static const QList<Campo<L>> c = {
+        {"Protocolo", &L::Protocolo},         {"Nome", &L::Nome},
+        {"TipoErgometro", &L::TipoErgometro}, {"NumEstagios", &L::NumEstagios},
+        {"TipoEstagio", &L::TipoEstagio},     {"UnidCarga", &L::UnidCarga},
+        {"DuracaoTotal", &L::DuracaoTotal},   {"Rpm", &L::Rpm},
+    };
+    return c;
+}
+
+template <> const QList<Campo<EstagioLinha>> &campos()
+{
+    using L = EstagioLinha;
+    static const QList<Campo<L>> c = {
+        {"Protocolo", &L::Protocolo},   {"Estagio", &L::Estagio},
+        {"Duracao", &L::Duracao},       {"DuracaoFim", &L::DuracaoFim},
+        {"Carga", &L::Carga},           {"CargaKgfm", &L::CargaKgfm},
+        {"CargaIncr", &L::CargaIncr},   {"RPM", &L::RPM},
+        {"Inclinacao", &L::Inclinacao}, {"InclinacaoIncr", &L::InclinacaoIncr},
+    };
+    return c;
+}
+
+template <class R> const char *nomeTabela();
+template <> const char *nomeTabela<AvMestreLinha>()
+{
+    return "avmestre";
+}
+template <> const char *nomeTabela<AvaliadoLinha>()
+{
+    return "avaliados";
+}
+template <> const char *nomeTabela<GrupoLinha>()
+{
+    return "grupos";
+}
+template <> const char *nomeTabela<ProtocoloLinha>()
+{
+    return "protocolos";
+}
+template <> const char *nomeTabela<EstagioLinha>()
+{
+    return "protocolostabs";
+}
+
+template <class R> const Esquema::Tabela &tabelaDe()
+{
+    return Esquema::tabela(QString::fromLatin1(nomeTabela<R>()));
+}
+
+// The stored columns of a row type, in table order, with their members.
+template <class R> struct ColunasGravadas {
+    QList<const Esquema::Coluna *> colunas;
+    QList<Membro<R>> membros;
+    QStringList nomes;
+};
+
+template <class R> const ColunasGravadas<R> &gravadas()
+{
+    static const ColunasGravadas<R> g = [] {
+        ColunasGravadas<R> r;
+        const Esquema::Tabela &t = tabelaDe<R>();
+        for (const Campo<R> &c : campos<R>()) {
+            const Esquema::Coluna &col = t.coluna(QString::fromLatin1(c.coluna));
+            if (!col.armazenada())
+                continue;
+            r.colunas << &col;
+            r.membros << c.membro;
+            r.nomes << col.nome;
+        }
+        return r;
+    }();
+    return g;
+}
+
+template <class R> QString sqlSelecao()
+{
+    return QStringLiteral("SELECT ") + gravadas<R>().nomes.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + tabelaDe<R>().nome;
+}
+
+template <class R> QString sqlInsercao(const QString &verbo = QStringLiteral("INSERT"))
+{
+    const ColunasGravadas<R> &g = gravadas<R>();
+    QStringList marcas;
+    for (qsizetype i = 0; i < g.nomes.size(); ++i)
+        marcas << QStringLiteral("?");
+    return verbo + QStringLiteral(" INTO ") + tabelaDe<R>().nome + QStringLiteral(" (") +
+           g.nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// UPDATE of every stored column but the single-column key, which goes last as the condition.
+template <class R> QString sqlAlteracao()
+{
+    const QString chave = tabelaDe<R>().chave.first();
+    QStringList atribuicoes;
+    for (const QString &n : gravadas<R>().nomes)
+        if (n != chave)
+            atribuicoes << n + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE ") + tabelaDe<R>().nome + QStringLiteral(" SET ") +
+           atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + chave +
+           QStringLiteral(" = ?");
+}
+
+template <class R> void vincularInsercao(QSqlQuery &q, const R &r)
+{
+    const ColunasGravadas<R> &g = gravadas<R>();
+    for (qsizetype i = 0; i < g.colunas.size(); ++i)
+        q.addBindValue(valorGravado(*g.colunas[i], lerMembro(r, g.membros[i])));
+}
+
+template <class R> void vincularAlteracao(QSqlQuery &q, const R &r)
+{
+    const ColunasGravadas<R> &g = gravadas<R>();
+    const QString chave = tabelaDe<R>().chave.first();
+    QVariant valorChave;
+    for (qsizetype i = 0; i < g.colunas.size(); ++i) {
+        const QVariant v = valorGravado(*g.colunas[i], lerMembro(r, g.membros[i]));
+        if (g.nomes[i] == chave)
+            valorChave = v;
+        else
+            q.addBindValue(v);
+    }
+    q.addBindValue(valorChave);
+}
+
+template <class R> R lerLinha(const QSqlQuery &q, int primeira = 0)
+{
+    R r;
+    const ColunasGravadas<R> &g = gravadas<R>();
+    for (qsizetype i = 0; i < g.membros.size(); ++i)
+        gravarMembro(r, g.membros[i], q.value(primeira + int(i)));
+    return r;
+}
+
+// SQLite reports a duplicate key as a constraint failure (code 19, or an extended code whose
+// low byte is 19) with a "UNIQUE constraint failed" text.
+bool violacaoChave(const QSqlError &e)
+{
+    const int codigo = e.nativeErrorCode().toInt();
+    return (codigo & 0xff) == 19 && e.databaseText().contains(QLatin1String("UNIQUE"));
+}
+
+const QString SqlConsultaAvMestre = [] {
+    QStringList expr;
+    for (const Esquema::Coluna &c : Esquema::tabela(QStringLiteral("avmestre")).colunas) {
+        switch (c.origem) {
+        case Esquema::Origem::Tabela:
+            expr << QStringLiteral("m.") + c.nome;
+            break;
+        case Esquema::Origem::Avaliado:
+            expr << QStringLiteral("a.") + c.campoOrigem;
+            break;
+        case Esquema::Origem::Grupo:
+            expr << QStringLiteral("g.") + c.campoOrigem;
+            break;
+        }
+    }
+    expr << QStringLiteral("a.Avaliado IS NOT NULL") << QStringLiteral("g.Grupo IS NOT NULL");
+    return QStringLiteral("SELECT ") + expr.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM avmestre m LEFT JOIN avaliados a ON a.Avaliado = m.Avaliado"
+                          " LEFT JOIN grupos g ON g.Grupo = m.Grupo");
+}();
+
+// Members of the view's columns, index-aligned with Esquema::tabela("avmestre").colunas.
+const QList<Membro<AvMestreLinha>> &membrosAvMestre()
+{
+    static const QList<Membro<AvMestreLinha>> m = [] {
+        QList<Membro<AvMestreLinha>> r;
+        for (const Esquema::Coluna &c : AvMestreLinha::tabela().colunas) {
+            const auto &lista = campos<AvMestreLinha>();
+            const auto it = std::find_if(lista.begin(), lista.end(), [&c](const auto &campo) {
+                return c.nome == QLatin1String(campo.coluna);
+            });
+            Q_ASSERT(it != lista.end());
+            r << it->membro;
+        }
+        return r;
+    }();
+    return m;
+}
+
+AvMestreLinha lerAvMestre(const QSqlQuery &q)
+{
+    AvMestreLinha l;
+    const QList<Membro<AvMestreLinha>> &m = membrosAvMestre();
+    for (qsizetype i = 0; i < m.size(); ++i)
+        gravarMembro(l, m[i], q.value(int(i)));
+    l.avaliadoEncontrado = q.value(int(m.size())).toBool();
+    l.grupoEncontrado = q.value(int(m.size()) + 1).toBool();
+    return l;
+}
+
+const QString SqlCamposAmostra = [] {
+    QStringList nomes;
+    for (const char *n : CamposAmostra)
+        nomes << QString::fromLatin1(n);
+    return nomes.join(QStringLiteral(", "));
+}();
+
+quint16 paraWord(int v)
+{
+    return quint16(std::clamp(v, 0, 65535));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// AvMestreLinha
+
+const Esquema::Tabela &AvMestreLinha::tabela()
+{
+    return Esquema::tabela(QStringLiteral("avmestre"));
+}
+
+QVariant AvMestreLinha::valor(int i) const
+{
+    const auto &cols = tabela().colunas;
+    if (i < 0 || i >= cols.size())
+        return {};
+    const Esquema::Coluna &c = cols[i];
+    if ((c.origem == Esquema::Origem::Avaliado && !avaliadoEncontrado) ||
+        (c.origem == Esquema::Origem::Grupo && !grupoEncontrado))
+        return {};
+    return lerMembro(*this, membrosAvMestre()[i]);
+}
+
+QVariant AvMestreLinha::valor(const QString &coluna) const
+{
+    return valor(tabela().indice(coluna));
+}
+
+QString AvMestreLinha::textoExibicao(int i) const
+{
+    if (i < 0 || i >= tabela().colunas.size())
+        return {};
+    return Esquema::textoExibicao(tabela().colunas[i], valor(i));
+}
+
+QString AvMestreLinha::textoExibicao(const QString &coluna) const
+{
+    return textoExibicao(tabela().indice(coluna));
+}
+
+void AvMestreLinha::lerDeDados(const TDados &d)
+{
+    Avaliacao = d.Avaliacao;
+    Data = paraData(d.Data);
+    Avaliador = d.Avaliador;
+    Avaliado = d.Avaliado;
+    Grupo = d.Grupo;
+    Idade = d.Idade;
+    Sexo = QString(d.Sexo).trimmed();
+    Peso = d.Peso;
+    Altura = d.Altura;
+    Gordura = d.Gordura;
+    Individuo = d.Individuo;
+    Obs = d.Obs;
+    CargaMaxAtingida = d.CargaMaxAtingida;
+    CargaMaxAmostra = d.CargaMaxAmostra;
+    CargaMaxTempoMin = d.CargaMaxTempoMin;
+    CargaMaxTempoSeg = int(std::lround(d.CargaMaxTempoSeg));
+    FCLimiar = d.FCLimiar;
+    FCLimiarAmostra = d.FCLimiarAmostra;
+    FCRepouso = d.FCRepouso;
+    FCMaxPrevistaCiclo = d.FCMaxPrevistaCiclo;
+    FCMaxPrevistaEsteira = d.FCMaxPrevistaEsteira;
+    FCMaxAtingida = d.FCMaxAtingida;
+    FCMaxAmostra = d.FCMaxAmostra;
+    FatorFCReservaEsteira = d.FatorFCReservaEsteira;
+    FatorFCReservaCiclo = d.FatorFCReservaCiclo;
+    FatorFCReservaTeste = d.FatorFCReservaTeste;
+    FatorReservaLV2 = d.FatorReservaLV2;
+    AmostrasEstagio = d.AmostrasEstagio;
+    MediaDifFC3m = d.MediaDifFC3m;
+    AmostrasAcrescidas = d.AmostrasAcrescidas;
+    TotalAmostrasProjetadas = d.TotalAmostrasProjetadas;
+    EstagiosAcrescidos = d.EstagiosAcrescidos;
+    CargaAcrescida = d.CargaAcrescida;
+    CargaMaxProjetada = d.CargaMaxProjetada;
+    CargaKgfmMaxProjetada = d.CargaKgfmMaxProjetada;
+    TempoAcrescidoSeg = d.TempoAcrescidoSeg;
+    TempoTotalProjetadoMin = d.TempoTotalProjetadoMin;
+    TempoTotalProjetadoSeg = d.TempoTotalProjetadoSeg;
+    VO2Maximo = d.VO2Maximo;
+}
+
+void AvMestreLinha::copiarParaDados(TDados &d) const
+{
+    d.Avaliacao = Avaliacao;
+    d.Data = deData(Data);
+    d.Avaliador = Avaliador;
+    d.Avaliado = Avaliado;
+    d.Grupo = Grupo;
+    d.Idade = Idade;
+    d.Sexo = Sexo.isEmpty() ? QLatin1Char(' ') : Sexo.at(0);
+    d.Peso = Peso;
+    d.Altura = Altura;
+    d.Gordura = Gordura;
+    d.Individuo = Individuo;
+    d.Obs = Obs;
+    d.CargaMaxAtingida = CargaMaxAtingida;
+    d.CargaMaxAmostra = CargaMaxAmostra;
+    d.CargaMaxTempoMin = CargaMaxTempoMin;
+    d.CargaMaxTempoSeg = CargaMaxTempoSeg;
+    d.FCLimiar = paraWord(FCLimiar);
+    d.FCLimiarAmostra = FCLimiarAmostra;
+    d.FCRepouso = paraWord(FCRepouso);
+    d.FCMaxPrevistaCiclo = paraWord(FCMaxPrevistaCiclo);
+    d.FCMaxPrevistaEsteira = paraWord(FCMaxPrevistaEsteira);
+    d.FCMaxAtingida = paraWord(FCMaxAtingida);
+    d.FCMaxAmostra = FCMaxAmostra;
+    d.FatorFCReservaEsteira = qint32(std::lround(FatorFCReservaEsteira));
+    d.FatorFCReservaCiclo = qint32(std::lround(FatorFCReservaCiclo));
+    d.FatorFCReservaTeste = qint32(std::lround(FatorFCReservaTeste));
+    d.FatorReservaLV2 = FatorReservaLV2;
+    d.AmostrasEstagio = AmostrasEstagio;
+    d.MediaDifFC3m = MediaDifFC3m;
+    d.AmostrasAcrescidas = AmostrasAcrescidas;
+    d.TotalAmostrasProjetadas = TotalAmostrasProjetadas;
+    d.EstagiosAcrescidos = EstagiosAcrescidos;
+    d.CargaAcrescida = CargaAcrescida;
+    d.CargaMaxProjetada = CargaMaxProjetada;
+    d.CargaKgfmMaxProjetada = CargaKgfmMaxProjetada;
+    d.TempoAcrescidoSeg = TempoAcrescidoSeg;
+    d.TempoTotalProjetadoMin = TempoTotalProjetadoMin;
+    d.TempoTotalProjetadoSeg = TempoTotalProjetadoSeg;
+    d.VO2Maximo = VO2Maximo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TfrmDM: opening and closing.
+
+namespace
+{
+QString mensagemAbrir(const QString &tabela)
+{
+    return QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela);
+}
+
+// The data folder and the SQLite driver are what the program's database session needs.
+bool ativarSessao(const QString &pasta)
+{
+    return !pasta.isEmpty() && QDir().mkpath(pasta) &&
+           QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
+} // namespace
+
+TfrmDM::TfrmDM(const QString &pastaDados) : m_pasta(pastaDados)
+{
+    if (!ativarSessao(m_pasta))
+        Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
+    AbrirTabelas();
+}
+
+TfrmDM::~TfrmDM() = default;
+
+bool TfrmDM::AbrirTabelas()
+{
+    m_erro.clear();
+    TabelasAbertas = m_db.abrir(m_pasta);
+    if (TabelasAbertas)
+        return true;
+    m_erro = m_db.erro();
+    if (m_db.falha() == Database::Falha::EmUso) {
+        Messages::error(m_db.erro());
+    } else {
+        const QString tabela =
+            m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();
+        Messages::error(mensagemAbrir(tabela));
+    }
+    return false;
+}
+
+bool TfrmDM::FecharTabelas()
+{
+    m_db.fechar();
+    TabelasAbertas = false;
+    return true;
+}
+
+bool TfrmDM::falhou(const QString &erro) const
+{
+    m_erro = erro;
+    return false;
+}
+
+QString TfrmDM::arquivoBanco() const
+{
+    return QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
+}
+
+bool TfrmDM::CompactarTabela()
+{
+    m_erro.clear();
+    QSqlQuery q(m_db.conexao());
+    if (!q.exec(QStringLiteral("VACUUM")))
+        return falhou(QStringLiteral("Erro ao compactar o banco de dados: ") +
+                      q.lastError().text());
+    return true;
+}
+
+bool TfrmDM::copiarBanco(const QString &destino)
+{
+    m_erro.clear();
+    if (QFileInfo::exists(destino))
+        return falhou(QStringLiteral("O arquivo %1 já existe.").arg(destino));
+    QSqlQuery q(m_db.conexao());
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(destino);
+    if (!q.exec())
+        return falhou(QStringLiteral("Erro ao copiar o banco de dados: ") + q.lastError().text());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small query helpers.
+
+namespace
+{
+// Runs a statement with positional values; on failure leaves the driver's text in *erro.
+bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString *erro)
+{
+    if (!q.prepare(sql)) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// A write that is one transaction: `passos` runs inside it; commit when it returns true.
+template <class F> bool transacao(QSqlDatabase db, QString *erro, F &&passos)
+{
+    if (!db.transaction()) {
+        *erro = db.lastError().text();
+        return false;
+    }
+    if (passos() && db.commit())
+        return true;
+    if (erro->isEmpty())
+        *erro = db.lastError().text();
+    db.rollback();
+    return false;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Evaluations.
+
+int TfrmDM::proximaAvaliacao() const
+{
+    QSqlQuery q(m_db.conexao());
+    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(Avaliacao), 0) + 1 FROM avmestre")) && q.next())
+        return q.value(0).toInt();
+    falhou(q.lastError().text());
+    return 1;
+}
+
+QList<AvMestreLinha> TfrmDM::todasAvaliacoes() const
+{
+    m_erro.clear();
+    QList<AvMestreLinha> r;
+    QSqlQuery q(m_db.conexao());
+    q.setForwardOnly(true);
+    if (!q.exec(SqlConsultaAvMestre + QStringLiteral(" ORDER BY m.Avaliacao"))) {
+        falhou(q.lastError().text());
+        return r;
+    }
+    while (q.next())
+        r << lerAvMestre(q);
+    return r;
+}
+
+QList<AvMestreLinha> TfrmDM::avaliacoes()
+{
+    QList<AvMestreLinha> todas = todasAvaliacoes();
+    if (SelectionCriteria.isEmpty())
+        return todas;
+    QList<AvMestreLinha> r;
+    for (AvMestreLinha &l : todas)
+        if (avMestreFilterRecord(l, SelectionCriteria))
+            r << std::move(l);
+    return r;
+}
+
+std::optional<AvMestreLinha> TfrmDM::avaliacao(int numero) const
+{
+    m_erro.clear();
+    QSqlQuery q(m_db.conexao());
+    QString erro;
+    if (!executar(q, SqlConsultaAvMestre + QStringLiteral(" WHERE m.Avaliacao = ?"), {numero},
+                  &erro)) {
+        falhou(erro);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return lerAvMestre(q);
+}
+
+QList<TAmostra> TfrmDM::amostras(int avaliacao) const
+{
+    m_erro.clear();
+    QList<TAmostra> r;
+    QSqlQuery q(m_db.conexao());
+    q.setForwardOnly(true);
+    QString erro;
+    if (!executar(q,
+                  QStringLiteral("SELECT ") + SqlCamposAmostra +
+                      QStringLiteral(" FROM avdados WHERE Avaliacao = ? ORDER BY SeqAmostra"),
+                  {avaliacao}, &erro)) {
+        falhou(erro);
+        return r;
+    }
+    while (q.next()) {
+        TAmostra a;
+        for (int c = 0; c < NumCamposAmostra; ++c)
+            GravarCampo(a, c, q.value(c).toDouble());
+        r << a;
+    }
+    return r;
+}
+
+CargaAmostras TfrmDM::carregarAmostras(int avaliacao, TDados &dados) const
+{
+    CargaAmostras r;
+    LimparDados(dados, 2, 0, MaxAmostras);
+    dados.NumAmostras = 0;
+    QSqlQuery q(m_db.conexao());
+    q.setForwardOnly(true);
+    QString erro;
+    m_erro.clear();
+    if (!executar(q,
+                  QStringLiteral("SELECT ") + SqlCamposAmostra +
+                      QStringLiteral(" FROM avdados WHERE Avaliacao = ? ORDER BY SeqAmostra"),
+                  {avaliacao}, &erro)) {
+        r.ok = falhou(erro);
+        return r;
+    }
+    while (q.next()) {
+        if (dados.NumAmostras == MaxAmostras) {
+            r.limiteAtingido = true;
+            break;
+        }
+        TAmostra &a = dados.Amostras[++dados.NumAmostras];
+        for (int c = 0; c < NumCamposAmostra; ++c)
+            GravarCampo(a, c, q.value(c).toDouble());
+    }
+    r.carregadas = dados.NumAmostras;
+    return r;
+}
+
+ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
+                                          ModoGravacao modo,
+                                          const std::function<void(int)> &progresso)
+{
+    m_erro.clear();
+    if (dados.NumAmostras < 0 || dados.NumAmostras > MaxAmostras) {
+        falhou(QStringLiteral("Número de amostras inválido: %1.").arg(dados.NumAmostras));
+        return ResultadoGravacao::Erro;
+    }
+    const int numero = linha.Avaliacao;
+    bool chaveDuplicada = false;
+    QString erro;
+    QSqlDatabase db = m_db.conexao();
+    const bool ok = transacao(db, &erro, [&] {
+        QSqlQuery q(db);
+        if (modo == ModoGravacao::Substituir &&
+            !executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
+                      &erro))
+            return false;
+        if (!q.prepare(QStringLiteral("INSERT INTO avdados (Avaliacao, ") + SqlCamposAmostra +
+                       QStringLiteral(") VALUES (?") +
+                       QStringLiteral(", ?").repeated(NumCamposAmostra) + QLatin1Char(')'))) {
+            erro = q.lastError().text();
+            return false;
+        }
+        for (int i = 1; i <= dados.NumAmostras; ++i) {
+            const TAmostra &a = dados.Amostras[i];
+            q.addBindValue(numero);
+            for (int c = 0; c < NumCamposAmostra; ++c) {
+                const double v = ValorCampo(a, c);
+                q.addBindValue(CampoInteiro(c) ? QVariant(qint64(v)) : QVariant(v));
+            }
+            if (!q.exec()) {
+                chaveDuplicada = violacaoChave(q.lastError());
+                erro = QStringLiteral("Erro ao gravar a amostra %1 da avaliação %2: %3")
+                           .arg(a.SeqAmostra)
+                           .arg(numero)
+                           .arg(q.lastError().text());
+                return false;
+            }
+            if (progresso)
+                progresso(i);
+        }
+        if (modo == ModoGravacao::Nova) {
+            q.prepare(sqlInsercao<AvMestreLinha>());
+            vincularInsercao(q, linha);
+        } else {
+            q.prepare(sqlAlteracao<AvMestreLinha>());
+            vincularAlteracao(q, linha);
+        }
+        if (!q.exec()) {
+            erro = QStringLiteral("Erro ao gravar a avaliação %1: %2")
+                       .arg(numero)
+                       .arg(q.lastError().text());
+            return false;
+        }
+        if (q.numRowsAffected() != 1) {
+            erro = QStringLiteral("A avaliação %1 não existe no banco de dados.").arg(numero);
+            return false;
+        }
+        return true;
+    });
+    if (ok)
+        return ResultadoGravacao::Gravada;
+    falhou(erro);
+    return chaveDuplicada ? ResultadoGravacao::ViolacaoChave : ResultadoGravacao::Erro;
+}
+
+bool TfrmDM::excluirAvaliacao(int numero)
+{
+    m_erro.clear();
+    QString erro;
+    QSqlDatabase db = m_db.conexao();
+    const bool ok = transacao(db, &erro, [&] {
+        QSqlQuery q(db);
+        return executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
+                        &erro) &&
+               executar(q, QStringLiteral("DELETE FROM avmestre WHERE Avaliacao = ?"), {numero},
+                        &erro);
+    });
+    return ok || falhou(erro);
+}
+
+bool TfrmDM::RecuperarAvaliacao(int primeira)
+{
+    m_erro.clear();
+    QString erro;
+    QSqlDatabase db = m_db.conexao();
+    const bool ok = transacao(db, &erro, [&] {
+        QSqlQuery q(db);
+        return executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ?"), {primeira},
+                        &erro) &&
+               executar(q, QStringLiteral("DELETE FROM avmestre WHERE Avaliacao >= ?"), {primeira},
+                        &erro);
+    });
+    if (!ok)
+        return falhou(erro);
+    return CompactarTabela();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generic row operations of the registries.
+
+namespace
+{
+template <class R>
+QList<R> listar(const QSqlDatabase &db, const QString &onde, const QVariantList &valores,
+                QString *erro)
+{
+    QList<R> r;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString ordem =
+        QStringLiteral(" ORDER BY ") + tabelaDe<R>().chave.join(QStringLiteral(", "));
+    if (!executar(q, sqlSelecao<R>() + onde + ordem, valores, erro))
+        return r;
+    while (q.next())
+        r << lerLinha<R>(q);
+    return r;
+}
+
+template <class R> std::optional<R> porChave(const QSqlDatabase &db, int chave, QString *erro)
+{
+    const QList<R> r = listar<R>(
+        db, QStringLiteral(" WHERE ") + tabelaDe<R>().chave.first() + QStringLiteral(" = ?"),
+        {chave}, erro);
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.first();
+}
+
+template <class R> int proximaChave(const QSqlDatabase &db, QString *erro)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(") + tabelaDe<R>().chave.first() +
+               QStringLiteral("), 0) + 1 FROM ") + tabelaDe<R>().nome) &&
+        q.next())
+        return q.value(0).toInt();
+    *erro = q.lastError().text();
+    return 1;
+}
+
+template <class R> bool inserir(const QSqlDatabase &db, const R &r, QString *erro)
+{
+    QSqlQuery q(db);
+    q.prepare(sqlInsercao<R>());
+    vincularInsercao(q, r);
+    if (q.exec())
+        return true;
+    *erro = violacaoChave(q.lastError())
+                ? QStringLiteral("Já existe um registro com o código %1 na tabela %2.")
+                      .arg(lerMembro(r, gravadas<R>().membros.first()).toInt())
+                      .arg(tabelaDe<R>().nome)
+                : q.lastError().text();
+    return false;
+}
+
+template <class R> bool alterar(const QSqlDatabase &db, const R &r, QString *erro)
+{
+    QSqlQuery q(db);
+    q.prepare(sqlAlteracao<R>());
+    vincularAlteracao(q, r);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() == 1)
+        return true;
+    *erro = QStringLiteral("O registro %1 não existe na tabela %2.")
+                .arg(lerMembro(r, gravadas<R>().membros.first()).toInt())
+                .arg(tabelaDe<R>().nome);
+    return false;
+}
+
+// True when an evaluation refers to the code in `coluna`; errors count as "in use" so that
+// nothing is deleted on a doubtful answer.
+bool usadoEmAvaliacoes(const QSqlDatabase &db, const char *coluna, int codigo, QString *erro)
+{
+    QSqlQuery q(db);
+    if (!executar(q,
+                  QStringLiteral("SELECT 1 FROM avmestre WHERE ") + QLatin1String(coluna) +
+                      QStringLiteral(" = ? LIMIT 1"),
+                  {codigo}, erro))
+        return true;
+    return q.next();
+}
+
+ResultadoExclusao excluir(const QSqlDatabase &db, const QStringList &sqls, int codigo,
+                          QString *erro)
+{
+    const bool ok = transacao(db, erro, [&] {
+        QSqlQuery q(db);
+        for (const QString &sql : sqls)
+            if (!executar(q, sql, {codigo}, erro))
+                return false;
+        return true;
+    });
+    return ok ? ResultadoExclusao::Excluido : ResultadoExclusao::Erro;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Persons.
+
+QList<AvaliadoLinha> TfrmDM::avaliados() const
+{
+    m_erro.clear();
+    return listar<AvaliadoLinha>(m_db.conexao(), {}, {}, &m_erro);
+}
+
+std::optional<AvaliadoLinha> TfrmDM::avaliado(int codigo) const
+{
+    m_erro.clear();
+    return porChave<AvaliadoLinha>(m_db.conexao(), codigo, &m_erro);
+}
+
+int TfrmDM::proximoAvaliado() const
+{
+    m_erro.clear();
+    return proximaChave<AvaliadoLinha>(m_db.conexao(), &m_erro);
+}
+
+bool TfrmDM::inserirAvaliado(const AvaliadoLinha &a)
+{
+    m_erro.clear();
+    return inserir(m_db.conexao(), a, &m_erro);
+}
+
+bool TfrmDM::alterarAvaliado(const AvaliadoLinha &a)
+{
+    m_erro.clear();
+    return alterar(m_db.conexao(), a, &m_erro);
+}
+
+bool TfrmDM::avaliadoTemAvaliacoes(int codigo) const
+{
+    m_erro.clear();
+    return usadoEmAvaliacoes(m_db.conexao(), "Avaliado", codigo, &m_erro);
+}
+
+ResultadoExclusao TfrmDM::excluirAvaliado(int codigo)
+{
+    if (avaliadoTemAvaliacoes(codigo))
+        return m_erro.isEmpty() ? ResultadoExclusao::EmUso : ResultadoExclusao::Erro;
+    return excluir(m_db.conexao(), {QStringLiteral("DELETE FROM avaliados WHERE Avaliado = ?")},
+                   codigo, &m_erro);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups.
+
+QList<GrupoLinha> TfrmDM::grupos() const
+{
+    m_erro.clear();
+    return listar<GrupoLinha>(m_db.conexao(), {}, {}, &m_erro);
+}
+
+std::optional<GrupoLinha> TfrmDM::grupo(int codigo) const
+{
+    m_erro.clear();
+    return porChave<GrupoLinha>(m_db.conexao(), codigo, &m_erro);
+}
+
+int TfrmDM::proximoGrupo() const
+{
+    m_erro.clear();
+    return proximaChave<GrupoLinha>(m_db.conexao(), &m_erro);
+}
+
+bool TfrmDM::inserirGrupo(const GrupoLinha &g)
+{
+    m_erro.clear();
+    return inserir(m_db.conexao(), g, &m_erro);
+}
+
+bool TfrmDM::alterarGrupo(const GrupoLinha &g)
+{
+    m_erro.clear();
+    if (g.Grupo == 0)
+        return falhou(QStringLiteral("O grupo INDIVIDUAL não pode ser alterado."));
+    return alterar(m_db.conexao(), g, &m_erro);
+}
+
+bool TfrmDM::grupoTemAvaliacoes(int codigo) const
+{
+    m_erro.clear();
+    return usadoEmAvaliacoes(m_db.conexao(), "Grupo", codigo, &m_erro);
+}
+
+ResultadoExclusao TfrmDM::excluirGrupo(int codigo)
+{
+    if (codigo == 0)
+        return ResultadoExclusao::Protegido;
+    if (grupoTemAvaliacoes(codigo))
+        return m_erro.isEmpty() ? ResultadoExclusao::EmUso : ResultadoExclusao::Erro;
+    return excluir(m_db.conexao(), {QStringLiteral("DELETE FROM grupos WHERE Grupo = ?")}, codigo,
+                   &m_erro);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Protocols.
+
+QList<ProtocoloLinha> TfrmDM::protocolos() const
+{
+    m_erro.clear();
+    return listar<ProtocoloLinha>(m_db.conexao(), {}, {}, &m_erro);
+}
+
+std::optional<ProtocoloLinha> TfrmDM::protocolo(int codigo) const
+{
+    m_erro.clear();
+    return porChave<ProtocoloLinha>(m_db.conexao(), codigo, &m_erro);
+}
+
+QList<EstagioLinha> TfrmDM::estagios(int protocolo) const
+{
+    m_erro.clear();
+    return listar<EstagioLinha>(m_db.conexao(), QStringLiteral(" WHERE Protocolo = ?"), {protocolo},
+                                &m_erro);
+}
+
+int TfrmDM::proximoProtocolo() const
+{
+    m_erro.clear();
+    return proximaChave<ProtocoloLinha>(m_db.conexao(), &m_erro);
+}
+
+bool TfrmDM::gravarProtocolo(const TProtocolo &p)
+{
+    m_erro.clear();
+    ProtocoloLinha linha;
+    linha.Protocolo = p.Protocolo;
+    linha.Nome = p.Nome;
+    linha.TipoErgometro = p.TipoErgometro;
+    linha.NumEstagios = p.NumEstagios;
+    linha.TipoEstagio = p.TipoEstagio;
+    linha.UnidCarga = p.UnidCarga;
+    linha.DuracaoTotal = p.DuracaoTotal;
+    linha.Rpm = p.Rpm;
+    QSqlDatabase db = m_db.conexao();
+    return transacao(db, &m_erro, [&] {
+        QSqlQuery q(db);
+        q.prepare(sqlInsercao<ProtocoloLinha>(QStringLiteral("INSERT OR REPLACE")));
+        vincularInsercao(q, linha);
+        if (!q.exec()) {
+            m_erro = q.lastError().text();
+            return false;
+        }
+        if (!executar(q, QStringLiteral("DELETE FROM protocolostabs WHERE Protocolo = ?"),
+                      {p.Protocolo}, &m_erro))
+            return false;
+        q.prepare(sqlInsercao<EstagioLinha>());
+        for (int i = 1; i <= std::min(p.NumEstagios, MaxEstagios); ++i) {
+            const TEstagio &e = p.Estagios[i];
+            const EstagioLinha s{
+                p.Protocolo, i,           e.Duracao, e.DuracaoFim, e.Carga,
+                e.CargaKgfm, e.CargaIncr, p.Rpm,     e.Inclinacao, e.InclinacaoIncr};
+            vincularInsercao(q, s);
+            if (!q.exec()) {
+                m_erro = q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool TfrmDM::protocoloTemAvaliacoes(int codigo) const
+{
+    m_erro.clear();
+    return usadoEmAvaliacoes(m_db.conexao(), "Protocolo", codigo, &m_erro);
+}
+
+ResultadoExclusao TfrmDM::excluirProtocolo(int codigo)
+{
+    if (protocoloTemAvaliacoes(codigo))
+        return m_erro.isEmpty() ? ResultadoExclusao::EmUso : ResultadoExclusao::Erro;
+    return excluir(m_db.conexao(),
+                   {QStringLiteral("DELETE FROM protocolostabs WHERE Protocolo = ?"),
+                    QStringLiteral("DELETE FROM protocolos WHERE Protocolo = ?")},
+                   codigo, &m_erro);
+}
+
+bool TfrmDM::CarregarProtocolo(TProtocolo &p) const
+{
+    return ::CarregarProtocolo(*this, p);
+}

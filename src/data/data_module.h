@@ -1,0 +1,270 @@
+#pragma once
+// The data module (TfrmDM): the one place through which the program reads and writes its
+// tables. It owns the database connection of the data folder, the selection criteria of the
+// evaluation browser and the record filter's view of the evaluations, and offers the row
+// operations of every window: evaluations with their samples, persons, groups and protocols.
+//
+// Every write is committed at once with synchronous writes, so a write that returned true is
+// on disk. Multi-row writes (an evaluation with its samples, a protocol with its stages, a
+// deletion of an evaluation) are single transactions: they land whole or not at all.
+//
+// Failures: AbrirTabelas shows its message itself (Messages::error). Every other operation returns
+// false (or an error result) without a message and leaves the reason in ultimoErro() for the caller
+// to show.
+#include "data/database.h"
+#include "data/record_filter.h"
+#include "data/records.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// One row of the evaluation view: the stored avmestre columns and the person and group columns
+// looked up by the row's Avaliado and Grupo.
+struct AvMestreLinha {
+    int Avaliacao = 0;
+    int Avaliado = 0;
+    QString NomeAval;   // lookup
+    QString Apelido;    // lookup
+    QString Modalidade; // lookup
+    QString Posicao;    // lookup
+    int Grupo = 0;
+    QString NomeGrupo; // lookup
+    QString Temporada; // lookup
+    int Protocolo = 0;
+    QString TipoTeste;     // "MÁXIMO" / "SUBMÁXIMO"
+    QString TipoErgometro; // "CICLO" / "ESTEIRA"
+    QString AquisicaoFC;   // "AUTOMÁTICA" / "MANUAL"
+    QDate Data;
+    int Idade = 0;
+    QString Sexo;
+    double Peso = 0;
+    double Altura = 0; // lookup
+    int FCRepouso = 0;
+    double Gordura = 0;
+    QString Individuo;
+    int FCLimiar = 0;
+    int FCLimiarAmostra = 0;
+    double VO2Maximo = 0;
+    QString Avaliador;
+    QString Obs;
+    double CargaMaxAtingida = 0;
+    int CargaMaxAmostra = 0;
+    double CargaMaxTempoMin = 0;
+    int CargaMaxTempoSeg = 0;
+    int FCMaxPrevistaCiclo = 0;
+    int FCMaxPrevistaEsteira = 0;
+    int FCMaximaIdade = 0;
+    int FCMaxAtingida = 0;
+    int FCMaxAmostra = 0;
+    double FatorFCReservaEsteira = 0;
+    double FatorFCReservaCiclo = 0;
+    double FatorFCReservaTeste = 0;
+    double FatorReservaLV2 = 0;
+    int AmostrasEstagio = 0;
+    double MediaDifFC3m = 0;
+    int AmostrasAcrescidas = 0;
+    int TotalAmostrasProjetadas = 0;
+    int EstagiosAcrescidos = 0;
+    double CargaAcrescida = 0;
+    double CargaMaxProjetada = 0;
+    double CargaKgfmMaxProjetada = 0;
+    int TempoAcrescidoSeg = 0;
+    double TempoTotalProjetadoMin = 0;
+    int TempoTotalProjetadoSeg = 0;
+    QString UnidCarga;
+    int RPM = 0;
+
+    bool avaliadoEncontrado = false; // the person of Avaliado exists
+    bool grupoEncontrado = false;    // the group of Grupo exists
+
+    // The view's columns (Esquema::tabela("avmestre")).
+    static const Esquema::Tabela &tabela();
+    // Value of column i of the view; null for a lookup whose person or group does not exist
+    // and for an empty date.
+    QVariant valor(int i) const;
+    QVariant valor(const QString &coluna) const; // null for an unknown column
+    // What the column shows: its display mask with the decimal comma ("72,5", "05/03/2008").
+    QString textoExibicao(int i) const;
+    QString textoExibicao(const QString &coluna) const;
+
+    // Copies the header fields of the record that have a column of the same name (Avaliacao,
+    // Data (the day), Avaliador, Avaliado, Grupo, Idade, Sexo, Peso, Altura, Gordura, Individuo,
+    // Obs, the maximum, threshold, prediction, reserve and projection fields, VO2Maximo).
+    // Protocolo, TipoTeste, TipoErgometro, AquisicaoFC, FCMaximaIdade, UnidCarga and RPM are not
+    // in the record and stay as they are.
+    void lerDeDados(const TDados &dados);
+    // The reverse: every header field of the record that has a column of the same name (Data
+    // becomes that day at midnight; Sexo its first character or a blank). Samples untouched.
+    void copiarParaDados(TDados &dados) const;
+};
+
+struct AvaliadoLinha {
+    int Avaliado = 0;
+    QString NomeAval;
+    QString Apelido;
+    QDate Nascimento;
+    QString Sexo; // "F" / "M"
+    double Altura = 0;
+    QString Modalidade;
+    QString Posicao;
+    QString Observacao;
+};
+
+struct GrupoLinha {
+    int Grupo = 0;
+    QString Nome;
+    QString Temporada;
+    QString Observacao;
+};
+
+struct ProtocoloLinha {
+    int Protocolo = 0;
+    QString Nome;
+    int TipoErgometro = 0; // 1 CICLO, 2 ESTEIRA
+    int NumEstagios = 0;
+    int TipoEstagio = 0; // 1 Regular, 2 Irregular
+    QString UnidCarga;
+    int DuracaoTotal = 0;
+    int Rpm = 0;
+};
+
+struct EstagioLinha {
+    int Protocolo = 0;
+    int Estagio = 0;
+    int Duracao = 0;
+    int DuracaoFim = 0;
+    double Carga = 0;
+    double CargaKgfm = 0;
+    double CargaIncr = 0;
+    int RPM = 0;
+    double Inclinacao = 0;
+    double InclinacaoIncr = 0;
+};
+
+enum class ModoGravacao {
+    Nova,       // a new test: the samples and the row are appended
+    Substituir, // a re-analysis: the stored samples of that number are replaced, its row updated
+};
+
+enum class ResultadoGravacao {
+    Gravada,
+    // A sample row met a stored row of the same (Avaliacao, SeqAmostra). Nothing was written;
+    // the caller sets RepetirGravacao, repairs (RecuperarAvaliacao after a new test) and
+    // repeats the save.
+    ViolacaoChave,
+    Erro, // nothing was written; see ultimoErro()
+};
+
+enum class ResultadoExclusao {
+    Excluido,
+    EmUso,     // evaluations refer to it; nothing deleted
+    Protegido, // group 0
+    Erro,      // see ultimoErro()
+};
+
+struct CargaAmostras {
+    bool ok = true;              // false: the table could not be read (see ultimoErro())
+    int carregadas = 0;          // samples copied into the record
+    bool limiteAtingido = false; // more rows than the record holds; the first 1440 are loaded
+};
+
+class TfrmDM
+{
+public:
+    // Creates the module for a data folder (the program's own one by default) and opens the
+    // tables (AbrirTabelas), recording the outcome in TabelasAbertas. A data folder that cannot
+    // be created shows "Erro ao ativar sessão do banco de dados!" first.
+    explicit TfrmDM(const QString &pastaDados = BancoDados::pastaDadosPadrao());
+    ~TfrmDM();
+    TfrmDM(const TfrmDM &) = delete;
+    TfrmDM &operator=(const TfrmDM &) = delete;
+
+    bool TabelasAbertas = false;
+    // The browser's criteria; the record filter of avaliacoes() reads and may shorten it.
+    ListaCriterios SelectionCriteria;
+
+    // Opens the database of the data folder (creating it when missing). On failure shows "Erro
+    // ao abrir a tabela <TABELA> do banco de dados!" naming the first table that cannot be used,
+    // or the in-use message when another program holds the folder, and returns false.
+    bool AbrirTabelas();
+    // Closes the database; the folder stays ours, so the file can be copied or replaced (backup
+    // and restore) and opened again with AbrirTabelas. Closing a SQLite connection cannot fail:
+    // it always returns true.
+    bool FecharTabelas();
+    // Reclaims the space of deleted rows (VACUUM; the whole file).
+    bool CompactarTabela();
+    // Removes evaluation `primeira` and every later one, with their samples, then compacts.
+    bool RecuperarAvaliacao(int primeira);
+    // A consistent copy of the open database at `destino` (VACUUM INTO), for backups. The
+    // destination must not exist.
+    bool copiarBanco(const QString &destino);
+
+    QString pastaDados() const { return m_pasta; }
+    QString arquivoBanco() const;
+    QString ultimoErro() const { return m_erro; }
+    Database &database() { return m_db; }
+    const Database &database() const { return m_db; }
+
+    // --- Evaluations -------------------------------------------------------------------------
+    int proximaAvaliacao() const; // highest stored number + 1 (1 for none)
+    // The evaluation view in key order with its lookups, through the record filter.
+    QList<AvMestreLinha> avaliacoes();
+    QList<AvMestreLinha> todasAvaliacoes() const; // without the filter
+    std::optional<AvMestreLinha> avaliacao(int numero) const;
+    // The samples of an evaluation in sample order.
+    QList<TAmostra> amostras(int avaliacao) const;
+    // Clears every sample entry of the record, sets NumAmostras to 0 and copies the samples of
+    // the evaluation in sample order into entries 1.., at most 1440 (limiteAtingido when there
+    // are more). The header is not touched.
+    CargaAmostras carregarAmostras(int avaliacao, TDados &dados) const;
+    // Saves an evaluation as one transaction: samples 1..NumAmostras of the record under the
+    // number linha.Avaliacao, then the row. `progresso` is called after each sample with its
+    // index.
+    ResultadoGravacao gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
+                                      ModoGravacao modo,
+                                      const std::function<void(int)> &progresso = {});
+    // Deletes an evaluation and its samples (one transaction).
+    bool excluirAvaliacao(int numero);
+
+    // --- Persons -----------------------------------------------------------------------------
+    QList<AvaliadoLinha> avaliados() const; // key order
+    std::optional<AvaliadoLinha> avaliado(int codigo) const;
+    int proximoAvaliado() const; // highest code + 1 (1 for none)
+    bool inserirAvaliado(const AvaliadoLinha &a);
+    bool alterarAvaliado(const AvaliadoLinha &a);
+    bool avaliadoTemAvaliacoes(int codigo) const;
+    ResultadoExclusao excluirAvaliado(int codigo);
+
+    // --- Groups ------------------------------------------------------------------------------
+    QList<GrupoLinha> grupos() const; // key order, group 0 first
+    std::optional<GrupoLinha> grupo(int codigo) const;
+    int proximoGrupo() const; // highest code + 1
+    bool inserirGrupo(const GrupoLinha &g);
+    bool alterarGrupo(const GrupoLinha &g); // group 0 cannot be changed
+    bool grupoTemAvaliacoes(int codigo) const;
+    ResultadoExclusao excluirGrupo(int codigo);
+
+    // --- Protocols ---------------------------------------------------------------------------
+    QList<ProtocoloLinha> protocolos() const; // key order
+    std::optional<ProtocoloLinha> protocolo(int codigo) const;
+    QList<EstagioLinha> estagios(int protocolo) const; // stage order
+    int proximoProtocolo() const;                      // highest code + 1 (1 for none)
+    // Stores the protocol row and replaces its stage rows with stages 1..NumEstagios of the
+    // record as they stand (Estagio = index, RPM = the protocol's Rpm), in one transaction.
+    bool gravarProtocolo(const TProtocolo &p);
+    bool protocoloTemAvaliacoes(int codigo) const;
+    ResultadoExclusao excluirProtocolo(int codigo); // with its stage rows
+    // Loads protocol p.Protocolo into the record (see protocol_loader.h).
+    bool CarregarProtocolo(TProtocolo &p) const;
+
+private:
+    bool falhou(const QString &erro) const;
+
+    QString m_pasta;
+    Database m_db;
+    mutable QString m_erro;
+};

@@ -1,0 +1,671 @@
+#include "data/database.h"
+
+#include "data/format.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtEndian>
+
+QString BancoDados::pastaDadosPadrao()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString avDadosTempoTotalGetText(int segundos)
+{
+    return Formato::minutosSegundos(segundos);
+}
+
+QString ProtocolosTipoErgometroGetText(int tipo)
+{
+    switch (tipo) {
+    case 1:
+        return QStringLiteral("CICLO");
+    case 2:
+        return QStringLiteral("ESTEIRA");
+    default:
+        return {};
+    }
+}
+
+QString ProtocolosTipoEstagioGetText(int tipo)
+{
+    switch (tipo) {
+    case 1:
+        return QStringLiteral("Regular");
+    case 2:
+        return QStringLiteral("Irregular");
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schema.
+
+namespace Esquema
+{
+namespace
+{
+Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rotulo = {})
+{
+    Coluna c;
+    c.nome = QString::fromLatin1(nome);
+    c.tipo = Tipo::Inteiro;
+    c.formato = formato;
+    c.rotulo = rotulo;
+    return c;
+}
+
+Coluna real(const char *nome, const QString &formato = {}, const QString &rotulo = {})
+{
+    Coluna c = inteiro(nome, formato, rotulo);
+    c.tipo = Tipo::Real;
+    return c;
+}
+
+Coluna texto(const char *nome, int tamanho, const QString &rotulo = {})
+{
+    Coluna c = inteiro(nome, {}, rotulo);
+    c.tipo = Tipo::Texto;
+    c.tamanho = tamanho;
+    return c;
+}
+
+Coluna data(const char *nome)
+{
+    Coluna c = inteiro(nome, QStringLiteral("dd/mm/yyyy"));
+    c.tipo = Tipo::Data;
+    return c;
+}
+
+Coluna oculta(Coluna c)
+{
+    c.oculta = true;
+    return c;
+}
+
+Coluna consulta(Coluna c, Origem origem, const char *campoOrigem)
+{
+    c.origem = origem;
+    c.campoOrigem = QString::fromLatin1(campoOrigem);
+    return c;
+}
+
+Coluna exibida(Coluna c, QString (*exibicao)(int))
+{
+    c.exibicao = exibicao;
+    return c;
+}
+
+Tabela avaliados()
+{
+    return {QStringLiteral("avaliados"),
+            {inteiro("Avaliado"), texto("NomeAval", 50, QStringLiteral("Nome")),
+             texto("Apelido", 15), data("Nascimento"), texto("Sexo", 1),
+             real("Altura", QStringLiteral("0.00")), texto("Modalidade", 50),
+             texto("Posicao", 50, QStringLiteral("Posição")),
+             texto("Observacao", 50, QStringLiteral("Observação"))},
+            {QStringLiteral("Avaliado")}};
+}
+
+Tabela grupos()
+{
+    return {QStringLiteral("grupos"),
+            {inteiro("Grupo"), texto("Nome", 50), texto("Temporada", 50),
+             texto("Observacao", 50, QStringLiteral("Observação"))},
+            {QStringLiteral("Grupo")}};
+}
+
+Tabela avmestre()
+{
+    const QString f00 = QStringLiteral("#00");
+    const QString f0_0 = QStringLiteral("##0.0");
+    return {
+        QStringLiteral("avmestre"),
+        {inteiro("Avaliacao", QStringLiteral("####0"), QStringLiteral("Avaliação")),
+         inteiro("Avaliado"),
+         consulta(texto("NomeAval", 40, QStringLiteral("Avaliado")), Origem::Avaliado, "NomeAval"),
+         consulta(texto("Apelido", 15), Origem::Avaliado, "Apelido"),
+         consulta(texto("Modalidade", 20), Origem::Avaliado, "Modalidade"),
+         consulta(texto("Posicao", 15, QStringLiteral("Posição")), Origem::Avaliado, "Posicao"),
+         inteiro("Grupo"),
+         consulta(texto("NomeGrupo", 15, QStringLiteral("Grupo")), Origem::Grupo, "Nome"),
+         consulta(texto("Temporada", 20), Origem::Grupo, "Temporada"),
+         inteiro("Protocolo"),
+         texto("TipoTeste", 9, QStringLiteral("Tipo do Teste")),
+         texto("TipoErgometro", 7, QStringLiteral("Tipo do Ergômetro")),
+         texto("AquisicaoFC", 10, QStringLiteral("Aquisição da FC")),
+         data("Data"),
+         [] {
+             Coluna c = inteiro("Idade", QStringLiteral("##0"));
+             c.tipo = Tipo::Inteiro16;
+             return c;
+         }(),
+         texto("Sexo", 1),
+         real("Peso", f0_0),
+         consulta(real("Altura", QStringLiteral("0.00")), Origem::Avaliado, "Altura"),
+         inteiro("FCRepouso", f00, QStringLiteral("FC Repouso")),
+         real("Gordura", f0_0, QStringLiteral("% Gordura")),
+         texto("Individuo", 11, QStringLiteral("Indivíduo")),
+         inteiro("FCLimiar", f00, QStringLiteral("FC Limiar")),
+         oculta(inteiro("FCLimiarAmostra")),
+         real("VO2Maximo", QStringLiteral("###0.0"), QStringLiteral("VO2 Máximo")),
+         texto("Avaliador", 40),
+         texto("Obs", 255, QStringLiteral("Observações")),
+         oculta(real("CargaMaxAtingida")),
+         oculta(inteiro("CargaMaxAmostra")),
+         oculta(real("CargaMaxTempoMin")),
+         oculta(inteiro("CargaMaxTempoSeg")),
+         oculta(inteiro("FCMaxPrevistaCiclo")),
+         oculta(inteiro("FCMaxPrevistaEsteira")),
+         oculta(inteiro("FCMaximaIdade", f00)),
+         oculta(inteiro("FCMaxAtingida")),
+         oculta(inteiro("FCMaxAmostra")),
+         oculta(real("FatorFCReservaEsteira")),
+         oculta(real("FatorFCReservaCiclo")),
+         oculta(real("FatorFCReservaTeste")),
+         oculta(real("FatorReservaLV2")),
+         oculta(inteiro("AmostrasEstagio")),
+         oculta(real("MediaDifFC3m")),
+         oculta(inteiro("AmostrasAcrescidas")),
+         oculta(inteiro("TotalAmostrasProjetadas")),
+         oculta(inteiro("EstagiosAcrescidos")),
+         oculta(real("CargaAcrescida")),
+         oculta(real("CargaMaxProjetada")),
+         oculta(real("CargaKgfmMaxProjetada")),
+         oculta(inteiro("TempoAcrescidoSeg")),
+         oculta(real("TempoTotalProjetadoMin")),
+         oculta(inteiro("TempoTotalProjetadoSeg")),
+         oculta(texto("UnidCarga", 5, QStringLiteral("Unidade da Carga"))),
+         inteiro("RPM")},
+        {QStringLiteral("Avaliacao")}};
+}
+
+Tabela avdados()
+{
+    const QString f0_0 = QStringLiteral("##0.0");
+    const QString f0_00 = QStringLiteral("##0.00");
+    const QString f0_000 = QStringLiteral("#0.000");
+    const QString f00 = QStringLiteral("#00");
+    return {QStringLiteral("avdados"),
+            {oculta(inteiro("Avaliacao")),
+             inteiro("SeqAmostra", QStringLiteral("##0")),
+             exibida(inteiro("TempoTotal"), &avDadosTempoTotalGetText),
+             real("Carga", f0_0),
+             real("CargaKgfm", f0_0),
+             real("Inclinacao", f0_00, QStringLiteral("Inclinação")),
+             real("DistanciaPerAmostra", f0_00),
+             real("DistanciaPerEsteira", f0_00),
+             real("Velocidade", f0_00),
+             real("TempoKm", f0_00),
+             real("VE", f0_0),
+             real("DifVE", f0_0),
+             real("VEMed", f0_0),
+             real("VE4", f0_000),
+             real("DifVE4", f0_000),
+             inteiro("FC", f00),
+             inteiro("DifFC", f00),
+             real("PFCMaxima", QStringLiteral("#00.0")),
+             real("VO2RelCarga", f0_0),
+             real("PVO2FC", f0_0),
+             real("VO2RelFC", f0_0),
+             real("VO2Absoluto", f0_00),
+             real("GastoEnergetico", f0_00),
+             real("VO2MassaMagra", f0_00),
+             real("VEVO2", f0_00),
+             real("VE4VO2", f0_00),
+             real("R", f0_00),
+             real("MET", f0_0),
+             real("PGlicogenio", f0_00),
+             real("PGordura", f0_00),
+             real("PFCReservaTeste", f0_0),
+             real("PFCMaxIdade", f0_0),
+             real("PFCReservaIdade", f0_0),
+             real("PFCLimiar", f0_0)},
+            {QStringLiteral("Avaliacao"), QStringLiteral("SeqAmostra")}};
+}
+
+Tabela protocolos()
+{
+    return {QStringLiteral("protocolos"),
+            {inteiro("Protocolo", QStringLiteral("###0")), texto("Nome", 40),
+             exibida(inteiro("TipoErgometro", {}, QStringLiteral("Ergômetro")),
+                     &ProtocolosTipoErgometroGetText),
+             inteiro("NumEstagios", {}, QStringLiteral("Núm. Estágios")),
+             exibida(inteiro("TipoEstagio", {}, QStringLiteral("Tipo Estágio")),
+                     &ProtocolosTipoEstagioGetText),
+             texto("UnidCarga", 5, QStringLiteral("Unid. Carga")),
+             inteiro("DuracaoTotal", QStringLiteral("##0"), QStringLiteral("Duração Total (Min)")),
+             oculta(inteiro("Rpm", QStringLiteral("#00"), QStringLiteral("RPM")))},
+            {QStringLiteral("Protocolo")}};
+}
+
+Tabela protocolostabs()
+{
+    const QString f0_00 = QStringLiteral("##0.00");
+    return {QStringLiteral("protocolostabs"),
+            {inteiro("Protocolo", QStringLiteral("###0")),
+             inteiro("Estagio", QStringLiteral("##0")), inteiro("Duracao", QStringLiteral("##0")),
+             oculta(inteiro("DuracaoFim")), real("Carga", f0_00), real("CargaKgfm", f0_00),
+             real("CargaIncr", f0_00), inteiro("RPM", QStringLiteral("##0")),
+             real("Inclinacao", f0_00, QStringLiteral("Inclinação")),
+             real("InclinacaoIncr", f0_00, QStringLiteral("Incr. Inclinação"))},
+            {QStringLiteral("Protocolo"), QStringLiteral("Estagio")}};
+}
+
+QString tipoSql(Tipo t)
+{
+    switch (t) {
+    case Tipo::Inteiro:
+    case Tipo::Inteiro16:
+        return QStringLiteral("INTEGER");
+    case Tipo::Real:
+        return QStringLiteral("REAL");
+    case Tipo::Texto:
+    case Tipo::Data:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+} // namespace
+
+int Tabela::indice(const QString &nomeColuna) const
+{
+    for (int i = 0; i < colunas.size(); ++i)
+        if (colunas[i].nome == nomeColuna)
+            return i;
+    return -1;
+}
+
+const Coluna &Tabela::coluna(const QString &nomeColuna) const
+{
+    const int i = indice(nomeColuna);
+    Q_ASSERT_X(i >= 0, "Esquema::Tabela::coluna", qPrintable(nomeColuna));
+    return colunas[i];
+}
+
+QStringList Tabela::colunasArmazenadas() const
+{
+    QStringList r;
+    for (const Coluna &c : colunas)
+        if (c.armazenada())
+            r << c.nome;
+    return r;
+}
+
+const QList<Tabela> &tabelas()
+{
+    static const QList<Tabela> t = {avaliados(), grupos(),     avmestre(),
+                                    avdados(),   protocolos(), protocolostabs()};
+    return t;
+}
+
+const Tabela &tabela(const QString &nome)
+{
+    for (const Tabela &t : tabelas())
+        if (t.nome == nome)
+            return t;
+    Q_ASSERT_X(false, "Esquema::tabela", qPrintable(nome));
+    return tabelas().first();
+}
+
+QString sqlCriacao(const Tabela &t)
+{
+    QStringList partes;
+    const bool chaveInteira = t.chave.size() == 1;
+    for (const Coluna &c : t.colunas) {
+        if (!c.armazenada())
+            continue;
+        QString def = c.nome + QLatin1Char(' ') + tipoSql(c.tipo);
+        // A single integer key is the row id itself: unique, ordered, never null.
+        if (chaveInteira && c.nome == t.chave.first())
+            def += QStringLiteral(" PRIMARY KEY NOT NULL");
+        else if (t.chave.contains(c.nome))
+            def += QStringLiteral(" NOT NULL");
+        partes << def;
+    }
+    QString sql = QStringLiteral("CREATE TABLE ") + t.nome + QStringLiteral(" (") +
+                  partes.join(QStringLiteral(", "));
+    if (!chaveInteira) // rows kept in key order
+        return sql + QStringLiteral(", PRIMARY KEY (") + t.chave.join(QStringLiteral(", ")) +
+               QStringLiteral(")) WITHOUT ROWID");
+    return sql + QLatin1Char(')');
+}
+
+QString textoExibicao(const Coluna &c, const QVariant &valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return {};
+    switch (c.tipo) {
+    case Tipo::Inteiro:
+    case Tipo::Inteiro16:
+        if (c.exibicao)
+            return c.exibicao(valor.toInt());
+        return Formato::mascara(c.formato, double(valor.toLongLong()));
+    case Tipo::Real:
+        return Formato::mascara(c.formato, valor.toDouble());
+    case Tipo::Data:
+        return Formato::data(valor.toDate());
+    case Tipo::Texto:
+        break;
+    }
+    return valor.toString();
+}
+
+QString ajustarTexto(const Coluna &c, const QString &texto)
+{
+    return c.tamanho > 0 ? texto.left(c.tamanho) : texto;
+}
+} // namespace Esquema
+
+// ---------------------------------------------------------------------------------------------
+// The file and its connection.
+
+namespace
+{
+const QString TabelaGrupos = QStringLiteral("grupos");
+
+QString nomeConexaoNovo(const char *prefixo)
+{
+    static QAtomicInt contador;
+    return QStringLiteral("%1.%2").arg(QLatin1String(prefixo)).arg(contador.fetchAndAddRelaxed(1));
+}
+
+bool executar(QSqlQuery &q, const QString &sql, QString *erro)
+{
+    if (q.exec(sql))
+        return true;
+    *erro = q.lastError().text();
+    return false;
+}
+
+// Group 0 "INDIVIDUAL" always exists: added whenever the group table lacks it.
+bool GruposAfterOpen(const QSqlDatabase &db, QString *erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM grupos WHERE Grupo = 0"));
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (q.next())
+        return true;
+    q.prepare(QStringLiteral("INSERT INTO grupos (Grupo, Nome) VALUES (0, ?)"));
+    q.addBindValue(QStringLiteral("INDIVIDUAL"));
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Our files start with the SQLite magic and carry our application id in the header; the header
+// is read as plain bytes so that a foreign file is never handed to SQLite.
+bool arquivoEhNosso(const QString &arquivo, QString *motivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *motivo = QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                      .arg(QDir::toNativeSeparators(arquivo), f.errorString());
+        return false;
+    }
+    const QByteArray cabecalho = f.read(100);
+    const QByteArray magica("SQLite format 3", 16); // with its closing zero byte
+    if (cabecalho.size() < 100 || !cabecalho.startsWith(magica) ||
+        qFromBigEndian<qint32>(cabecalho.constData() + 68) != BancoDados::IdAplicacao) {
+        *motivo = QStringLiteral("O arquivo %1 não é um banco de dados do Ventrix.")
+                      .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    liberar();
+}
+
+bool Database::falhar(Falha f, const QString &erro, const QString &tabela)
+{
+    fechar();
+    m_falha = f;
+    m_erro = erro;
+    m_tabelaFalha = tabela;
+    return false;
+}
+
+bool Database::abrir(const QString &pasta, bool somenteLeitura)
+{
+    fechar();
+    m_falha = Falha::Nenhuma;
+    m_erro.clear();
+    m_tabelaFalha.clear();
+    const QString primeira = Esquema::tabelas().first().objeto();
+
+    if (pasta.isEmpty() || !QDir().mkpath(pasta))
+        return falhar(Falha::Sessao, QStringLiteral("Não foi possível criar a pasta de dados %1.")
+                                         .arg(QDir::toNativeSeparators(pasta)));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return falhar(Falha::Sessao, QStringLiteral("O suporte a SQLite não está instalado."));
+    if (!travar(QFileInfo(pasta).absoluteFilePath()))
+        return falhar(Falha::EmUso,
+                      QStringLiteral("Os dados da pasta %1 já estão em uso por outro programa "
+                                     "Ventrix em execução.\nFeche-o e tente novamente.")
+                          .arg(QDir::toNativeSeparators(pasta)));
+
+    const QString arq = arquivo();
+    if (!QFileInfo::exists(arq) && !criar(arq))
+        return false;
+    QString motivo;
+    if (!arquivoEhNosso(arq, &motivo))
+        return falhar(Falha::Tabela, motivo, primeira);
+    if (!conectar(somenteLeitura) || !conferirTabelas())
+        return false;
+    if (!somenteLeitura && !GruposAfterOpen(conexao(), &motivo))
+        return falhar(Falha::Tabela, motivo, Esquema::tabela(TabelaGrupos).objeto());
+    return true;
+}
+
+bool Database::travar(const QString &pasta)
+{
+    if (m_trava && m_pasta == pasta)
+        return true;
+    m_trava.reset();
+    m_pasta.clear();
+    auto trava = std::make_unique<QLockFile>(QDir(pasta).absoluteFilePath(BancoDados::NomeTrava));
+    // The program holds its folder for hours: only a lock whose process is gone is stale.
+    trava->setStaleLockTime(0);
+    if (!trava->tryLock(0))
+        return false;
+    m_trava = std::move(trava);
+    m_pasta = pasta;
+    return true;
+}
+
+bool Database::criar(const QString &arq)
+{
+    const QString temporario = arq + QStringLiteral(".novo");
+    QFile::remove(temporario);
+    QFile::remove(temporario + QStringLiteral("-journal"));
+    const QString nome = nomeConexaoNovo("ventrix.criacao");
+    QString erro;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(temporario);
+        if (!db.open()) {
+            erro = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            bool ok =
+                executar(q,
+                         QStringLiteral("PRAGMA application_id = %1").arg(BancoDados::IdAplicacao),
+                         &erro) &&
+                executar(q,
+                         QStringLiteral("PRAGMA user_version = %1").arg(BancoDados::VersaoEsquema),
+                         &erro) &&
+                db.transaction();
+            for (const Esquema::Tabela &t : Esquema::tabelas())
+                ok = ok && executar(q, Esquema::sqlCriacao(t), &erro);
+            ok = ok && GruposAfterOpen(db, &erro);
+            if (ok && !db.commit()) {
+                ok = false;
+                erro = db.lastError().text();
+            }
+            if (!ok && erro.isEmpty())
+                erro = db.lastError().text();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (erro.isEmpty() && !QFile::rename(temporario, arq))
+        erro = QStringLiteral("não foi possível dar o nome %1 ao arquivo novo")
+                   .arg(QDir::toNativeSeparators(arq));
+    if (erro.isEmpty())
+        return true;
+    QFile::remove(temporario);
+    return falhar(Falha::Tabela,
+                  QStringLiteral("Não foi possível criar o banco de dados %1: %2")
+                      .arg(QDir::toNativeSeparators(arq), erro),
+                  Esquema::tabelas().first().objeto());
+}
+
+bool Database::conectar(bool somenteLeitura)
+{
+    const QString primeira = Esquema::tabelas().first().objeto();
+    m_nomeConexao = nomeConexaoNovo("ventrix.dados");
+    QString erro;
+    int versao = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nomeConexao);
+        db.setDatabaseName(arquivo());
+        if (somenteLeitura)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            erro = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (executar(q, QStringLiteral("PRAGMA synchronous = FULL"), &erro) &&
+                (somenteLeitura ||
+                 executar(q, QStringLiteral("PRAGMA journal_mode = DELETE"), &erro)) &&
+                executar(q, QStringLiteral("PRAGMA user_version"), &erro) && q.next())
+                versao = q.value(0).toInt();
+        }
+    }
+    if (!erro.isEmpty())
+        return falhar(Falha::Tabela,
+                      QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                          .arg(QDir::toNativeSeparators(arquivo()), erro),
+                      primeira);
+    if (versao != BancoDados::VersaoEsquema)
+        return falhar(Falha::Tabela,
+                      QStringLiteral("O banco de dados %1 tem o leiaute %2, que esta versão do "
+                                     "Ventrix (leiaute %3) não sabe usar.")
+                          .arg(QDir::toNativeSeparators(arquivo()))
+                          .arg(versao)
+                          .arg(BancoDados::VersaoEsquema),
+                      primeira);
+    return true;
+}
+
+bool Database::conferirTabelas()
+{
+    QSqlQuery q(conexao());
+    for (const Esquema::Tabela &t : Esquema::tabelas()) {
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(t.nome);
+        if (!q.exec())
+            return falhar(Falha::Tabela, q.lastError().text(), t.objeto());
+        QStringList existentes;
+        while (q.next())
+            existentes << q.value(0).toString();
+        if (existentes.isEmpty())
+            return falhar(Falha::Tabela,
+                          QStringLiteral("A tabela %1 não existe no banco de dados.").arg(t.nome),
+                          t.objeto());
+        for (const QString &c : t.colunasArmazenadas())
+            if (!existentes.contains(c, Qt::CaseInsensitive))
+                return falhar(Falha::Tabela,
+                              QStringLiteral("A tabela %1 não tem a coluna %2.").arg(t.nome, c),
+                              t.objeto());
+    }
+    return true;
+}
+
+void Database::fechar()
+{
+    if (m_nomeConexao.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_nomeConexao, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_nomeConexao);
+    m_nomeConexao.clear();
+}
+
+void Database::liberar()
+{
+    fechar();
+    m_trava.reset();
+    m_pasta.clear();
+}
+
+bool Database::aberto() const
+{
+    return !m_nomeConexao.isEmpty() && conexao().isOpen();
+}
+
+QSqlDatabase Database::conexao() const
+{
+    return QSqlDatabase::database(m_nomeConexao, false);
+}
+
+QString Database::arquivo() const
+{
+    return m_pasta.isEmpty() ? QString() : QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
+}
+
+QStringList Database::verificarIntegridade() const
+{
+    QSqlQuery q(conexao());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return {q.lastError().text()};
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+qint64 Database::contarLinhas(const QString &nomeTabela) const
+{
+    for (const Esquema::Tabela &t : Esquema::tabelas()) {
+        if (t.nome != nomeTabela)
+            continue;
+        QSqlQuery q(conexao());
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t.nome) && q.next())
+            return q.value(0).toLongLong();
+        return -1;
+    }
+    return -1;
+}
+
+int Database::versaoEsquema() const
+{
+    QSqlQuery q(conexao());
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The database file: one SQLite file "ventrix.db" in the data folder with the six tables of the
+// program, and the description of those tables (columns, types, text sizes, display labels and
+// display masks). `Database` owns the connection and the folder lock that makes one running
+// program the only user of the file.
+//
+// File rules:
+// - A missing file is created with the whole schema and group 0 "INDIVIDUAL". It is built under
+//   a temporary name and renamed into place, so a half-created file never carries the real name.
+// - An existing file is used only when its header says it is ours (SQLite magic and our
+//   application id); anything else is refused and never written to, not even opened by SQLite.
+// - The schema version is kept in the file (PRAGMA user_version); a file of a newer layout is
+//   refused.
+// - Journal mode DELETE (the file alone is the whole database once closed, which backup and
+//   restore rely on) and synchronous FULL (a committed transaction is on disk).
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QLockFile;
+
+namespace BancoDados
+{
+inline const QString NomeArquivo = QStringLiteral("ventrix.db");
+// Lock file beside the database: held by the program that uses the folder.
+inline const QString NomeTrava = QStringLiteral("ventrix.db.lock");
+// Layout version written into the file (also the number of the backup marker).
+constexpr int VersaoEsquema = 7000;
+// Marks a SQLite file as one of ours ("VNTX").
+constexpr qint32 IdAplicacao = 0x564E5458;
+
+// The program's data folder: the per-user application data folder of "Tavrel"/"Ventrix60".
+QString pastaDadosPadrao();
+} // namespace BancoDados
+
+// Display texts of three integer columns.
+// avdados.TempoTotal: seconds as "mm:ss" ("%2.2d:%2.2d"; 75 -> "01:15", 6000 -> "100:00").
+QString avDadosTempoTotalGetText(int segundos);
+// protocolos.TipoErgometro: 1 "CICLO", 2 "ESTEIRA", anything else empty.
+QString ProtocolosTipoErgometroGetText(int tipo);
+// protocolos.TipoEstagio: 1 "Regular", 2 "Irregular", anything else empty.
+QString ProtocolosTipoEstagioGetText(int tipo);
+
+namespace Esquema
+{
+enum class Tipo {
+    Inteiro,   // INTEGER
+    Inteiro16, // INTEGER; shown and filtered as text (the age)
+    Real,      // REAL
+    Texto,     // TEXT of at most `tamanho` characters
+    Data,      // TEXT "YYYY-MM-DD"
+};
+
+// Where the value of a column comes from: stored in the table, or looked up in the person
+// (by the row's Avaliado) or group (by the row's Grupo) table.
+enum class Origem { Tabela, Avaliado, Grupo };
+
+struct Coluna {
+    QString nome;
+    Tipo tipo = Tipo::Inteiro;
+    int tamanho = 0; // texts: most characters stored
+    QString rotulo;  // display label; the name when the table gives none
+    QString formato; // display mask ("##0.0"); empty: general number text
+    bool oculta = false;
+    Origem origem = Origem::Tabela;
+    QString campoOrigem;                // lookups: the column of the person or group table shown
+    QString (*exibicao)(int) = nullptr; // integer columns shown as a text of their own
+
+    bool armazenada() const { return origem == Origem::Tabela; }
+};
+
+struct Tabela {
+    QString nome;          // SQL name ("avmestre")
+    QList<Coluna> colunas; // field order; for avmestre the lookups are listed in their places
+    QStringList chave;     // primary key, which is also the row order
+
+    QString objeto() const { return nome.toUpper(); } // name used in messages: "AVMESTRE"
+    int indice(const QString &coluna) const;          // -1 when there is no such column
+    const Coluna &coluna(const QString &nome) const;  // must exist
+    QStringList colunasArmazenadas() const;
+};
+
+// The six tables, in the order they are opened: avaliados, grupos, avmestre, avdados,
+// protocolos, protocolostabs.
+const QList<Tabela> &tabelas();
+const Tabela &tabela(const QString &nome); // by SQL name; must exist
+
+// CREATE TABLE statement of the stored columns.
+QString sqlCriacao(const Tabela &t);
+
+// Display text of a column value: numbers through the column's mask with the decimal comma
+// (no mask: general number text), dates "dd/mm/yyyy", texts as they are; empty for null.
+QString textoExibicao(const Coluna &c, const QVariant &valor);
+
+// A text cut to the column's size, as it is stored.
+QString ajustarTexto(const Coluna &c, const QString &texto);
+} // namespace Esquema
+
+class Database
+{
+public:
+    enum class Falha {
+        Nenhuma,
+        Sessao, // the data folder cannot be created or SQLite is not available
+        EmUso,  // another running program holds the folder
+        Tabela, // the file or one of its tables cannot be used (see tabelaFalha)
+    };
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Takes the folder lock, creates the file when missing, checks that it is ours and that
+    // every table has its columns. Read-only: nothing is written to an existing file (used by
+    // checks). On failure see falha(), tabelaFalha() and erro().
+    bool abrir(const QString &pasta, bool somenteLeitura = false);
+    // Closes the connection; the folder lock is kept (backup and restore work on the closed file
+    // while the program still owns the folder).
+    void fechar();
+    // Closes and gives the folder up.
+    void liberar();
+
+    bool aberto() const;
+    QSqlDatabase conexao() const;
+    QString pasta() const { return m_pasta; }
+    QString arquivo() const;
+
+    Falha falha() const { return m_falha; }
+    QString tabelaFalha() const { return m_tabelaFalha; } // "AVALIADOS"... for Falha::Tabela
+    QString erro() const { return m_erro; }               // the reason, in Portuguese
+
+    // SQLite's integrity check: {"ok"} for a sound file, else one line per problem.
+    QStringList verificarIntegridade() const;
+    // Rows of a table of the schema; -1 when it cannot be counted.
+    qint64 contarLinhas(const QString &tabela) const;
+    int versaoEsquema() const; // PRAGMA user_version
+
+private:
+    bool travar(const QString &pasta);
+    bool criar(const QString &arquivo);
+    bool conectar(bool somenteLeitura);
+    bool conferirTabelas();
+    bool falhar(Falha f, const QString &erro, const QString &tabela = QString());
+
+    QString m_nomeConexao;
+    QString m_pasta;
+    std::unique_ptr<QLockFile> m_trava;
+    Falha m_falha = Falha::Nenhuma;
+    QString m_tabelaFalha;
+    QString m_erro;
+};

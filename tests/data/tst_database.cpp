@@ -1,0 +1,742 @@
+// The database file, the data module's row operations and the evaluation save.
+#include "app/messages_recorder.h"
+#include "data/data_module.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace
+{
+QByteArray conteudo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escrever(const QString &arquivo, const QByteArray &bytes)
+{
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList colunas(const QSqlDatabase &db, const QString &tabela)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.addBindValue(tabela);
+    q.exec();
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+qint64 contar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+// An evaluation of n samples with distinct values in every field kind.
+std::unique_ptr<TDados> avaliacaoCom(int numero, int n)
+{
+    auto d = std::make_unique<TDados>();
+    d->Avaliacao = numero;
+    d->Avaliado = 1;
+    d->Grupo = 0;
+    d->Data = deData(QDate(2008, 3, 5)) + 0.5;
+    d->Avaliador = QStringLiteral("DR. TESTE");
+    d->Idade = 34;
+    d->Sexo = QLatin1Char('M');
+    d->Peso = 72.5;
+    d->Gordura = 12.3;
+    d->Individuo = QStringLiteral("ATLETA");
+    d->FCLimiar = 165;
+    d->FCLimiarAmostra = n / 2;
+    d->FCRepouso = 60;
+    d->VO2Maximo = 55.25;
+    d->NumAmostras = n;
+    for (int i = 1; i <= n; ++i) {
+        TAmostra &a = d->Amostras[i];
+        a.SeqAmostra = i;
+        a.TempoTotal = i * 10;
+        a.Carga = 50 + i * 0.5;
+        a.VE = 10 + i * 0.25;
+        a.FC = quint16(80 + i % 100);
+        a.DifFC = qint16(i % 2 ? -3 : 2);
+        a.PFCLimiar = i / 3.0;
+    }
+    return d;
+}
+
+AvMestreLinha linhaDe(const TDados &d)
+{
+    AvMestreLinha l;
+    l.lerDeDados(d);
+    l.Protocolo = 3;
+    l.TipoTeste = QStringLiteral("MÁXIMO");
+    l.TipoErgometro = QStringLiteral("CICLO");
+    l.AquisicaoFC = QStringLiteral("AUTOMÁTICA");
+    l.UnidCarga = QStringLiteral("watts");
+    l.RPM = 60;
+    return l;
+}
+
+bool gravar(TfrmDM &dm, int numero, int n, ModoGravacao modo = ModoGravacao::Nova)
+{
+    const auto d = avaliacaoCom(numero, n);
+    return dm.gravarAvaliacao(*d, linhaDe(*d), modo) == ResultadoGravacao::Gravada;
+}
+} // namespace
+
+class TstDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void pastaNovaRecebeAsSeisTabelasEOGrupoZero();
+    void arquivoAlheioRecusadoSemMudarUmByte_data();
+    void arquivoAlheioRecusadoSemMudarUmByte();
+    void tabelaAusenteNomeadaNaMensagem();
+    void segundoProgramaNaMesmaPastaRecusado();
+    void grupoZeroRecriadoAoAbrir();
+    void gravacaoConfirmadaEstaNoDisco();
+    void avaliacaoGravadaVoltaIgual();
+    void falhaNoMeioDaGravacaoNaoDeixaNada();
+    void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
+    void reanaliseSubstituiAmostrasELinha();
+    void reanaliseDeAvaliacaoInexistenteNaoGrava();
+    void recuperarAvaliacaoMantemAsAnteriores();
+    void carregarAmostrasParaEm1440();
+    void textosDeExibicao_data();
+    void textosDeExibicao();
+    void textosCortadosNoTamanhoDaColuna();
+    void proximosCodigos();
+    void exclusoesRecusadasQuandoHaAvaliacoes();
+    void protocoloGravadoComEstagiosNumaTransacao();
+    void copiaDoBancoAbreComOsMesmosDados();
+    void fecharEAbrirDeNovo();
+};
+
+void TstDatabase::pastaNovaRecebeAsSeisTabelasEOGrupoZero()
+{
+    QTemporaryDir dir;
+    MessagesRecorder rec;
+    const QString pasta = dir.filePath(QStringLiteral("dados/novos"));
+    TfrmDM dm(pasta);
+    QVERIFY(dm.TabelasAbertas);
+    QVERIFY(rec.messages.isEmpty());
+    QVERIFY(QFile::exists(pasta + QStringLiteral("/ventrix.db")));
+
+    // Stored columns, exactly as named by the layout (lookups are not stored).
+    const QList<QPair<QString, QStringList>> esperadas = {
+        {"avmestre",
+         {"Avaliacao",
+          "Avaliado",
+          "Grupo",
+          "Protocolo",
+          "TipoTeste",
+          "TipoErgometro",
+          "AquisicaoFC",
+          "Data",
+          "Idade",
+          "Sexo",
+          "Peso",
+          "FCRepouso",
+          "Gordura",
+          "Individuo",
+          "FCLimiar",
+          "FCLimiarAmostra",
+          "VO2Maximo",
+          "Avaliador",
+          "Obs",
+          "CargaMaxAtingida",
+          "CargaMaxAmostra",
+          "CargaMaxTempoMin",
+          "CargaMaxTempoSeg",
+          "FCMaxPrevistaCiclo",
+          "FCMaxPrevistaEsteira",
+          "FCMaximaIdade",
+          "FCMaxAtingida",
+          "FCMaxAmostra",
+          "FatorFCReservaEsteira",
+          "FatorFCReservaCiclo",
+          "FatorFCReservaTeste",
+          "FatorReservaLV2",
+          "AmostrasEstagio",
+          "MediaDifFC3m",
+          "AmostrasAcrescidas",
+          "TotalAmostrasProjetadas",
+          "EstagiosAcrescidos",
+          "CargaAcrescida",
+          "CargaMaxProjetada",
+          "CargaKgfmMaxProjetada",
+          "TempoAcrescidoSeg",
+          "TempoTotalProjetadoMin",
+          "TempoTotalProjetadoSeg",
+          "UnidCarga",
+          "RPM"}},
+        {"avdados",
+         {"Avaliacao",
+          "SeqAmostra",
+          "TempoTotal",
+          "Carga",
+          "CargaKgfm",
+          "Inclinacao",
+          "DistanciaPerAmostra",
+          "DistanciaPerEsteira",
+          "Velocidade",
+          "TempoKm",
+          "VE",
+          "DifVE",
+          "VEMed",
+          "VE4",
+          "DifVE4",
+          "FC",
+          "DifFC",
+          "PFCMaxima",
+          "VO2RelCarga",
+          "PVO2FC",
+          "VO2RelFC",
+          "VO2Absoluto",
+          "GastoEnergetico",
+          "VO2MassaMagra",
+          "VEVO2",
+          "VE4VO2",
+          "R",
+          "MET",
+          "PGlicogenio",
+          "PGordura",
+          "PFCReservaTeste",
+          "PFCMaxIdade",
+          "PFCReservaIdade",
+          "PFCLimiar"}},
+        {"avaliados",
+         {"Avaliado", "NomeAval", "Apelido", "Nascimento", "Sexo", "Altura", "Modalidade",
+          "Posicao", "Observacao"}},
+        {"grupos", {"Grupo", "Nome", "Temporada", "Observacao"}},
+        {"protocolos",
+         {"Protocolo", "Nome", "TipoErgometro", "NumEstagios", "TipoEstagio", "UnidCarga",
+          "DuracaoTotal", "Rpm"}},
+        {"protocolostabs",
+         {"Protocolo", "Estagio", "Duracao", "DuracaoFim", "Carga", "CargaKgfm", "CargaIncr", "RPM",
+          "Inclinacao", "InclinacaoIncr"}},
+    };
+    const QSqlDatabase db = dm.database().conexao();
+    for (const auto &[tabela, cols] : esperadas)
+        QCOMPARE(colunas(db, tabela), cols);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")),
+             6);
+
+    const auto grupo0 = dm.grupo(0);
+    QVERIFY(grupo0);
+    QCOMPARE(grupo0->Nome, QStringLiteral("INDIVIDUAL"));
+    QCOMPARE(dm.grupos().size(), 1);
+    QCOMPARE(dm.database().versaoEsquema(), BancoDados::VersaoEsquema);
+    QCOMPARE(dm.database().verificarIntegridade(), QStringList{QStringLiteral("ok")});
+}
+
+void TstDatabase::arquivoAlheioRecusadoSemMudarUmByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray lixo(4096, '\0');
+    for (int i = 0; i < lixo.size(); ++i)
+        lixo[i] = char((i * 7919) % 251);
+    QTest::newRow("garbage") << lixo;
+    QTest::newRow("text") << QByteArray("avaliacao;nome\n1;SILVA\n");
+    QTest::newRow("empty file") << QByteArray();
+    // A SQLite header of somebody else's program (application id 0).
+    QByteArray alheio = QByteArray("SQLite format 3", 16) + QByteArray(4080, '\0');
+    alheio[16] = 0x10; // page size 4096
+    QTest::newRow("foreign sqlite header") << alheio;
+}
+
+void TstDatabase::arquivoAlheioRecusadoSemMudarUmByte()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("ventrix.db"));
+    escrever(arquivo, bytes);
+    const QStringList antes = QDir(dir.path()).entryList(QDir::Files);
+
+    MessagesRecorder rec;
+    {
+        TfrmDM dm(dir.path());
+        QVERIFY(!dm.TabelasAbertas);
+        QVERIFY(!dm.ultimoErro().isEmpty());
+    }
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+    QCOMPARE(rec.last().kind, MessageKind::Error);
+    QCOMPARE(conteudo(arquivo), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes); // no journal, no lock left
+}
+
+void TstDatabase::tabelaAusenteNomeadaNaMensagem()
+{
+    QTemporaryDir dir;
+    MessagesRecorder rec;
+    {
+        TfrmDM dm(dir.path());
+        QSqlQuery q(dm.database().conexao());
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE protocolostabs")));
+    }
+    TfrmDM dm(dir.path());
+    QVERIFY(!dm.TabelasAbertas);
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral(
+                              "Erro ao abrir a tabela PROTOCOLOSTABS do banco de dados!")});
+}
+
+void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
+{
+    QTemporaryDir dir;
+    MessagesRecorder rec;
+    auto primeiro = std::make_unique<TfrmDM>(dir.path());
+    QVERIFY(primeiro->TabelasAbertas);
+    {
+        TfrmDM segundo(dir.path());
+        QVERIFY(!segundo.TabelasAbertas);
+        QCOMPARE(segundo.database().falha(), Database::Falha::EmUso);
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(rec.last().text.contains(QStringLiteral("em uso por outro programa")));
+    }
+    QVERIFY(gravar(*primeiro, 1, 3)); // the first one still works
+    primeiro.reset();
+    TfrmDM depois(dir.path());
+    QVERIFY(depois.TabelasAbertas);
+    QVERIFY(depois.avaliacao(1));
+}
+
+void TstDatabase::grupoZeroRecriadoAoAbrir()
+{
+    QTemporaryDir dir;
+    {
+        TfrmDM dm(dir.path());
+        QSqlQuery q(dm.database().conexao());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM grupos")));
+    }
+    TfrmDM dm(dir.path());
+    QVERIFY(dm.TabelasAbertas);
+    const auto g = dm.grupo(0);
+    QVERIFY(g);
+    QCOMPARE(g->Nome, QStringLiteral("INDIVIDUAL"));
+}
+
+void TstDatabase::gravacaoConfirmadaEstaNoDisco()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2); // FULL
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+    q.finish();
+
+    QVERIFY(gravar(dm, 1, 5));
+    // A second connection that never saw the write reads it from the file.
+    {
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "leitor");
+        outra.setDatabaseName(dm.arquivoBanco());
+        outra.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(outra.open());
+        QCOMPARE(contar(outra, QStringLiteral("SELECT COUNT(*) FROM avdados")), 5);
+        QCOMPARE(contar(outra, QStringLiteral("SELECT COUNT(*) FROM avmestre")), 1);
+        outra.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("leitor"));
+}
+
+void TstDatabase::avaliacaoGravadaVoltaIgual()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    AvaliadoLinha p;
+    p.Avaliado = 1;
+    p.NomeAval = QStringLiteral("JOÃO DA SILVA");
+    p.Altura = 1.75;
+    QVERIFY(dm.inserirAvaliado(p));
+
+    const auto d = avaliacaoCom(7, 30);
+    int ultimoProgresso = 0;
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova,
+                                [&](int i) { ultimoProgresso = i; }),
+             ResultadoGravacao::Gravada);
+    QCOMPARE(ultimoProgresso, 30);
+
+    auto lido = std::make_unique<TDados>();
+    lido->Amostras[31].VE = 99; // stale entry beyond the loaded samples is cleared
+    const CargaAmostras c = dm.carregarAmostras(7, *lido);
+    QVERIFY(c.ok);
+    QCOMPARE(c.carregadas, 30);
+    QVERIFY(!c.limiteAtingido);
+    QCOMPARE(lido->NumAmostras, 30);
+    QCOMPARE(lido->Amostras[31].VE, 0.0);
+    for (int i = 1; i <= 30; ++i)
+        for (int campo = 0; campo < NumCamposAmostra; ++campo)
+            QCOMPARE(ValorCampo(lido->Amostras[i], campo), ValorCampo(d->Amostras[i], campo));
+    QCOMPARE(dm.amostras(7).size(), 30);
+
+    const auto l = dm.avaliacao(7);
+    QVERIFY(l);
+    QCOMPARE(l->Data, QDate(2008, 3, 5));
+    QCOMPARE(l->TipoTeste, QStringLiteral("MÁXIMO"));
+    QCOMPARE(l->AquisicaoFC, QStringLiteral("AUTOMÁTICA"));
+    QCOMPARE(l->Peso, 72.5);
+    QCOMPARE(l->FCLimiar, 165);
+    QCOMPARE(l->RPM, 60);
+    // Lookups of the view.
+    QVERIFY(l->avaliadoEncontrado && l->grupoEncontrado);
+    QCOMPARE(l->NomeAval, QStringLiteral("JOÃO DA SILVA"));
+    QCOMPARE(l->NomeGrupo, QStringLiteral("INDIVIDUAL"));
+    QCOMPARE(l->textoExibicao(QStringLiteral("Altura")), QStringLiteral("1,75"));
+
+    TDados cabecalho;
+    l->copiarParaDados(cabecalho);
+    QCOMPARE(cabecalho.Sexo, QLatin1Char('M'));
+    QCOMPARE(cabecalho.Data, deData(QDate(2008, 3, 5)));
+    QCOMPARE(cabecalho.Avaliador, d->Avaliador);
+    QCOMPARE(cabecalho.Altura, 1.75);
+}
+
+void TstDatabase::falhaNoMeioDaGravacaoNaoDeixaNada()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 10));
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON avdados "
+                                  "WHEN NEW.SeqAmostra = 1000 BEGIN SELECT RAISE(ABORT, 'disco "
+                                  "cheio'); END")));
+    q.finish();
+
+    const auto d = avaliacaoCom(2, MaxAmostras);
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Erro);
+    QVERIFY(dm.ultimoErro().contains(QStringLiteral("disco cheio")));
+    const QSqlDatabase db = dm.database().conexao();
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2")), 0);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avmestre WHERE Avaliacao = 2")), 0);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados")), 10);
+
+    // A failing re-analysis keeps the stored samples and row as they were.
+    const auto r = avaliacaoCom(1, 1200);
+    auto linha = linhaDe(*r);
+    linha.VO2Maximo = 1;
+    QCOMPARE(dm.gravarAvaliacao(*r, linha, ModoGravacao::Substituir), ResultadoGravacao::Erro);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 1")), 10);
+    QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
+}
+
+void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 4));
+    // A sample row left without its evaluation (as an interrupted older save leaves them).
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (2, 3)")));
+    q.finish();
+
+    const auto d = avaliacaoCom(dm.proximaAvaliacao(), 6);
+    QCOMPARE(d->Avaliacao, 2);
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova),
+             ResultadoGravacao::ViolacaoChave);
+    const QSqlDatabase db = dm.database().conexao();
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2")), 1);
+    QVERIFY(!dm.avaliacao(2));
+
+    QVERIFY(dm.RecuperarAvaliacao(2));
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
+    QCOMPARE(dm.amostras(2).size(), 6);
+    QCOMPARE(dm.amostras(1).size(), 4);
+}
+
+void TstDatabase::reanaliseSubstituiAmostrasELinha()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 8));
+    QVERIFY(gravar(dm, 2, 10));
+    QVERIFY(gravar(dm, 3, 8));
+
+    const auto d = avaliacaoCom(2, 5);
+    d->Amostras[1].VE = 42.5;
+    auto linha = linhaDe(*d);
+    linha.TipoTeste = QStringLiteral("SUBMÁXIMO");
+    QCOMPARE(dm.gravarAvaliacao(*d, linha, ModoGravacao::Substituir), ResultadoGravacao::Gravada);
+
+    const QList<TAmostra> amostras = dm.amostras(2);
+    QCOMPARE(amostras.size(), 5);
+    QCOMPARE(amostras.first().VE, 42.5);
+    QCOMPARE(dm.avaliacao(2)->TipoTeste, QStringLiteral("SUBMÁXIMO"));
+    QCOMPARE(dm.amostras(1).size(), 8);
+    QCOMPARE(dm.amostras(3).size(), 8);
+    QCOMPARE(dm.todasAvaliacoes().size(), 3);
+}
+
+void TstDatabase::reanaliseDeAvaliacaoInexistenteNaoGrava()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(!gravar(dm, 5, 3, ModoGravacao::Substituir));
+    QVERIFY(!dm.ultimoErro().isEmpty());
+    QCOMPARE(contar(dm.database().conexao(), QStringLiteral("SELECT COUNT(*) FROM avdados")), 0);
+}
+
+void TstDatabase::recuperarAvaliacaoMantemAsAnteriores()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    for (int n = 1; n <= 14; ++n)
+        QVERIFY(gravar(dm, n, 3));
+    QVERIFY(dm.RecuperarAvaliacao(12));
+    const QList<AvMestreLinha> restantes = dm.todasAvaliacoes();
+    QCOMPARE(restantes.size(), 11);
+    QCOMPARE(restantes.last().Avaliacao, 11);
+    for (int n = 1; n <= 11; ++n)
+        QCOMPARE(dm.amostras(n).size(), 3);
+    QCOMPARE(contar(dm.database().conexao(),
+                    QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao >= 12")),
+             0);
+    QCOMPARE(dm.proximaAvaliacao(), 12);
+}
+
+void TstDatabase::carregarAmostrasParaEm1440()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, MaxAmostras));
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra, VE) "
+                                  "VALUES (1, 1441, 7)")));
+    q.finish();
+    auto d = std::make_unique<TDados>();
+    const CargaAmostras c = dm.carregarAmostras(1, *d);
+    QVERIFY(c.limiteAtingido);
+    QCOMPARE(c.carregadas, MaxAmostras);
+    QCOMPARE(d->NumAmostras, MaxAmostras);
+    QCOMPARE(d->Amostras[MaxAmostras].SeqAmostra, MaxAmostras);
+}
+
+void TstDatabase::textosDeExibicao_data()
+{
+    QTest::addColumn<QString>("tabela");
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("TempoTotal 59") << "avdados"
+                                   << "TempoTotal" << QVariant(59) << "00:59";
+    QTest::newRow("TempoTotal 75") << "avdados"
+                                   << "TempoTotal" << QVariant(75) << "01:15";
+    QTest::newRow("TempoTotal 3600") << "avdados"
+                                     << "TempoTotal" << QVariant(3600) << "60:00";
+    QTest::newRow("TempoTotal 6000") << "avdados"
+                                     << "TempoTotal" << QVariant(6000) << "100:00";
+    QTest::newRow("ergometro 1") << "protocolos"
+                                 << "TipoErgometro" << QVariant(1) << "CICLO";
+    QTest::newRow("ergometro 2") << "protocolos"
+                                 << "TipoErgometro" << QVariant(2) << "ESTEIRA";
+    QTest::newRow("ergometro 3") << "protocolos"
+                                 << "TipoErgometro" << QVariant(3) << "";
+    QTest::newRow("estagio 1") << "protocolos"
+                               << "TipoEstagio" << QVariant(1) << "Regular";
+    QTest::newRow("estagio 2") << "protocolos"
+                               << "TipoEstagio" << QVariant(2) << "Irregular";
+    QTest::newRow("estagio 0") << "protocolos"
+                               << "TipoEstagio" << QVariant(0) << "";
+    QTest::newRow("Peso") << "avmestre"
+                          << "Peso" << QVariant(72.46) << "72,5";
+    QTest::newRow("Altura") << "avaliados"
+                            << "Altura" << QVariant(1.8) << "1,80";
+    QTest::newRow("VO2Maximo") << "avmestre"
+                               << "VO2Maximo" << QVariant(1234.56) << "1234,6";
+    QTest::newRow("Avaliacao") << "avmestre"
+                               << "Avaliacao" << QVariant(12) << "12";
+    QTest::newRow("FCRepouso") << "avmestre"
+                               << "FCRepouso" << QVariant(7) << "07";
+    QTest::newRow("Data") << "avmestre"
+                          << "Data" << QVariant(QDate(2008, 3, 5)) << "05/03/2008";
+    QTest::newRow("VE4") << "avdados"
+                         << "VE4" << QVariant(0.5) << "0,500";
+    QTest::newRow("PFCMaxima") << "avdados"
+                               << "PFCMaxima" << QVariant(5.25) << "05,3";
+    QTest::newRow("Inclinacao") << "avdados"
+                                << "Inclinacao" << QVariant(2.5) << "2,50";
+    QTest::newRow("no mask") << "avmestre"
+                             << "FatorReservaLV2" << QVariant(12.5) << "12,5";
+    QTest::newRow("null") << "avmestre"
+                          << "Peso" << QVariant() << "";
+}
+
+void TstDatabase::textosDeExibicao()
+{
+    QFETCH(QString, tabela);
+    QFETCH(QString, coluna);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, texto);
+    QCOMPARE(Esquema::textoExibicao(Esquema::tabela(tabela).coluna(coluna), valor), texto);
+}
+
+void TstDatabase::textosCortadosNoTamanhoDaColuna()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    AvaliadoLinha p;
+    p.Avaliado = 1;
+    p.NomeAval = QString(60, QLatin1Char('N'));
+    p.Apelido = QStringLiteral("APELIDO-MUITO-COMPRIDO");
+    p.Sexo = QStringLiteral("MASCULINO");
+    QVERIFY(dm.inserirAvaliado(p));
+    const auto lido = dm.avaliado(1);
+    QCOMPARE(lido->NomeAval, QString(50, QLatin1Char('N')));
+    QCOMPARE(lido->Apelido, QStringLiteral("APELIDO-MUITO-C"));
+    QCOMPARE(lido->Sexo, QStringLiteral("M"));
+
+    auto d = avaliacaoCom(1, 2);
+    d->Obs = QString(300, QLatin1Char('o'));
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
+    QCOMPARE(dm.avaliacao(1)->Obs.size(), 255);
+}
+
+void TstDatabase::proximosCodigos()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QCOMPARE(dm.proximoAvaliado(), 1);
+    QCOMPARE(dm.proximoGrupo(), 1);
+    QCOMPARE(dm.proximoProtocolo(), 1);
+    QCOMPARE(dm.proximaAvaliacao(), 1);
+    for (int codigo : {1, 2, 7}) {
+        AvaliadoLinha p;
+        p.Avaliado = codigo;
+        p.NomeAval = QStringLiteral("P%1").arg(codigo);
+        QVERIFY(dm.inserirAvaliado(p));
+    }
+    QCOMPARE(dm.proximoAvaliado(), 8);
+    AvaliadoLinha repetido;
+    repetido.Avaliado = 2;
+    QVERIFY(!dm.inserirAvaliado(repetido));
+    QVERIFY(!dm.ultimoErro().isEmpty());
+}
+
+void TstDatabase::exclusoesRecusadasQuandoHaAvaliacoes()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    AvaliadoLinha p;
+    p.Avaliado = 1;
+    QVERIFY(dm.inserirAvaliado(p));
+    p.Avaliado = 2;
+    QVERIFY(dm.inserirAvaliado(p));
+    QVERIFY(dm.inserirGrupo({5, QStringLiteral("TIME"), QStringLiteral("2008"), {}}));
+    QVERIFY(dm.inserirGrupo({6, QStringLiteral("OUTRO"), {}, {}}));
+    TProtocolo prot;
+    prot.Protocolo = 3; // used by the saved evaluation
+    prot.NumEstagios = 1;
+    QVERIFY(dm.gravarProtocolo(prot));
+    prot.Protocolo = 4;
+    QVERIFY(dm.gravarProtocolo(prot));
+    auto d = avaliacaoCom(1, 2);
+    d->Grupo = 5;
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
+
+    QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::EmUso);
+    QCOMPARE(dm.excluirGrupo(5), ResultadoExclusao::EmUso);
+    QCOMPARE(dm.excluirProtocolo(3), ResultadoExclusao::EmUso);
+    QCOMPARE(dm.excluirGrupo(0), ResultadoExclusao::Protegido);
+    QVERIFY(!dm.alterarGrupo({0, QStringLiteral("OUTRO NOME"), {}, {}}));
+    QVERIFY(dm.avaliado(1) && dm.grupo(5) && dm.protocolo(3) && dm.grupo(0));
+    QCOMPARE(dm.grupo(0)->Nome, QStringLiteral("INDIVIDUAL"));
+
+    QCOMPARE(dm.excluirAvaliado(2), ResultadoExclusao::Excluido);
+    QCOMPARE(dm.excluirGrupo(6), ResultadoExclusao::Excluido);
+    QCOMPARE(dm.excluirProtocolo(4), ResultadoExclusao::Excluido);
+    QVERIFY(!dm.avaliado(2) && !dm.grupo(6) && !dm.protocolo(4));
+    QVERIFY(dm.estagios(4).isEmpty());
+
+    QVERIFY(dm.excluirAvaliacao(1));
+    QVERIFY(dm.amostras(1).isEmpty());
+    QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::Excluido);
+    QVERIFY(dm.CompactarTabela());
+}
+
+void TstDatabase::protocoloGravadoComEstagiosNumaTransacao()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    auto p = std::make_unique<TProtocolo>();
+    p->Protocolo = 1;
+    p->Nome = QStringLiteral("RAMPA");
+    p->TipoErgometro = 1;
+    p->TipoEstagio = 1;
+    p->NumEstagios = 4;
+    p->UnidCarga = QStringLiteral("watts");
+    p->DuracaoTotal = 8;
+    p->Rpm = 60;
+    for (int i = 1; i <= 4; ++i)
+        p->Estagios[i] = TEstagio{2, 2 * i, 50.0 * i, 50.0 * i / 0.98 / 60, 50, 0, 0};
+    QVERIFY(dm.gravarProtocolo(*p));
+    QCOMPARE(dm.estagios(1).size(), 4);
+
+    // Fewer stages: the old stage rows go; a failing stage write keeps the stored version.
+    p->NumEstagios = 2;
+    QVERIFY(dm.gravarProtocolo(*p));
+    QCOMPARE(dm.estagios(1).size(), 2);
+    QCOMPARE(dm.estagios(1).last().RPM, 60);
+
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON protocolostabs "
+                                  "WHEN NEW.Estagio = 3 BEGIN SELECT RAISE(ABORT, 'x'); END")));
+    q.finish();
+    p->NumEstagios = 4;
+    p->Nome = QStringLiteral("OUTRO");
+    QVERIFY(!dm.gravarProtocolo(*p));
+    QCOMPARE(dm.protocolo(1)->Nome, QStringLiteral("RAMPA"));
+    QCOMPARE(dm.estagios(1).size(), 2);
+}
+
+void TstDatabase::copiaDoBancoAbreComOsMesmosDados()
+{
+    QTemporaryDir dir;
+    QTemporaryDir destino;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 20));
+    const QString copia = destino.filePath(QStringLiteral("ventrix.db"));
+    QVERIFY(dm.copiarBanco(copia));
+    QVERIFY(!dm.copiarBanco(copia)); // never over an existing file
+    TfrmDM outro(destino.path());
+    QVERIFY(outro.TabelasAbertas);
+    QCOMPARE(outro.amostras(1).size(), 20);
+}
+
+void TstDatabase::fecharEAbrirDeNovo()
+{
+    QTemporaryDir dir;
+    MessagesRecorder rec;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 2));
+    QVERIFY(dm.FecharTabelas());
+    QVERIFY(!dm.TabelasAbertas);
+    // The folder stays ours while closed (backup and restore work on the file).
+    TfrmDM intruso(dir.path());
+    QVERIFY(!intruso.TabelasAbertas);
+    const QByteArray fechado = conteudo(dm.arquivoBanco());
+    QVERIFY(!fechado.isEmpty());
+    QVERIFY(dm.AbrirTabelas());
+    QVERIFY(dm.avaliacao(1));
+}
+
+QTEST_GUILESS_MAIN(TstDatabase)
+#include "tst_database.moc"
