@@ -1,10 +1,45 @@
-// The program's entry point; the main window is created by the application shell.
+// The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
+#include "app/ui/base/message_boxes.h"
+#include "app/ui/main_window.h"
+#include "app/ui/single_instance.h"
+
 #include <QApplication>
-#include <QTextStream>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QTextStream(stderr) << "Ventrix: a janela principal ainda não está disponível nesta versão.\n";
-    return 1;
+    // Organisation and application name place the data folder (…/Tavrel/Ventrix60).
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ventrix60"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    // Qt's own texts (standard buttons, context menus) in Portuguese when the translation is
+    // installed.
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&traducaoQt);
+
+    InstanciaUnica instancia(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                             QStringLiteral("VENTRIX"));
+    if (!instancia.primeira())
+        return 0; // the running copy comes to the front
+
+    installMessageBoxes();
+
+    TfrmPrincipal janela;
+    if (!janela.iniciado())
+        return 1;
+    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela, [&janela] {
+        if (janela.isMinimized())
+            janela.showNormal();
+        janela.raise();
+        janela.activateWindow();
+    });
+    janela.showMaximized();
+    return app.exec();
 }

@@ -12,6 +12,7 @@
 //                       imTipoErgometroLinha (separator lines)
 //   device status       imSensor{Vermelho,Verde,Laranja,Cinza}Limiar,
 //                       imSensor{Vermelho,Verde,Preto,Laranja,Cinza}FC (32x39)
+//   slot toggle         imAlternar (white chevrons for the caption strip)
 //   product             imLogo (the logo of the chart area), imMarca (small mark, 50x39)
 //   toolbar             pictures 0..11 of the main window's actions, see iconeAcao
 #include <QIcon>

@@ -1,0 +1,100 @@
+#pragma once
+// What the main window offers to the windows and test logic that run inside its commands:
+// switching the main actions and the device poller, its live display widgets, the run-wide
+// state, the device thread, and the modal-command pattern (poller off, dialog, poller on).
+// The main window (TfrmPrincipal) implements it; windows of the other subsystems receive a
+// reference, so they never depend on the main window's own header.
+#include <QString>
+#include <utility>
+
+class DeviceThread;
+class EstadoPrograma;
+class FaixaTitulo;
+class QAbstractButton;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The live display widgets of the main window, by component name.
+struct DisplayPrincipal {
+    QLabel *instVE = nullptr;
+    QLabel *instVEMed = nullptr;
+    QLabel *instFC = nullptr;
+    QLabel *instpFCMax = nullptr;
+    QLabel *instCarga = nullptr;
+    QLabel *instInclinacao = nullptr;
+    QLabel *instVO2 = nullptr;
+    FaixaTitulo *lbCarga = nullptr; // caption of the load panel ("Carga (km/h)")
+    QLabel *cpRelogio = nullptr;    // the clock, "00:00:00"
+    // Manual heart-rate entry on the heart-rate panel, hidden at start.
+    QLineEdit *cpFC = nullptr;
+    QWidget *spFC = nullptr; // the up/down pair; its two buttons below
+    QAbstractButton *spFCSobe = nullptr;
+    QAbstractButton *spFCDesce = nullptr;
+    QAbstractButton *btFCOK = nullptr;
+    // Chart area: the white inner panel, the product logo and the chart image (hidden).
+    QWidget *pnGrafico = nullptr;
+    QWidget *imLogo = nullptr;
+    QLabel *imGrafico = nullptr;
+};
+
+class JanelaPrincipal
+{
+public:
+    virtual ~JanelaPrincipal() = default;
+
+    virtual QWidget *janela() = 0;
+
+    // The eleven main actions (registries, new, browse, both ports, parameters, chart, backup,
+    // exit). An action whose command is not available yet stays disabled.
+    virtual void EnableMainActions(bool on) = 0;
+    // The device poller; off shows both grey status pictures, on hides them.
+    virtual void EnableDevicePolling(bool on) = 0;
+    // The menus "&Cadastro", "&Avaliações", "C&onfigurações" and the exit menu (off during a test).
+    virtual void habilitarMenus(bool on) = 0;
+    virtual void definirTextoStatus(const QString &texto) = 0;
+
+    // The red status picture of a device is visible ("não encontrada/o").
+    virtual bool limiarNaoEncontrado() const = 0;
+    virtual bool frequencimetroNaoEncontrado() const = 0;
+
+    virtual EstadoPrograma &estado() = 0;
+    // The device thread. Valid for the current command; do not keep it beyond that.
+    virtual DeviceThread &dispositivos() = 0;
+    virtual const DisplayPrincipal &display() const = 0;
+
+    // Applies the dialog style, places the dialog by the placement rule and runs it modally.
+    // The poller is left as it is (use inside executarModal).
+    int mostrarDialogo(QDialog &dlg);
+
+    // The modal-command pattern: poller off, `corpo` (create, show and free the dialog, then
+    // any follow-up work), poller on again, also when `corpo` throws.
+    template <class F> decltype(auto) executarModal(F &&corpo)
+    {
+        PollerPausado pausa(*this);
+        return std::forward<F>(corpo)();
+    }
+
+    // The pattern for a plain dialog: poller off, create Dialogo(args...), style, place, run it
+    // modally, free it, poller on. Returns the dialog's result code.
+    template <class Dialogo, class... Args> int executarDialogo(Args &&...args)
+    {
+        return executarModal([&] {
+            Dialogo dlg(std::forward<Args>(args)...);
+            return mostrarDialogo(dlg);
+        });
+    }
+
+private:
+    struct PollerPausado {
+        explicit PollerPausado(JanelaPrincipal &j) : janela(j)
+        {
+            janela.EnableDevicePolling(false);
+        }
+        ~PollerPausado() { janela.EnableDevicePolling(true); }
+        PollerPausado(const PollerPausado &) = delete;
+        PollerPausado &operator=(const PollerPausado &) = delete;
+        JanelaPrincipal &janela;
+    };
+};

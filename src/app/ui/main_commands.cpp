@@ -1,0 +1,24 @@
+// Every command of the main window bound to its action, in one place. A command whose window
+// is not part of the program yet stays unbound: its action is shown disabled.
+#include "app/ui/main_window.h"
+
+#include <QAction>
+
+void TfrmPrincipal::ligarComandos()
+{
+    ligarComando(Acao::CadLaboratrio, [this] { CadLaboratrioClick(); });
+    ligarComando(Acao::CadAvaliador, [this] { CadAvaliadorClick(); });
+    ligarComando(Acao::Fechar, [this] { close(); });
+
+    QAction *simulador = acao(Acao::Simulador);
+    simulador->setChecked(estado().config().Simulador);
+    ligarComando(Acao::Simulador, [this, simulador] { SimuladorClick(simulador->isChecked()); });
+
+    // Registries, new evaluation, browser, port dialogs, parameters, chart settings, sensor test
+    // and backup are bound here as their windows join the program, e.g.
+    //   ligarComando(Acao::CadGrupos, [this] { executarDialogo<TfrmCadGrupos>(*this); });
+    //   ligarComando(Acao::parametros, [this] {
+    //       executarModal([this] { ... dialog ...; aposParametros(); });
+    //   });
+    //   ligarComando(Acao::TesteSensor, [this] { executarTesteSensor([this] { ... }); });
+}

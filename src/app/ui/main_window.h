@@ -1,0 +1,135 @@
+#pragma once
+// The main window: live display column, chart area, toolbar with the device status panels and
+// the clock, status bar and the menu of commands. It owns everything that outlives a dialog:
+// the run-wide state (records, flags, memory copies of the settings), the device thread with
+// both serial links, and the data module.
+#include "app/program_state.h"
+#include "app/ui/base/main_window_iface.h"
+#include "device/device_thread.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class PainelDisplay;
+class PainelStatus;
+class QAction;
+class QMenu;
+
+class TfrmPrincipal : public QMainWindow, public JanelaPrincipal
+{
+    Q_OBJECT
+public:
+    // The main actions (toolbar and menus) and the plain menu items, by component name.
+    enum class Acao {
+        CadAvaliados,
+        CadGrupos,
+        CadProtocolos,
+        NovaAvaliacao,
+        VisualizarAvaliacao,
+        comunicacao,
+        comunicacaofc,
+        parametros,
+        ConfigGrafico,
+        Backup,
+        Fechar,
+        CadLaboratrio,
+        CadAvaliador,
+        TesteSensor,
+        Simulador,
+    };
+
+    struct Opcoes {
+        // Device side; the port settings are replaced by the memory copies read at start.
+        DeviceThread::Options dispositivos;
+    };
+
+    explicit TfrmPrincipal(QWidget *parent = nullptr);
+    explicit TfrmPrincipal(Opcoes opcoes, QWidget *parent = nullptr);
+    ~TfrmPrincipal() override;
+
+    // False when start-up failed (the tables did not open): the program ends without showing
+    // the window.
+    bool iniciado() const { return m_iniciado; }
+
+    // --- JanelaPrincipal
+    QWidget *janela() override { return this; }
+    void EnableMainActions(bool on) override;
+    void EnableDevicePolling(bool on) override;
+    void habilitarMenus(bool on) override;
+    void definirTextoStatus(const QString &texto) override;
+    bool limiarNaoEncontrado() const override;
+    bool frequencimetroNaoEncontrado() const override;
+    EstadoPrograma &estado() override { return m_estado; }
+    DeviceThread &dispositivos() override { return *m_dispositivos; }
+    const DisplayPrincipal &display() const override { return m_display; }
+
+    QAction *acao(Acao a) const { return m_acoes.value(a); }
+    PainelStatus *painelLimiar() const { return m_statusLimiar; }
+    PainelStatus *painelFC() const { return m_statusFC; }
+    PainelDisplay *painel(ModoDisplay modo) const;
+
+    // Binds a command to an action. Actions without a command stay disabled (their window is
+    // not part of the program yet), whatever EnableMainActions says.
+    void ligarComando(Acao a, std::function<void()> executar);
+    bool comandoLigado(Acao a) const { return m_ligadas.contains(a); }
+
+    // The display column's shared slot: next quantity (load -> incline (treadmill only) -> VO2).
+    void alternarModoDisplay();
+    void mostrarModoDisplay(ModoDisplay modo);
+
+    // Laboratory and evaluator commands: an input box prefilled with the stored name; the
+    // returned text (the unchanged name on cancel) is kept and stored.
+    void CadLaboratrioClick();
+    void CadAvaliadorClick();
+    // Sensor-test command: refuses while the interface is not found, otherwise runs `dialogo`
+    // (the sensor test shown modally) with the main actions and the poller off.
+    void executarTesteSensor(const std::function<void()> &dialogo);
+    // Follow-up of the parameters dialog: the acquisition mode and the protocol number again.
+    void aposParametros();
+    // Demonstration mode: the simulated devices are offered as ports (setting "Simulador").
+    void SimuladorClick(bool ligado);
+
+protected:
+    void closeEvent(QCloseEvent *ev) override;
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    void criarAcoes();
+    void criarMenus();
+    void criarToolbar();
+    void criarAreaCentral();
+    void criarDispositivos();
+    void ligarComandos(); // main_commands.cpp: every command of the window in one place
+    void aplicarLayoutColuna();
+    void atualizarMenuFechar();
+    void aoMudarStatus(const DeviceStatus &status);
+    QString caixaTexto(const QString &rotulo, const QString &inicial);
+
+    Opcoes m_opcoes;
+    EstadoPrograma m_estado;
+    std::unique_ptr<DeviceThread> m_dispositivos;
+    DisplayPrincipal m_display;
+    bool m_iniciado = false;
+
+    QHash<Acao, QAction *> m_acoes;
+    QSet<Acao> m_ligadas;
+    QList<QMenu *> m_menusPrincipais;
+    QAction *m_menuFechar = nullptr;
+    bool m_acoesPrincipaisLigadas = false;
+    bool m_menusHabilitados = true;
+
+    PainelStatus *m_statusLimiar = nullptr;
+    PainelStatus *m_statusFC = nullptr;
+    QWidget *m_pnDisplay = nullptr;
+    PainelDisplay *m_pnVE = nullptr;
+    PainelDisplay *m_pnVEMed = nullptr;
+    PainelDisplay *m_pnFC = nullptr;
+    PainelDisplay *m_pnpFCMax = nullptr;
+    PainelDisplay *m_pnCarga = nullptr;
+    PainelDisplay *m_pnInclinacao = nullptr;
+    PainelDisplay *m_pnVO2 = nullptr;
+    QLabel *m_textoStatus = nullptr;
+};
