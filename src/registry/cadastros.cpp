@@ -44,7 +44,7 @@ static QString maiusculas(const QString &texto, int tamanho)
     return texto.trimmed().toUpper().left(tamanho);
 }
 
-std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &e, RegistroAvaliado &saida)
+std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &e, AvaliadoLinha &saida)
 {
     if (e.nome.trimmed().isEmpty())
         return FalhaValidacao{MessageKind::Warning, QStringLiteral("O Nome deve ser informado!"),

@@ -1,32 +1,14 @@
 #pragma once
-// Rules of the person and group registries, free of widgets: the row records, the codes of new
-// rows, the checks of the two record dialogs and the texts of the refused deletes.
+// Rules of the person and group registries, free of widgets: the codes of new rows, the checks
+// of the two record dialogs and the texts of the refused deletes. The rows themselves are the
+// data module's AvaliadoLinha and GrupoLinha; group 0 ("INDIVIDUAL") is never changed or
+// deleted.
 #include "app/messages.h"
+#include "data/data_module.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
-
-// One row of avaliados.db.
-struct RegistroAvaliado {
-    int Avaliado = 0;
-    QString NomeAval; // 50
-    QString Apelido;  // 15
-    QDate Nascimento;
-    QString Sexo;       // "F" or "M"
-    double Altura = 0;  // metres
-    QString Modalidade; // 50
-    QString Posicao;    // 50
-    QString Observacao; // 50
-};
-
-// One row of grupos.db. Group 0 ("INDIVIDUAL") always exists and is never changed or deleted.
-struct RegistroGrupo {
-    int Grupo = 0;
-    QString Nome;       // 50
-    QString Temporada;  // 50
-    QString Observacao; // 50
-};
 
 namespace Cadastros
 {
@@ -70,8 +52,7 @@ std::optional<FalhaValidacao> validarSaidaData(const QString &texto);
 // (1 to 3 m); a date that is not a real date is refused too, so no invalid date is ever stored.
 // On success fills `saida` (texts upper case, trimmed to the table sizes; the key is left as
 // it was) and returns nullopt.
-std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &entrada,
-                                              RegistroAvaliado &saida);
+std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &entrada, AvaliadoLinha &saida);
 
 // Confirm of the group dialog: the name is required.
 std::optional<FalhaValidacao> validarGrupo(const QString &nome);

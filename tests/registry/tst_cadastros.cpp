@@ -110,7 +110,7 @@ void TstCadastros::avaliado()
         e.nascimento = valor;
     else if (campo == "sexo")
         e.sexo = valor;
-    RegistroAvaliado r;
+    AvaliadoLinha r;
     const auto falha = validarAvaliado(e, r);
     if (tipo < 0) {
         QVERIFY(!falha);
@@ -128,7 +128,7 @@ void TstCadastros::avaliadoAceitoPreencheRegistro()
     e.apelido = QStringLiteral("joãozinho da silva"); // longer than the 15 the table holds
     e.sexo = Feminino;
     e.modalidade = QStringLiteral("natação");
-    RegistroAvaliado r;
+    AvaliadoLinha r;
     r.Avaliado = 8;
     QVERIFY(!validarAvaliado(e, r));
     QCOMPARE(r.Avaliado, 8);

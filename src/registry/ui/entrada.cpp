@@ -1,0 +1,95 @@
+#include "registry/ui/entrada.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace
+{
+class EnterComoTab : public QObject
+{
+public:
+    explicit EnterComoTab(QDialog *dlg) : QObject(dlg), m_dlg(dlg) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *tecla = static_cast<QKeyEvent *>(ev);
+        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+            return false;
+        if (qobject_cast<QAbstractButton *>(obj) && !obj->inherits("QRadioButton") &&
+            !obj->inherits("QCheckBox"))
+            return false;
+        if (auto *combo = qobject_cast<QComboBox *>(obj);
+            combo && combo->view() && combo->view()->isVisible())
+            return false; // Enter chooses in an open list
+        QWidget *w = m_dlg->focusWidget();
+        if (!w)
+            return false;
+        QWidget *proximo = w->nextInFocusChain();
+        while (proximo && proximo != w &&
+               (!proximo->isEnabled() || !proximo->isVisible() ||
+                !(proximo->focusPolicy() & Qt::TabFocus) || !m_dlg->isAncestorOf(proximo)))
+            proximo = proximo->nextInFocusChain();
+        if (proximo && proximo != w)
+            proximo->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QDialog *m_dlg;
+};
+} // namespace
+
+void enterMudaDeCampo(QDialog *dlg)
+{
+    auto *filtro = new EnterComoTab(dlg);
+    const auto filhos = dlg->findChildren<QWidget *>();
+    for (QWidget *w : filhos) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+            qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w))
+            w->installEventFilter(filtro);
+        // Buttons never react to Enter as the dialog's default: Enter belongs to the fields.
+        if (auto *bt = qobject_cast<QPushButton *>(w))
+            bt->setAutoDefault(false);
+    }
+}
+
+void somenteNumeros(QLineEdit *campo)
+{
+    campo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), campo));
+}
+
+void maiusculas(QLineEdit *campo, int tamanho)
+{
+    if (tamanho > 0)
+        campo->setMaxLength(tamanho);
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString &texto) {
+        const QString alto = texto.toUpper();
+        if (alto == texto)
+            return;
+        const int cursor = campo->cursorPosition();
+        campo->setText(alto);
+        campo->setCursorPosition(cursor);
+    });
+}
+
+void devolverFoco(QWidget *campo)
+{
+    QPointer<QWidget> alvo(campo);
+    QTimer::singleShot(0, campo, [alvo] {
+        if (alvo)
+            alvo->setFocus(Qt::OtherFocusReason);
+    });
+}

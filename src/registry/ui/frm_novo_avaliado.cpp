@@ -1,0 +1,196 @@
+#include "registry/ui/frm_novo_avaliado.h"
+
+#include "app/ui/base/dialog_style.h"
+#include "data/format.h"
+#include "registry/cadastros.h"
+#include "registry/ui/entrada.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Cadastros;
+
+TfrmNovoAvaliado::TfrmNovoAvaliado(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+{
+    setFixedSize(306, 348);
+    auto campo = [this](const char *nome) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        return e;
+    };
+    cpAvaliado = campo("cpAvaliado");
+    cpAvaliado->setReadOnly(true);
+    cpAvaliado->setFocusPolicy(Qt::NoFocus);
+    cpAvaliado->setMaximumWidth(80);
+    cpNome = campo("cpNome");
+    maiusculas(cpNome, TamNomeAval);
+    cpApelido = campo("cpApelido");
+    maiusculas(cpApelido, TamApelido);
+    cpNascimento = campo("cpNascimento");
+    cpNascimento->setInputMask(QStringLiteral("99/99/9999;_"));
+    cpNascimento->setMaximumWidth(100);
+    cpNascimento->installEventFilter(this);
+    cpSexo = new QComboBox(this);
+    cpSexo->setObjectName(QStringLiteral("cpSexo"));
+    cpSexo->addItems({Feminino, Masculino});
+    cpAltura = campo("cpAltura");
+    somenteNumeros(cpAltura);
+    cpAltura->setMaximumWidth(80);
+    cpModalidade = campo("cpModalidade");
+    maiusculas(cpModalidade, TamTexto50);
+    cpPosicao = campo("cpPosicao");
+    maiusculas(cpPosicao, TamTexto50);
+    cpObservacao = campo("cpObservacao");
+    maiusculas(cpObservacao, TamTexto50);
+
+    btInserir = new QPushButton(QStringLiteral("&Inserir"), this);
+    btInserir->setObjectName(QStringLiteral("btInserir"));
+    btCancelar = new QPushButton(QStringLiteral("C&ancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoAvaliado::btInserirClick);
+    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Avaliado"), cpAvaliado);
+    form->addRow(QStringLiteral("Nome"), cpNome);
+    form->addRow(QStringLiteral("Apelido"), cpApelido);
+    form->addRow(QStringLiteral("Nascimento"), cpNascimento);
+    form->addRow(QStringLiteral("Sexo"), cpSexo);
+    form->addRow(QStringLiteral("Altura (m)"), cpAltura);
+    form->addRow(QStringLiteral("Modalidade"), cpModalidade);
+    form->addRow(QStringLiteral("Posição"), cpPosicao);
+    form->addRow(QStringLiteral("Observação"), cpObservacao);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btInserir);
+    botoes->addWidget(btCancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(botoes);
+
+    setTabOrder(cpNome, cpApelido);
+    setTabOrder(cpApelido, cpNascimento);
+    setTabOrder(cpNascimento, cpSexo);
+    setTabOrder(cpSexo, cpAltura);
+    setTabOrder(cpAltura, cpModalidade);
+    setTabOrder(cpModalidade, cpPosicao);
+    setTabOrder(cpPosicao, cpObservacao);
+    setTabOrder(cpObservacao, btInserir);
+    setTabOrder(btInserir, btCancelar);
+    enterMudaDeCampo(this);
+    prepararDialogo(this);
+}
+
+void TfrmNovoAvaliado::prepararNovo()
+{
+    m_novo = true;
+    m_linha = AvaliadoLinha{};
+    m_linha.Avaliado = m_dm.proximoAvaliado();
+    setWindowTitle(QStringLiteral("Novo Avaliado"));
+    btInserir->setText(QStringLiteral("&Inserir"));
+    cpAvaliado->setText(QString::number(m_linha.Avaliado));
+    for (QLineEdit *e :
+         {cpNome, cpApelido, cpNascimento, cpAltura, cpModalidade, cpPosicao, cpObservacao})
+        e->clear();
+    cpSexo->setCurrentIndex(-1);
+}
+
+void TfrmNovoAvaliado::prepararAlteracao(const AvaliadoLinha &linha)
+{
+    m_novo = false;
+    m_linha = linha;
+    setWindowTitle(QStringLiteral("Alterar Avaliado"));
+    btInserir->setText(QStringLiteral("&Alterar"));
+    cpAvaliado->setText(QString::number(linha.Avaliado));
+    cpNome->setText(linha.NomeAval);
+    cpApelido->setText(linha.Apelido);
+    cpNascimento->setText(linha.Nascimento.isValid() ? Formato::data(linha.Nascimento) : QString());
+    cpSexo->setCurrentIndex(sexoPorExtenso(linha.Sexo) == Feminino ? 0 : 1);
+    cpAltura->setText(linha.Altura > 0 ? Formato::printfTrim("%6.2f", linha.Altura) : QString());
+    cpModalidade->setText(linha.Modalidade);
+    cpPosicao->setText(linha.Posicao);
+    cpObservacao->setText(linha.Observacao);
+}
+
+void TfrmNovoAvaliado::showEvent(QShowEvent *ev)
+{
+    QDialog::showEvent(ev);
+    cpNome->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNovoAvaliado::btInserirClick()
+{
+    const EntradaAvaliado entrada{cpNome->text(),        cpApelido->text(),   cpNascimento->text(),
+                                  cpSexo->currentText(), cpAltura->text(),    cpModalidade->text(),
+                                  cpPosicao->text(),     cpObservacao->text()};
+    AvaliadoLinha linha = m_linha;
+    if (const auto falha = validarAvaliado(entrada, linha)) {
+        mostrar(*falha, this);
+        QWidget *foco = cpNome;
+        switch (falha->campo) {
+        case CampoAvaliado::Nome:
+            break;
+        case CampoAvaliado::Nascimento:
+            foco = cpNascimento;
+            break;
+        case CampoAvaliado::Sexo:
+            foco = cpSexo;
+            break;
+        case CampoAvaliado::Altura:
+            foco = cpAltura;
+            break;
+        }
+        devolverFoco(foco);
+        return;
+    }
+    const bool gravado = m_novo ? m_dm.inserirAvaliado(linha) : m_dm.alterarAvaliado(linha);
+    if (!gravado) {
+        Messages::error(m_dm.ultimoErro(), this);
+        return;
+    }
+    m_linha = linha;
+    accept();
+}
+
+bool TfrmNovoAvaliado::eventFilter(QObject *obj, QEvent *ev)
+{
+    // Leaving the birth date with a text that is not a date: message, focus back. Focus lost to
+    // another window (the message box itself) is not a leave.
+    if (obj == cpNascimento && ev->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(ev)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (const auto falha = validarSaidaData(cpNascimento->text())) {
+                mostrar(*falha, this);
+                devolverFoco(cpNascimento);
+            }
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+bool TfrmNovoAvaliado::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
+{
+    TfrmNovoAvaliado dlg(dm, parent);
+    dlg.prepararNovo();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (novoCodigo)
+        *novoCodigo = dlg.linha().Avaliado;
+    return true;
+}
+
+bool TfrmNovoAvaliado::alterar(TfrmDM &dm, int codigo, QWidget *parent)
+{
+    const auto linha = dm.avaliado(codigo);
+    if (!linha)
+        return false;
+    TfrmNovoAvaliado dlg(dm, parent);
+    dlg.prepararAlteracao(*linha);
+    return dlg.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,125 @@
+#include "registry/ui/frm_novo_grupo.h"
+
+#include "app/ui/base/dialog_style.h"
+#include "registry/cadastros.h"
+#include "registry/ui/entrada.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Cadastros;
+
+TfrmNovoGrupo::TfrmNovoGrupo(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+{
+    setFixedSize(306, 228);
+    auto campo = [this](const char *nome) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        maiusculas(e, TamTexto50);
+        return e;
+    };
+    cpGrupo = campo("cpGrupo");
+    cpGrupo->setReadOnly(true);
+    cpGrupo->setFocusPolicy(Qt::NoFocus);
+    cpGrupo->setMaximumWidth(80);
+    cpNome = campo("cpNome");
+    cpTemporada = campo("cpTemporada");
+    cpObservacao = campo("cpObservacao");
+    btInserir = new QPushButton(QStringLiteral("&Inserir"), this);
+    btInserir->setObjectName(QStringLiteral("btInserir"));
+    btCancelar = new QPushButton(QStringLiteral("C&ancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoGrupo::btInserirClick);
+    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Grupo"), cpGrupo);
+    form->addRow(QStringLiteral("Nome"), cpNome);
+    form->addRow(QStringLiteral("Temporada"), cpTemporada);
+    form->addRow(QStringLiteral("Observação"), cpObservacao);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btInserir);
+    botoes->addWidget(btCancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(botoes);
+    enterMudaDeCampo(this);
+    prepararDialogo(this);
+}
+
+void TfrmNovoGrupo::prepararNovo()
+{
+    m_novo = true;
+    m_linha = GrupoLinha{};
+    m_linha.Grupo = m_dm.proximoGrupo();
+    setWindowTitle(QStringLiteral("Novo Grupo"));
+    btInserir->setText(QStringLiteral("&Inserir"));
+    cpGrupo->setText(QString::number(m_linha.Grupo));
+    cpNome->clear();
+    cpTemporada->clear();
+    cpObservacao->clear();
+}
+
+void TfrmNovoGrupo::prepararAlteracao(const GrupoLinha &linha)
+{
+    m_novo = false;
+    m_linha = linha;
+    setWindowTitle(QStringLiteral("Alterar Grupo"));
+    btInserir->setText(QStringLiteral("&Alterar"));
+    cpGrupo->setText(QString::number(linha.Grupo));
+    cpNome->setText(linha.Nome);
+    cpTemporada->setText(linha.Temporada);
+    cpObservacao->setText(linha.Observacao);
+}
+
+void TfrmNovoGrupo::showEvent(QShowEvent *ev)
+{
+    QDialog::showEvent(ev);
+    cpNome->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNovoGrupo::btInserirClick()
+{
+    if (const auto falha = validarGrupo(cpNome->text())) {
+        mostrar(*falha, this);
+        devolverFoco(cpNome);
+        return;
+    }
+    GrupoLinha linha = m_linha;
+    linha.Nome = cpNome->text().trimmed().toUpper();
+    linha.Temporada = cpTemporada->text().trimmed().toUpper();
+    linha.Observacao = cpObservacao->text().trimmed().toUpper();
+    const bool gravado = m_novo ? m_dm.inserirGrupo(linha) : m_dm.alterarGrupo(linha);
+    if (!gravado) {
+        Messages::error(m_dm.ultimoErro(), this);
+        return;
+    }
+    m_linha = linha;
+    accept();
+}
+
+bool TfrmNovoGrupo::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
+{
+    TfrmNovoGrupo dlg(dm, parent);
+    dlg.prepararNovo();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (novoCodigo)
+        *novoCodigo = dlg.linha().Grupo;
+    return true;
+}
+
+bool TfrmNovoGrupo::alterar(TfrmDM &dm, int codigo, QWidget *parent)
+{
+    const auto linha = dm.grupo(codigo);
+    if (codigo == 0 || !linha)
+        return false;
+    TfrmNovoGrupo dlg(dm, parent);
+    dlg.prepararAlteracao(*linha);
+    return dlg.exec() == QDialog::Accepted;
+}
