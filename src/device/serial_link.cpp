@@ -145,10 +145,17 @@ bool PurgePort(const std::unique_ptr<SerialLink> &link)
 
 static bool ReadReplyOn(SerialLink &link, ReplyBuffer &buffer, quint8 expected, int timeoutMs)
 {
-    // Header search: every byte gets the full time-out; bytes before the start byte are noise.
+    // Header search: bytes before the start byte are noise. Every byte may take the full
+    // time-out, but the search as a whole gives up after twice the time-out, so a line that
+    // streams bytes without a start byte (a device at another baud rate) cannot hold the
+    // thread for ever.
+    QDeadlineTimer searchDeadline(2 * qint64(std::max(0, timeoutMs)));
     quint8 byte = 0;
     do {
-        if (!link.readByte(byte, timeoutMs))
+        const int wait = int(std::min<qint64>(timeoutMs, searchDeadline.remainingTime()));
+        if (!link.readByte(byte, wait))
+            return false;
+        if (byte != PacketStart && searchDeadline.hasExpired())
             return false;
     } while (byte != PacketStart);
     buffer[0] = PacketStart;

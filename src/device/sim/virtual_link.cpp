@@ -20,6 +20,8 @@ bool VirtualSerialLink::open(int baud)
     if (m_open)
         return true;
     m_open = m_device.attach(baud);
+    if (m_open)
+        m_device.purge(); // as a real port, purged on connection
     return m_open;
 }
 
