@@ -1,0 +1,226 @@
+// The protocol editor window and the protocol registry over a real database.
+#include "app/messages_recorder.h"
+#include "fixture_registro.h"
+#include "registry/cadastros.h"
+#include "registry/ui/frm_cad_protocolos.h"
+#include "registry/ui/frm_novo_protocolo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+class TstJanelasProtocolo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void exemploPelaJanela();
+    void inclinacaoInvalidaAoSair();
+    void rpmZeroRecusadoNaJanela();
+    void registroInsereEAltera();
+    void exclusaoDeProtocolo_data();
+    void exclusaoDeProtocolo();
+
+private:
+    std::unique_ptr<BaseTemporaria> base;
+    std::unique_ptr<MessagesRecorder> rec;
+};
+
+void TstJanelasProtocolo::init()
+{
+    base = std::make_unique<BaseTemporaria>();
+    rec = std::make_unique<MessagesRecorder>();
+}
+
+void TstJanelasProtocolo::cleanup()
+{
+    rec.reset();
+    base.reset();
+}
+
+// Types into a field as the operator does (the edit signals fire).
+static void digitar(QLineEdit *campo, const QString &texto)
+{
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QTest::keyClicks(campo, texto);
+}
+
+// The new cycle protocol of the example: 10 regular stages of 3 min, 1 kgfm + 0,5, RPM 60.
+static void montarExemplo(TfrmNovoProtocolo &ed)
+{
+    QVERIFY(!ed.btInserir->isEnabled());
+    QVERIFY(!ed.btProximo->isEnabled());
+    QTest::keyClicks(ed.cpNome, QStringLiteral("balke"));
+    QCOMPARE(ed.cpNome->text(), QStringLiteral("BALKE"));
+    ed.cpNumEstagios->setValue(10);
+    ed.cpDuracao->setValue(3);
+    digitar(ed.cpCarga, QStringLiteral("1"));
+    digitar(ed.cpCargaIncr, QStringLiteral("0,5"));
+    ed.cpRPM->setValue(60);
+    QVERIFY(ed.btAplicar->isEnabled() && ed.btCancel->isEnabled());
+    ed.btAplicar->click();
+    QCOMPARE(ed.cpCarga->text(), QStringLiteral("1,00"));
+    QVERIFY(ed.btInserir->isEnabled());
+    QVERIFY(ed.btProximo->isEnabled());
+}
+
+void TstJanelasProtocolo::exemploPelaJanela()
+{
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(base->dm->proximoProtocolo()), EditorProtocolo::Modo::Novo);
+    QCOMPARE(ed.windowTitle(), QStringLiteral("Novo Protocolo"));
+    QCOMPARE(ed.cpProtocolo->text(), QStringLiteral("1"));
+    QVERIFY(!ed.cpRegulares->isEnabled());
+    montarExemplo(ed);
+    QVERIFY(ed.cpRegulares->isEnabled() && ed.cpRegulares->isChecked());
+
+    ed.btProximo->click();
+    QCOMPARE(ed.cpEstagioAtual->text(), QStringLiteral("2"));
+    QCOMPARE(ed.lbCarga->text(), QStringLiteral("Carga:"));
+    QCOMPARE(ed.cpCarga->text(), QStringLiteral("1,50"));
+    QVERIFY(!ed.cpCarga->isEnabled() && !ed.cpDuracao->isEnabled() && !ed.cpRPM->isEnabled());
+    QVERIFY(ed.btAnterior->isEnabled());
+
+    ed.btInserir->click();
+    QVERIFY2(rec->messages.isEmpty(), qPrintable(rec->texts().join('|')));
+    QCOMPARE(ed.result(), int(QDialog::Accepted));
+    const auto linha = base->dm->protocolo(1);
+    QVERIFY(linha);
+    QCOMPARE(linha->Nome, QStringLiteral("BALKE"));
+    QCOMPARE(linha->DuracaoTotal, 30);
+    QCOMPARE(linha->NumEstagios, 10);
+    QCOMPARE(linha->Rpm, 60);
+    const QList<EstagioLinha> estagios = base->dm->estagios(1);
+    QCOMPARE(estagios.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(estagios[i].Estagio, i + 1);
+        QCOMPARE(estagios[i].DuracaoFim, 3 * (i + 1));
+        QCOMPARE(estagios[i].CargaKgfm, 1.0 + 0.5 * i);
+        QVERIFY(qAbs(estagios[i].Carga - (58.8 + 29.4 * i)) < 1e-9);
+    }
+    QVERIFY(qAbs(estagios.last().Carga - 323.4) < 1e-9);
+}
+
+void TstJanelasProtocolo::inclinacaoInvalidaAoSair()
+{
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    ed.cpNumEstagios->setValue(2);
+    ed.cpTipoErgometro->setCurrentIndex(1);
+    emit ed.cpTipoErgometro->activated(1);
+    QCOMPARE(ed.cpUnidCarga->currentText(), QStringLiteral("km/h"));
+    QVERIFY(ed.cpInclinacao->isEnabled());
+    QVERIFY(ed.cpRPM->isHidden());
+    digitar(ed.cpInclinacao, QStringLiteral("150"));
+    QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(ed.cpInclinacao, &saida);
+    QCOMPARE(rec->texts(), QStringList{QStringLiteral("A Inclinação informada não é válida!")});
+    QCOMPARE(rec->last().caption, QStringLiteral("Erro"));
+    QCOMPARE(ed.cpInclinacao->text(), QStringLiteral("150"));
+    digitar(ed.cpInclinacao, QString());
+    QApplication::sendEvent(ed.cpInclinacao, &saida);
+    QCOMPARE(ed.cpInclinacao->text(), QStringLiteral("0,00"));
+    QCOMPARE(rec->messages.size(), 1);
+}
+
+void TstJanelasProtocolo::rpmZeroRecusadoNaJanela()
+{
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    QTest::keyClicks(ed.cpNome, QStringLiteral("SEM RPM"));
+    digitar(ed.cpCarga, QStringLiteral("50"));
+    ed.btAplicar->click();
+    ed.btInserir->click();
+    QCOMPARE(rec->texts(), QStringList{Protocolos::MsgRpm});
+    QVERIFY(ed.isHidden() || ed.result() != QDialog::Accepted);
+    QVERIFY(!base->dm->protocolo(1));
+}
+
+void TstJanelasProtocolo::registroInsereEAltera()
+{
+    base->protocolo(12, QStringLiteral("DOZE"));
+    TfrmCadProtocolos janela(*base->dm);
+    QCOMPARE(janela.windowTitle(), QStringLiteral("Cadastro de Protocolos"));
+    QCOMPARE(janela.textoCelula(0, QStringLiteral("TipoErgometro")), QStringLiteral("CICLO"));
+    QCOMPARE(janela.textoCelula(0, QStringLiteral("TipoEstagio")), QStringLiteral("Regular"));
+    QVERIFY(janela.dbCadastro->isColumnHidden(7)); // Rpm
+
+    quandoAbrir<TfrmNovoProtocolo>([](TfrmNovoProtocolo *ed) {
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Novo Protocolo"));
+        QCOMPARE(ed->btInserir->text(), QStringLiteral("&Inserir"));
+        QCOMPARE(ed->cpProtocolo->text(), QStringLiteral("13"));
+        montarExemplo(*ed);
+        ed->btInserir->click();
+    });
+    janela.btInserirClick();
+    QCOMPARE(janela.linhas(), 2);
+    QCOMPARE(janela.codigoAtual(), 13);
+    QCOMPARE(janela.textoCelula(1, QStringLiteral("DuracaoTotal")), QStringLiteral("30"));
+
+    // Change it into an irregular protocol with a longer last stage.
+    quandoAbrir<TfrmNovoProtocolo>([](TfrmNovoProtocolo *ed) {
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Alterar Protocolo"));
+        QCOMPARE(ed->btInserir->text(), QStringLiteral("&Alterar"));
+        QCOMPARE(ed->cpNome->text(), QStringLiteral("BALKE"));
+        QVERIFY(ed->btProximo->isEnabled());
+        ed->cpIrregulares->click();
+        for (int i = 1; i < 10; ++i)
+            ed->btProximo->click();
+        QCOMPARE(ed->cpEstagioAtual->text(), QStringLiteral("10"));
+        QVERIFY(!ed->cpCargaIncr->isEnabled());
+        ed->cpDuracao->setValue(6);
+        ed->btAplicar->click(); // the last stage: nothing after it to configure
+        ed->btInserir->click();
+    });
+    QTest::keyClick(janela.dbCadastro, Qt::Key_Return);
+    QVERIFY2(rec->messages.isEmpty(), qPrintable(rec->texts().join('|')));
+    QCOMPARE(janela.textoCelula(1, QStringLiteral("TipoEstagio")), QStringLiteral("Irregular"));
+    QCOMPARE(base->dm->protocolo(13)->DuracaoTotal, 33);
+    QCOMPARE(base->dm->estagios(13).last().DuracaoFim, 33);
+}
+
+void TstJanelasProtocolo::exclusaoDeProtocolo_data()
+{
+    QTest::addColumn<bool>("usado");
+    QTest::newRow("usado por avaliação") << true;
+    QTest::newRow("livre") << false;
+}
+
+void TstJanelasProtocolo::exclusaoDeProtocolo()
+{
+    QFETCH(bool, usado);
+    base->protocolo(1, QStringLiteral("UM"), 3);
+    base->protocolo(2, QStringLiteral("DOIS"));
+    if (usado) {
+        base->avaliado(1, QStringLiteral("ANA"));
+        base->avaliacao(1, 1, 0, 1);
+    }
+    TfrmCadProtocolos janela(*base->dm);
+    janela.selecionarLinha(0);
+    rec->answers << true;
+    QTest::keyClick(janela.dbCadastro, Qt::Key_Delete);
+    QCOMPARE(rec->messages.first().text, QStringLiteral("Confirma a exclusão?"));
+    if (usado) {
+        QCOMPARE(rec->last().text, Cadastros::mensagemProtocoloEmUso());
+        QCOMPARE(rec->last().caption, QStringLiteral("Erro"));
+        QVERIFY(base->dm->protocolo(1));
+        QCOMPARE(base->dm->estagios(1).size(), 3);
+    } else {
+        QCOMPARE(rec->messages.size(), 1);
+        QVERIFY(!base->dm->protocolo(1));
+        QVERIFY(base->dm->estagios(1).isEmpty());
+        QCOMPARE(janela.linhas(), 1);
+    }
+    QCOMPARE(base->dm->estagios(2).size(), 2);
+}
+
+QTEST_MAIN(TstJanelasProtocolo)
+#include "tst_janelas_protocolo.moc"
