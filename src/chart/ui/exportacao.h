@@ -1,0 +1,21 @@
+#pragma once
+// Export of a chart picture to a file: the four types of the save dialog ("JPG", "Bitmap" and
+// the two vector types SVG and PDF, which hold the picture at its pixel size) and the rule that
+// the file's extension always follows the chosen type.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+enum TipoExportacao { ExportarJpg = 1, ExportarBmp = 2, ExportarSvg = 3, ExportarPdf = 4 };
+
+// The save dialog's type list, in type order 1..4.
+QStringList filtrosExportacao();
+// ".jpg", ".bmp", ".svg" or ".pdf"; ".jpg" for an unknown type.
+QString extensaoExportacao(int tipo);
+// The name with its extension replaced by the type's (added when it has none).
+QString trocarExtensao(const QString &nome, int tipo);
+
+// Writes the picture (as an ordinary opaque bitmap) under `nome` with the type's extension:
+// JPEG at quality 100, BMP, or an SVG / PDF page of the picture's size with the picture drawn at
+// (0, 0). Returns the file written, or an empty string when it could not be written.
+QString exportarImagem(const QImage &imagem, const QString &nome, int tipo);

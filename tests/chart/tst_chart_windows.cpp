@@ -1,0 +1,273 @@
+// The chart settings dialog and the chart viewer with its exports.
+#include "app/messages_recorder.h"
+#include "app/settings.h"
+#include "chart/chart_settings.h"
+#include "chart/ui/exportacao.h"
+#include "chart/ui/frm_conf_grafico.h"
+#include "chart/ui/frm_visu_grafico.h"
+#include "chart/ui/imagem_grafico.h"
+#include "chart_fixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class TstChartWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void configuracaoMostraPadroes();
+    void confirmarSoComAlgumaCurva();
+    void confirmarGravaCancelarNao();
+
+    void visualizadorDesenhaGrandeza();
+    void trocarExtensao_data();
+    void trocarExtensao();
+    void exportarPorTipo_data();
+    void exportarPorTipo();
+    void dialogoTrocaExtensaoAoMudarTipo();
+    void salvarPeloDialogo();
+    void exportarParaPastaInexistenteAvisa();
+    void copiarParaAreaDeTransferencia();
+
+private:
+    QTemporaryDir m_dir;
+    Avaliacao m_avaliacao;
+};
+
+void TstChartWindows::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    for (int i = 1; i <= 30; ++i)
+        m_avaliacao.adicionar(10 * i, {{8, 10.0 + i}, {13, 80.0 + 2 * i}});
+}
+
+void TstChartWindows::init()
+{
+    QFile::remove(Settings::localArmazenamento());
+}
+
+void TstChartWindows::configuracaoMostraPadroes()
+{
+    TfrmConfGrafico dlg;
+    QVERIFY(dlg.cbGraficoVE->isChecked());
+    QVERIFY(dlg.cbGraficoVEMed->isChecked());
+    QVERIFY(!dlg.cbGraficoVE4->isChecked());
+    QVERIFY(dlg.cbGraficoFC->isChecked());
+    QVERIFY(!dlg.cbGraficoVO2->isChecked());
+    QVERIFY(dlg.btConfirmar->isEnabled());
+    QCOMPARE(dlg.size(), QSize(266, 263));
+    QCOMPARE(dlg.cbGraficoVEMed->text(), QStringLiteral("VE Média Min."));
+}
+
+void TstChartWindows::confirmarSoComAlgumaCurva()
+{
+    TfrmConfGrafico dlg;
+    for (QCheckBox *cb : {dlg.cbGraficoVE, dlg.cbGraficoVEMed, dlg.cbGraficoFC})
+        cb->click();
+    QVERIFY(!dlg.btConfirmar->isEnabled());
+    dlg.cbGraficoVO2->click();
+    QVERIFY(dlg.btConfirmar->isEnabled());
+    dlg.cbGraficoVO2->click();
+    QVERIFY(!dlg.btConfirmar->isEnabled());
+    dlg.cbGraficoVE4->click();
+    QVERIFY(dlg.btConfirmar->isEnabled());
+}
+
+void TstChartWindows::confirmarGravaCancelarNao()
+{
+    {
+        TfrmConfGrafico dlg;
+        dlg.cbGraficoVE->click();
+        dlg.cbGraficoVO2->click();
+        dlg.btCancelar->click();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(LerOpcoesGrafico(), OpcoesGrafico{});
+    {
+        TfrmConfGrafico dlg;
+        dlg.cbGraficoVE->click();
+        dlg.cbGraficoVO2->click();
+        dlg.btConfirmar->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+    const OpcoesGrafico lidas = LerOpcoesGrafico();
+    QCOMPARE(lidas, (OpcoesGrafico{false, true, false, true, true}));
+    TfrmConfGrafico outra;
+    QVERIFY(!outra.cbGraficoVE->isChecked());
+    QVERIFY(outra.cbGraficoVO2->isChecked());
+}
+
+void TstChartWindows::visualizadorDesenhaGrandeza()
+{
+    TfrmVisuGrafico viewer;
+    viewer.resize(700, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.imGrafico->geometry(), QRect(8, 70, 684, 425));
+    QCOMPARE(viewer.btFechar->x(), 684 - 32);
+    viewer.mostrarAguarde(true);
+    QVERIFY(viewer.lbAguarde->isVisible());
+    viewer.desenharGrandeza(*m_avaliacao, 13, true);
+    QVERIFY(viewer.lbAguarde->isHidden());
+    QCOMPARE(viewer.bitmap().size(), QSize(684, 425));
+    QCOMPARE(viewer.grafico().Title, QStringLiteral("FC (bpm)"));
+    QCOMPARE(viewer.grafico().YAxis.Series[1].PointCount, 30);
+    // Frame at PlotLeft and a red curve inside the plot.
+    QCOMPARE(viewer.bitmap().pixel(42, 200), PretoArgb);
+    QVERIFY(pixelsDaCor(viewer.bitmap(), CorArgb(CorGrafico::FC), 43, 24, 677, 409) > 50);
+}
+
+void TstChartWindows::trocarExtensao_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("bmp como jpg") << "grafico.bmp" << 1 << "grafico.jpg";
+    QTest::newRow("jpg para o terceiro") << "chart.jpg" << 3 << "chart.svg";
+    QTest::newRow("sem extensao") << "/tmp/a.b/chart" << 4 << "/tmp/a.b/chart.pdf";
+    QTest::newRow("dois pontos") << "a.b.c" << 2 << "a.b.bmp";
+}
+
+void TstChartWindows::trocarExtensao()
+{
+    QFETCH(QString, nome);
+    QFETCH(int, tipo);
+    QTEST(::trocarExtensao(nome, tipo), "esperado");
+}
+
+void TstChartWindows::exportarPorTipo_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QByteArray>("inicio");
+    QTest::newRow("jpg") << 1 << "grafico.jpg" << QByteArray("\xFF\xD8\xFF", 3);
+    QTest::newRow("bmp") << 2 << "grafico.bmp" << QByteArray("BM");
+    QTest::newRow("svg") << 3 << "grafico.svg" << QByteArray("<?xml");
+    QTest::newRow("pdf") << 4 << "grafico.pdf" << QByteArray("%PDF");
+}
+
+void TstChartWindows::exportarPorTipo()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, arquivo);
+    QFETCH(QByteArray, inicio);
+    TfrmVisuGrafico viewer;
+    viewer.resize(500, 380);
+    viewer.desenharGrandeza(*m_avaliacao, 8, true);
+    // Any name given: the written file takes the type's extension.
+    const QString pedido = m_dir.filePath(QStringLiteral("t%1/grafico.bmp").arg(tipo));
+    QVERIFY(QDir().mkpath(QFileInfo(pedido).path()));
+    MessagesRecorder rec;
+    const QString gravado = viewer.exportar(pedido, tipo);
+    QCOMPARE(rec.messages.size(), 0);
+    QCOMPARE(QFileInfo(gravado).fileName(), arquivo);
+    QFile f(gravado);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = f.readAll();
+    QVERIFY(conteudo.startsWith(inicio));
+    if (tipo <= 2) {
+        const QImage lida(gravado);
+        QCOMPARE(lida.size(), viewer.bitmap().size());
+    }
+    if (tipo == 2)
+        QCOMPARE(QImage(gravado).convertToFormat(QImage::Format_RGB32),
+                 viewer.bitmap().convertToFormat(QImage::Format_RGB32));
+    if (tipo == 3)
+        QVERIFY(conteudo.contains("width=\"484"));
+}
+
+void TstChartWindows::dialogoTrocaExtensaoAoMudarTipo()
+{
+    TfrmVisuGrafico viewer;
+    std::unique_ptr<QFileDialog> dlg(viewer.criarDialogoExportar());
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Exportar como"));
+    QCOMPARE(dlg->nameFilters().size(), 4);
+    QCOMPARE(dlg->selectedNameFilter(), QStringLiteral("JPG (*.jpg)"));
+    auto *nome = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nome);
+    auto *tipos = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(tipos);
+    // The operator picks a type in the list.
+    auto escolher = [tipos](int i) {
+        tipos->setCurrentIndex(i);
+        emit tipos->activated(i);
+        emit tipos->textActivated(tipos->itemText(i));
+    };
+    nome->setText(QStringLiteral("chart.jpg"));
+    escolher(2);
+    QCOMPARE(nome->text(), QStringLiteral("chart.svg"));
+    nome->setText(QStringLiteral("chart"));
+    escolher(1);
+    QCOMPARE(nome->text(), QStringLiteral("chart.bmp"));
+    escolher(3);
+    QCOMPARE(nome->text(), QStringLiteral("chart.pdf"));
+    QCOMPARE(dlg->selectedNameFilter(), QStringLiteral("PDF (*.pdf)"));
+}
+
+void TstChartWindows::salvarPeloDialogo()
+{
+    TfrmVisuGrafico viewer;
+    viewer.desenharGrandeza(*m_avaliacao, 8, true);
+    const QString pasta = m_dir.filePath(QStringLiteral("dialogo"));
+    QVERIFY(QDir().mkpath(pasta));
+    bool respondeu = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        dlg->setDirectory(pasta);
+        dlg->selectNameFilter(filtrosExportacao().at(3));
+        dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("meu.jpg"));
+        respondeu = true;
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    viewer.btSalvarClick();
+    QVERIFY(respondeu);
+    QVERIFY(QFileInfo::exists(pasta + QStringLiteral("/meu.pdf")));
+    QVERIFY(!QFileInfo::exists(pasta + QStringLiteral("/meu.jpg")));
+}
+
+void TstChartWindows::exportarParaPastaInexistenteAvisa()
+{
+    TfrmVisuGrafico viewer;
+    viewer.desenharGrandeza(*m_avaliacao, 8, true);
+    for (int tipo = 1; tipo <= 4; ++tipo) {
+        MessagesRecorder rec;
+        const QString nome = m_dir.filePath(QStringLiteral("nao/existe/grafico.jpg"));
+        QVERIFY(viewer.exportar(nome, tipo).isEmpty());
+        QCOMPARE(rec.count(MessageKind::Error), 1);
+        QVERIFY(rec.messages.first().text.contains(QStringLiteral("grafico")));
+    }
+}
+
+void TstChartWindows::copiarParaAreaDeTransferencia()
+{
+    TfrmVisuGrafico viewer;
+    viewer.desenharGrandeza(*m_avaliacao, 13, true);
+    QApplication::clipboard()->clear();
+    viewer.btAreaTransfClick();
+    const QImage copiada = QApplication::clipboard()->image();
+    QCOMPARE(copiada.size(), viewer.bitmap().size());
+    QCOMPARE(copiada.convertToFormat(QImage::Format_RGB32),
+             viewer.bitmap().convertToFormat(QImage::Format_RGB32));
+}
+
+QTEST_MAIN(TstChartWindows)
+#include "tst_chart_windows.moc"
