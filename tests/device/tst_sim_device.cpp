@@ -142,12 +142,12 @@ private slots:
 
     void realTimePacing()
     {
-        SimulatedInterface().setRate(5); // one packet every 200 ms
+        SimulatedInterface().setRate(2); // one packet every 500 ms
         Session s = open(SimulatedInterface(), SimPortInterface);
         QVERIFY(s.start());
         QVERIFY(!s.data(20)); // the first packet is not there yet
-        QVERIFY(s.data(1000));
-        QVERIFY(s.data(1000));
+        QVERIFY(s.data(1500));
+        QVERIFY(s.data(1500));
         QCOMPARE(SimulatedInterface().dataItemsSent(), 2);
     }
 

@@ -1,0 +1,29 @@
+# Extra targets of the device tests.
+
+# The fuzz test of the packet reader again, built from the link and simulator sources directly
+# with AddressSanitizer and UndefinedBehaviorSanitizer, so an access outside the reply buffer
+# fails the test.
+set(vx_device_sanitized_sources
+    ${CMAKE_SOURCE_DIR}/src/device/packets.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/serial_link.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/qserialport_link.cpp)
+file(GLOB vx_device_sim_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/device/sim/*.cpp)
+add_executable(device_tst_serial_fuzz_sanitized ${dir}/tst_serial_fuzz.cpp ${dir}/tst_serial_script.h
+               ${vx_device_sanitized_sources} ${vx_device_sim_sources})
+target_include_directories(device_tst_serial_fuzz_sanitized PRIVATE ${CMAKE_SOURCE_DIR}/src ${dir})
+target_compile_options(device_tst_serial_fuzz_sanitized PRIVATE
+                       -fsanitize=address,undefined -fno-omit-frame-pointer
+                       -fno-sanitize-recover=undefined -D_GLIBCXX_ASSERTIONS)
+target_link_options(device_tst_serial_fuzz_sanitized PRIVATE -fsanitize=address,undefined)
+target_link_libraries(device_tst_serial_fuzz_sanitized PRIVATE Qt6::Core Qt6::SerialPort Qt6::Test)
+add_test(NAME device_tst_serial_fuzz_sanitized COMMAND device_tst_serial_fuzz_sanitized)
+set_tests_properties(device_tst_serial_fuzz_sanitized PROPERTIES
+                     ENVIRONMENT "${VX_TEST_ENV};ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)
+
+# The end-to-end test runs the built ventrix-sim and ventrix-cli.
+if(TARGET device_tst_sim_tool AND TARGET ventrix-sim AND TARGET ventrix-cli)
+  target_compile_definitions(device_tst_sim_tool PRIVATE
+                             VENTRIX_SIM_PATH="$<TARGET_FILE:ventrix-sim>"
+                             VENTRIX_CLI_PATH="$<TARGET_FILE:ventrix-cli>")
+  add_dependencies(device_tst_sim_tool ventrix-sim ventrix-cli)
+endif()
