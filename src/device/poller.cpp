@@ -266,6 +266,19 @@ void SensorPoller::scanDecision()
         interval_ += IntervalStep;
 }
 
+// A command that cannot be written counts as a failed step. A port whose device has gone (an
+// adapter unplugged, the simulator ended) may still report itself open while refusing every
+// write; without the count the device would stay in its state for good instead of being dropped
+// and found again by a later scan.
+static bool sendCounted(const std::unique_ptr<SerialLink> &link, const QByteArray &packet,
+                        int &failures)
+{
+    if (SendPacket(link, packet))
+        return true;
+    ++failures;
+    return false;
+}
+
 void SensorPoller::identify(bool receiver)
 {
     auto &link = receiver ? l_.ReceiverLink : l_.InterfaceLink;
@@ -276,7 +289,7 @@ void SensorPoller::identify(bool receiver)
     PurgePort(link);
     if (!pause(200))
         return;
-    if (!SendPacket(link, CmdIdentify))
+    if (!sendCounted(link, CmdIdentify, failures))
         return;
     ReplyBuffer reply;
     const quint8 id = receiver ? DeviceIdReceiver : DeviceIdInterface;
@@ -298,7 +311,7 @@ void SensorPoller::configure(bool receiver)
     PurgePort(link);
     if (!pause(250))
         return;
-    if (!SendPacket(link, receiver ? CmdConfigureReceiver : CmdConfigureInterface))
+    if (!sendCounted(link, receiver ? CmdConfigureReceiver : CmdConfigureInterface, failures))
         return;
     ReplyBuffer reply;
     if (ReadReply(link, reply, CommandConfigure, ConfigureTimeout)) {
@@ -319,7 +332,7 @@ void SensorPoller::start(bool receiver)
     PurgePort(link);
     if (!pause(200))
         return;
-    if (!SendPacket(link, CmdStart))
+    if (!sendCounted(link, CmdStart, failures))
         return;
     ReplyBuffer reply;
     if (ReadReply(link, reply, CommandStart, StartTimeout)) {

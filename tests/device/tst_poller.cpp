@@ -10,6 +10,22 @@
 
 namespace
 {
+// A port whose device has gone: still reported open, every write and read fails.
+class DeadLink : public SerialLink
+{
+public:
+    bool isOpen() const override { return true; }
+    void close() override {}
+    QString portName() const override { return QStringLiteral("DEAD"); }
+    bool readByte(quint8 &, int) override { return false; }
+    bool readExact(quint8 *, int, int) override { return false; }
+    bool write(const QByteArray &) override { return false; }
+    bool purge() override { return false; }
+    qint64 bytesAvailable() override { return 0; }
+    bool setDataTerminalReady(bool) override { return false; }
+    bool setRequestToSend(bool) override { return false; }
+};
+
 const QString Iface = SimPortInterface;
 const QString Recv = SimPortReceiver;
 
@@ -347,6 +363,28 @@ private slots:
         QVERIFY(poller->tick());
         QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
         QVERIFY(!links.ReceiverLink);
+    }
+
+    void deviceWhoseLinkRefusesWritesIsDropped_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("identify") << int(StateChosen);
+        QTest::newRow("configure") << int(StateIdentified);
+        QTest::newRow("start") << int(StateConfigured);
+    }
+    void deviceWhoseLinkRefusesWritesIsDropped()
+    {
+        QFETCH(int, state);
+        QVERIFY(OpenPort(links.InterfaceLink, Iface));
+        links.InterfaceState = StateChosen;
+        links.ReceiverLink = std::make_unique<DeadLink>();
+        links.ReceiverState = quint8(state);
+        QVERIFY(poller->tick());
+        QCOMPARE(links.ReceiverFailures, 1);
+        QVERIFY(poller->tick());
+        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
+        QVERIFY(!links.ReceiverLink);
+        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("red"));
     }
 
     void tickEndsAtItsNextStepWhenPollingGoesOff()

@@ -1,0 +1,66 @@
+// ventrix-cli monitor [--seconds N] [--simulator]: runs the device status poller on its device
+// thread, as the program does, and prints one line per tick:
+//   tick N interval=MS interface=STATE:PICTURES receiver=STATE:PICTURES
+// The ports scanned are the machine's, those announced by a running ventrix-sim and, with
+// --simulator, the two of the in-process simulator. The settings store is read (ports, hardware
+// type, acquisition mode) but not written: the monitor only watches.
+#include "cli.h"
+#include "device/device_thread.h"
+#include "device/port_list.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace
+{
+constexpr int DefaultSeconds = 10;
+
+QString deviceText(quint8 state, StatusPictures pictures)
+{
+    return QString::number(state) + QLatin1Char(':') + StatusPicturesText(pictures);
+}
+
+QString tickLine(const DeviceStatus &s)
+{
+    return QStringLiteral("tick %1 interval=%2 interface=%3 receiver=%4")
+        .arg(s.tick)
+        .arg(s.interval)
+        .arg(deviceText(s.interfaceState, s.interfacePictures),
+             deviceText(s.receiverState, s.receiverPictures));
+}
+
+int monitor(const CliContext &c)
+{
+    bool ok = true;
+    const int seconds =
+        cliOption(c.args, QStringLiteral("--seconds"), QString::number(DefaultSeconds)).toInt(&ok);
+    if (!ok || seconds <= 0) {
+        cliError(QStringLiteral("--seconds espera um número inteiro de segundos maior que zero"));
+        return 2;
+    }
+    const bool simulator = cliFlag(c.args, QStringLiteral("--simulator"));
+
+    DeviceThread::Options options;
+    options.listPorts = [simulator] { return SerialPortNames(simulator); };
+    options.storeScanResult = [](const DeviceLinks &) {};
+    DeviceThread devices(options);
+
+    int lastTick = 0;
+    QObject::connect(&devices, &DeviceThread::statusChanged, [&lastTick](const DeviceStatus &s) {
+        if (s.tick == lastTick)
+            return;
+        lastTick = s.tick;
+        cliPrint(tickLine(s));
+    });
+    devices.setPollingEnabled(true);
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    devices.shutdown(); // stop and close both links, as the program does on exit
+    return 0;
+}
+
+CliCommandRegistration reg(QStringLiteral("monitor"),
+                           QStringLiteral("monitor [--seconds N] [--simulator]  (poller de "
+                                          "equipamentos: uma linha por ciclo, N segundos)"),
+                           monitor);
+} // namespace
