@@ -367,7 +367,8 @@ quint16 paraWord(int v)
 
 const Esquema::Tabela &AvMestreLinha::tabela()
 {
-    return Esquema::tabela(QStringLiteral("avmestre"));
+    static const Esquema::Tabela &t = Esquema::tabela(QStringLiteral("avmestre"));
+    return t;
 }
 
 QVariant AvMestreLinha::valor(int i) const

@@ -4,6 +4,9 @@
 #include "data/format.h"
 #include "data/records.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 
 QStringList legendasOperadores()
@@ -99,7 +102,11 @@ bool compararValor(T valor, T alvo, Op op, const QString &exibicao, const QStrin
 std::optional<bool> avaliar(const AvMestreLinha &linha, int i, Op op, const QString &operando)
 {
     const Esquema::Coluna &c = AvMestreLinha::tabela().colunas[i];
-    const QString exibicao = linha.textoExibicao(i);
+    // The display text only where a comparison reads it.
+    const bool porTexto =
+        !c.armazenada() || c.tipo == Esquema::Tipo::Texto || c.tipo == Esquema::Tipo::Inteiro16;
+    const QString exibicao =
+        porTexto || op == Op::IniciaCom || op == Op::Contem ? linha.textoExibicao(i) : QString();
     if (!c.armazenada())
         return compararTexto(exibicao, op, operando);
     switch (c.tipo) {
@@ -131,6 +138,19 @@ std::optional<bool> avaliar(const AvMestreLinha &linha, int i, Op op, const QStr
     }
     return compararTexto(exibicao, op, operando);
 }
+
+// Column of the view a criterion name refers to; -1 for a name that is no field of the view.
+int colunaDoCriterio(const QString &nome)
+{
+    static const QHash<QString, int> indices = [] {
+        QHash<QString, int> r;
+        const QList<Esquema::Coluna> &colunas = AvMestreLinha::tabela().colunas;
+        for (int i = 0; i < colunas.size(); ++i)
+            r.insert(nomeCriterio(colunas[i].nome).toLower(), i);
+        return r;
+    }();
+    return indices.value(nome.toLower(), -1);
+}
 } // namespace
 
 bool avMestreFilterRecord(const AvMestreLinha &linha, ListaCriterios &criterios)
@@ -138,18 +158,28 @@ bool avMestreFilterRecord(const AvMestreLinha &linha, ListaCriterios &criterios)
     bool resultado = true;
     if (criterios.isEmpty())
         return resultado;
-    const QList<Esquema::Coluna> &colunas = AvMestreLinha::tabela().colunas;
-    for (int i = 0; i < colunas.size(); ++i) {
-        const QString nome = nomeCriterio(colunas[i].nome);
-        if (!criterios.contains(nome))
-            continue;
-        const QString valor = criterios.value(nome);
-        const int digito = valor.isEmpty() ? -1 : valor.at(0).digitValue();
+    // The fields are visited in field order; only those with a criterion matter, so the
+    // criteria are put in that order (at most one per field).
+    struct Visita {
+        int coluna;
+        QString nome;
+        QString valor;
+    };
+    QVarLengthArray<Visita, 8> visitas;
+    for (const auto &[nome, valor] : criterios.itens()) {
+        const int coluna = colunaDoCriterio(nome);
+        if (coluna >= 0)
+            visitas.append({coluna, nome, valor});
+    }
+    std::sort(visitas.begin(), visitas.end(),
+              [](const Visita &a, const Visita &b) { return a.coluna < b.coluna; });
+    for (const Visita &v : visitas) {
+        const int digito = v.valor.isEmpty() ? -1 : v.valor.at(0).digitValue();
         std::optional<bool> aceito;
         if (digito >= int(Op::IgualA) && digito <= int(Op::MenorOuIgual))
-            aceito = avaliar(linha, i, Op(digito), valor.mid(1));
+            aceito = avaliar(linha, v.coluna, Op(digito), v.valor.mid(1));
         if (!aceito) {
-            criterios.remove(nome);
+            criterios.remove(v.nome);
             return resultado;
         }
         resultado = resultado && *aceito;
