@@ -1,0 +1,175 @@
+// End to end over real pseudo-terminals: the built ventrix-sim serves both devices and
+// ventrix-cli probe identifies them, or reports what is wrong.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace
+{
+struct Sim {
+    QProcess process;
+    QString interfacePath;
+    QString receiverPath;
+};
+struct Probe {
+    QString output;
+    int exitCode = -1;
+};
+} // namespace
+
+class TestSimTool : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+
+    QProcessEnvironment environment() const
+    {
+        // The simulator announces its ports in the runtime folder: a private one for the test.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+    QString portsFile() const { return m_runtime.path() + QStringLiteral("/ventrix-sim/ports"); }
+
+    bool startSim(Sim &sim, const QStringList &options)
+    {
+        sim.process.setProcessEnvironment(environment());
+        sim.process.start(QStringLiteral(VENTRIX_SIM_PATH), options);
+        if (!sim.process.waitForStarted(5000))
+            return false;
+        QString out;
+        while (!out.contains(QLatin1String("receiver: ")) || !out.endsWith(QLatin1Char('\n'))) {
+            if (!sim.process.waitForReadyRead(5000))
+                return false;
+            out += QString::fromLocal8Bit(sim.process.readAllStandardOutput());
+        }
+        const QRegularExpression lines(QStringLiteral("^interface: (\\S+)\\nreceiver: (\\S+)\\n$"));
+        const auto match = lines.match(out);
+        if (!match.hasMatch())
+            return false;
+        sim.interfacePath = match.captured(1);
+        sim.receiverPath = match.captured(2);
+        return true;
+    }
+
+    bool endSim(Sim &sim, int signal = SIGTERM)
+    {
+        ::kill(pid_t(sim.process.processId()), signal);
+        return sim.process.waitForFinished(5000) &&
+               sim.process.exitStatus() == QProcess::NormalExit && sim.process.exitCode() == 0;
+    }
+
+    Probe probe(const QString &port)
+    {
+        QProcess cli;
+        cli.setProcessEnvironment(environment());
+        cli.start(QStringLiteral(VENTRIX_CLI_PATH), {QStringLiteral("probe"), port});
+        Probe result;
+        if (cli.waitForFinished(10000) && cli.exitStatus() == QProcess::NormalExit) {
+            result.output = QString::fromLocal8Bit(cli.readAllStandardOutput()).trimmed();
+            result.exitCode = cli.exitCode();
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStringLiteral(VENTRIX_SIM_PATH).isEmpty() ||
+            QStringLiteral(VENTRIX_CLI_PATH).isEmpty())
+            QSKIP("ventrix-sim or ventrix-cli not built");
+        QVERIFY(m_runtime.isValid());
+    }
+
+    void identifiesBothDevicesAndAnnouncesThePorts()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {}));
+        QFile ports(portsFile());
+        QVERIFY(ports.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(ports.readAll()),
+                 sim.interfacePath + '\n' + sim.receiverPath + '\n');
+        ports.close();
+
+        const Probe interface = probe(sim.interfacePath);
+        QCOMPARE(interface.output, QStringLiteral("device 25"));
+        QCOMPARE(interface.exitCode, 0);
+        const Probe receiver = probe(sim.receiverPath);
+        QCOMPARE(receiver.output, QStringLiteral("device 41"));
+        QCOMPARE(receiver.exitCode, 0);
+
+        QVERIFY(endSim(sim));
+        QVERIFY(!QFile::exists(portsFile())); // removed on a clean exit
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("noise before the reply") << QStringList{"--noise", "6"} << "device 25" << 0;
+        QTest::newRow("wrong checksum")
+            << QStringList{"--bad-reply", "checksum"} << "no device" << 1;
+        QTest::newRow("wrong end byte") << QStringList{"--bad-reply", "end"} << "no device" << 1;
+        QTest::newRow("error command") << QStringList{"--bad-reply", "error"} << "no device" << 1;
+        QTest::newRow("length above 8") << QStringList{"--bad-reply", "length"} << "no device" << 1;
+        QTest::newRow("silent") << QStringList{"--silent", "interface"} << "no device" << 1;
+        QTest::newRow("type-2 hardware") << QStringList{"--type2"} << "no device" << 1;
+        QTest::newRow("fast streaming") << QStringList{"--rate", "0"} << "device 25" << 0;
+    }
+    void faults()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        Sim sim;
+        QVERIFY(startSim(sim, options));
+        QElapsedTimer clock;
+        clock.start();
+        const Probe result = probe(sim.interfacePath);
+        // Nothing valid answering costs the identify time-out, not more (bound kept loose).
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(result.output, output);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY(endSim(sim, SIGINT));
+        QVERIFY(!QFile::exists(portsFile()));
+    }
+
+    void portThatDoesNotOpen()
+    {
+        const Probe result = probe(QStringLiteral("/dev/ventrix-no-such-port"));
+        QCOMPARE(result.output, QStringLiteral("cannot open /dev/ventrix-no-such-port"));
+        QCOMPARE(result.exitCode, 2);
+    }
+
+    void helpListsEveryOption()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(VENTRIX_SIM_PATH), {QStringLiteral("--help")});
+        QVERIFY(sim.waitForFinished(5000));
+        const QString help = QString::fromLocal8Bit(sim.readAllStandardOutput());
+        for (const char *option :
+             {"--rate", "--silent", "--noise", "--bad-checksum", "--bad-reply", "--zero-count",
+              "--receiver-stops-after", "--type2", "--litres-per-pulse", "--help"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+
+    void badOptionIsRefused()
+    {
+        QProcess sim;
+        sim.setProcessEnvironment(environment());
+        sim.start(QStringLiteral(VENTRIX_SIM_PATH),
+                  {QStringLiteral("--bad-reply"), QStringLiteral("x")});
+        QVERIFY(sim.waitForFinished(5000));
+        QVERIFY(sim.exitCode() != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimTool)
+#include "tst_sim_tool.moc"
