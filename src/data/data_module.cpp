@@ -486,28 +486,21 @@ void AvMestreLinha::copiarParaDados(TDados &d) const
     d.VO2Maximo = VO2Maximo;
 }
 
+QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna)
+{
+    const int codigo = CodigoCampoAmostra(coluna);
+    if (codigo < 0)
+        return {};
+    const double v = ValorCampo(amostra, codigo);
+    return Esquema::textoExibicao(Esquema::tabela(QStringLiteral("avdados")).coluna(coluna),
+                                  CampoInteiro(codigo) ? QVariant(qint64(v)) : QVariant(v));
+}
+
 // ---------------------------------------------------------------------------------------------
 // TfrmDM: opening and closing.
 
-namespace
-{
-QString mensagemAbrir(const QString &tabela)
-{
-    return QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela);
-}
-
-// The data folder and the SQLite driver are what the program's database session needs.
-bool ativarSessao(const QString &pasta)
-{
-    return !pasta.isEmpty() && QDir().mkpath(pasta) &&
-           QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
-}
-} // namespace
-
 TfrmDM::TfrmDM(const QString &pastaDados) : m_pasta(pastaDados)
 {
-    if (!ativarSessao(m_pasta))
-        Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
     AbrirTabelas();
 }
 
@@ -522,11 +515,15 @@ bool TfrmDM::AbrirTabelas()
     m_erro = m_db.erro();
     if (m_db.falha() == Database::Falha::EmUso) {
         Messages::error(m_db.erro());
-    } else {
-        const QString tabela =
-            m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();
-        Messages::error(mensagemAbrir(tabela));
+        return false;
     }
+    // Without its folder or SQLite the session itself fails; the tables then fail from the
+    // first one on.
+    if (m_db.falha() == Database::Falha::Sessao)
+        Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
+    const QString tabela =
+        m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();
+    Messages::error(QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela));
     return false;
 }
 

@@ -145,6 +145,10 @@ struct EstagioLinha {
     double InclinacaoIncr = 0;
 };
 
+// What a column of the samples table shows for a sample ("01:15" for TempoTotal 75, "12,3" for
+// VE 12.34); empty for a name that is no sample field.
+QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna);
+
 enum class ModoGravacao {
     Nova,       // a new test: the samples and the row are appended
     Substituir, // a re-analysis: the stored samples of that number are replaced, its row updated
@@ -176,8 +180,7 @@ class TfrmDM
 {
 public:
     // Creates the module for a data folder (the program's own one by default) and opens the
-    // tables (AbrirTabelas), recording the outcome in TabelasAbertas. A data folder that cannot
-    // be created shows "Erro ao ativar sessão do banco de dados!" first.
+    // tables (AbrirTabelas), recording the outcome in TabelasAbertas.
     explicit TfrmDM(const QString &pastaDados = BancoDados::pastaDadosPadrao());
     ~TfrmDM();
     TfrmDM(const TfrmDM &) = delete;
@@ -188,8 +191,10 @@ public:
     ListaCriterios SelectionCriteria;
 
     // Opens the database of the data folder (creating it when missing). On failure shows "Erro
-    // ao abrir a tabela <TABELA> do banco de dados!" naming the first table that cannot be used,
-    // or the in-use message when another program holds the folder, and returns false.
+    // ao abrir a tabela <TABELA> do banco de dados!" naming the first table that cannot be used
+    // (preceded by "Erro ao ativar sessão do banco de dados!" when the folder cannot be created
+    // or SQLite is missing), or the in-use message when another program holds the folder, and
+    // returns false.
     bool AbrirTabelas();
     // Closes the database; the folder stays ours, so the file can be copied or replaced (backup
     // and restore) and opened again with AbrirTabelas. Closing a SQLite connection cannot fail:

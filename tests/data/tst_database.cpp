@@ -110,6 +110,7 @@ private slots:
     void arquivoAlheioRecusadoSemMudarUmByte_data();
     void arquivoAlheioRecusadoSemMudarUmByte();
     void tabelaAusenteNomeadaNaMensagem();
+    void pastaImpossivelFalhaASessao();
     void segundoProgramaNaMesmaPastaRecusado();
     void grupoZeroRecriadoAoAbrir();
     void gravacaoConfirmadaEstaNoDisco();
@@ -122,6 +123,7 @@ private slots:
     void carregarAmostrasParaEm1440();
     void textosDeExibicao_data();
     void textosDeExibicao();
+    void textosDeAmostra();
     void textosCortadosNoTamanhoDaColuna();
     void proximosCodigos();
     void exclusoesRecusadasQuandoHaAvaliacoes();
@@ -297,6 +299,19 @@ void TstDatabase::tabelaAusenteNomeadaNaMensagem()
     QVERIFY(!dm.TabelasAbertas);
     QCOMPARE(rec.texts(), QStringList{QStringLiteral(
                               "Erro ao abrir a tabela PROTOCOLOSTABS do banco de dados!")});
+}
+
+void TstDatabase::pastaImpossivelFalhaASessao()
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("arquivo"));
+    escrever(arquivo, "x");
+    MessagesRecorder rec;
+    TfrmDM dm(arquivo + QStringLiteral("/dados"));
+    QVERIFY(!dm.TabelasAbertas);
+    QCOMPARE(rec.texts(),
+             (QStringList{QStringLiteral("Erro ao ativar sessão do banco de dados!"),
+                          QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")}));
 }
 
 void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
@@ -587,6 +602,20 @@ void TstDatabase::textosDeExibicao()
     QFETCH(QVariant, valor);
     QFETCH(QString, texto);
     QCOMPARE(Esquema::textoExibicao(Esquema::tabela(tabela).coluna(coluna), valor), texto);
+}
+
+void TstDatabase::textosDeAmostra()
+{
+    TAmostra a;
+    a.TempoTotal = 75;
+    a.VE = 12.34;
+    a.FC = 7;
+    a.DifFC = -3;
+    QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("TempoTotal")), QStringLiteral("01:15"));
+    QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("VE")), QStringLiteral("12,3"));
+    QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("FC")), QStringLiteral("07"));
+    QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("DifFC")), QStringLiteral("-03"));
+    QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("Avaliacao")), QString());
 }
 
 void TstDatabase::textosCortadosNoTamanhoDaColuna()
