@@ -260,6 +260,8 @@ void SensorPoller::scanDecision()
     if (l_.AquisicaoFC && l_.ReceiverState == StateNoDevice)
         ClosePort(l_.ReceiverLink);
     PortScan();
+    if (stopping())
+        return; // a scan cut short says nothing about the devices
     // Both needed devices missing: look less often, 1000 -> 4000 -> 7000 -> 10000 ms.
     if (l_.InterfaceState == StateNoDevice && l_.AquisicaoFC && l_.ReceiverState == StateNoDevice &&
         interval_ < IntervalGrowthLimit)

@@ -400,7 +400,8 @@ private slots:
         QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
         QVERIFY(!LinkOpen(links.ReceiverLink));
         QCOMPARE(links.InterfacePictures, before);
-        QVERIFY(!SimulatedReceiver().attached()); // the probe link was closed
+        QVERIFY(!SimulatedReceiver().attached());                    // the probe link was closed
+        QCOMPARE(poller->interval(), SensorPoller::InitialInterval); // a cut scan does not count
     }
 
     void picturesText()
