@@ -224,7 +224,11 @@ QByteArray DeviceModel::receiverPacket()
 void DeviceModel::restartExercise()
 {
     m_second = 0;
-    m_countCarry = 0.0;
+    // A breath is already under way: the first packet carries one count. At rest and one litre
+    // per pulse the sensor gives a count only every third second, and the idle status poller
+    // purges after each packet it reads, so without it the interface would always look present
+    // but not receiving data (count 0).
+    m_countCarry = 1.0;
 }
 
 int DeviceModel::commandsReceived(quint8 command) const
