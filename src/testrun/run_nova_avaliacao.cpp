@@ -1,0 +1,141 @@
+#include "testrun/run_nova_avaliacao.h"
+
+#include "app/settings.h"
+#include "data/data_module.h"
+#include "data/format.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+double numeroOuZero(const QString &texto)
+{
+    return Formato::lerNumero(texto).value_or(0);
+}
+
+SaidaCampo sairNumero(const QString &texto, double maximo, const QString &erro)
+{
+    if (texto.trimmed().isEmpty())
+        return {QStringLiteral("0,0"), std::nullopt};
+    const std::optional<double> v = Formato::lerNumero(texto);
+    if (!v || *v < 0 || *v > maximo)
+        return {texto, erro};
+    return {Formato::printfTrim("%6.1f", *v), std::nullopt};
+}
+} // namespace
+
+QString MsgNovaAvaliacao::ErroCarregarProtocolo(int protocolo)
+{
+    return QStringLiteral("Erro ao carregar Protocolo") + QString::number(protocolo);
+}
+
+SaidaCampo SairPeso(const QString &texto)
+{
+    return sairNumero(texto, std::numeric_limits<double>::max(), MsgNovaAvaliacao::PesoInvalido);
+}
+
+SaidaCampo SairGordura(const QString &texto)
+{
+    return sairNumero(texto, 100, MsgNovaAvaliacao::GorduraInvalida);
+}
+
+std::optional<FalhaNovaAvaliacao> ValidarNovaAvaliacao(CamposNovaAvaliacao &c)
+{
+    using M = CampoNovaAvaliacao;
+    if (c.avaliado.isEmpty())
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::AvaliadoFalta, M::Avaliado};
+    if (c.grupo.isEmpty())
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::GrupoFalta, M::Grupo};
+    const double peso = numeroOuZero(c.peso);
+    if (!(peso > 0))
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::PesoZero, M::Peso};
+    const double altura = numeroOuZero(c.altura);
+    if (altura < 0.5 || altura > 2.7)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::AlturaForaFaixa, M::Nenhum};
+    if (c.fcRepouso < 1)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::FCRepousoZero, M::FCRepouso};
+    const double gordura = numeroOuZero(c.gordura);
+    if (!(gordura > 0) || gordura > 100)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::GorduraForaFaixa, M::Gordura};
+    c.peso = Formato::geral(peso);
+    if (c.individuo.isEmpty())
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::IndividuoFalta, M::Individuo};
+    return std::nullopt;
+}
+
+QStringList TemporadasDoGrupo(const QList<GrupoLinha> &grupos, const QString &nome)
+{
+    QStringList temporadas;
+    for (const GrupoLinha &g : grupos)
+        if (g.Nome == nome)
+            temporadas.append(g.Temporada);
+    return temporadas;
+}
+
+std::optional<GrupoLinha> GrupoPorNome(const QList<GrupoLinha> &grupos, const QString &nome)
+{
+    for (const GrupoLinha &g : grupos)
+        if (g.Nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return g;
+    return std::nullopt;
+}
+
+std::optional<GrupoLinha> GrupoPorTemporada(const QList<GrupoLinha> &grupos, const QString &nome,
+                                            const QString &temporada)
+{
+    for (const GrupoLinha &g : grupos)
+        if (g.Nome == nome && g.Temporada == temporada)
+            return g;
+    return std::nullopt;
+}
+
+bool LerManterDados()
+{
+    return Settings::lerBooleano(Settings::Secao, Settings::Nome::ManterDados, false);
+}
+
+CamposNovaAvaliacao LerDadosMantidos()
+{
+    using namespace Settings;
+    CamposNovaAvaliacao c;
+    c.manterDados = LerManterDados();
+    c.avaliado = lerTexto(Secao, Nome::Avaliado, QString());
+    c.grupo = lerTexto(Secao, Nome::Grupo, QString());
+    c.fcRepouso = lerInteiro(Secao, Nome::FCRepouso, 0);
+    c.peso = lerTexto(Secao, Nome::Peso, QString());
+    c.gordura = lerTexto(Secao, Nome::Gordura, QString());
+    c.individuo = lerTexto(Secao, Nome::Individuo, QString());
+    c.obs = lerTexto(Secao, Nome::Obs, QString());
+    return c;
+}
+
+void GravarCamposConfirmados(const CamposNovaAvaliacao &c)
+{
+    using namespace Settings;
+    gravarTexto(Secao, Nome::Avaliador, c.avaliador);
+    gravarBooleano(Secao, Nome::ManterDados, c.manterDados);
+    if (!c.manterDados)
+        return;
+    gravarTexto(Secao, Nome::Avaliado, c.avaliado);
+    gravarTexto(Secao, Nome::Grupo, c.grupo);
+    gravarTexto(Secao, Nome::Peso, c.peso);
+    gravarInteiro(Secao, Nome::FCRepouso, c.fcRepouso);
+    gravarTexto(Secao, Nome::Gordura, c.gordura);
+    gravarTexto(Secao, Nome::Individuo, c.individuo);
+    gravarTexto(Secao, Nome::Obs, c.obs);
+}
+
+void CopiarCamposParaDados(const CamposNovaAvaliacao &c, TDados &dados)
+{
+    dados.Avaliador = c.avaliador;
+    dados.Avaliado = Formato::lerInteiro(c.avaliado).value_or(0);
+    dados.Idade = Formato::lerInteiro(c.idade).value_or(0);
+    dados.Sexo = c.sexo.isEmpty() ? QLatin1Char(' ') : c.sexo.at(0);
+    dados.Peso = numeroOuZero(c.peso);
+    dados.Altura = numeroOuZero(c.altura);
+    dados.FCRepouso = quint16(std::clamp(c.fcRepouso, 0, 65535));
+    dados.Gordura = numeroOuZero(c.gordura);
+    dados.Individuo = c.individuo;
+    dados.Obs = c.obs;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The new-evaluation dialog without its widgets: the texts of its fields as the test start
+// reads and remembers them, the rules of the weight and body-fat fields, the checks of
+// "&Iniciar Avaliação" in their order, and the group / season lookups.
+#include "data/records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct GrupoLinha;
+
+// Messages of the dialog.
+namespace MsgNovaAvaliacao
+{
+inline const QString PesoInvalido = QStringLiteral("O Peso informado não é válido!");
+inline const QString GorduraInvalida = QStringLiteral("O % de Gordura informado não é válido!");
+inline const QString AvaliadoFalta = QStringLiteral("O Avaliado deve ser informado!");
+inline const QString GrupoFalta = QStringLiteral("O Grupo deve ser informado!");
+inline const QString PesoZero = QStringLiteral("O Peso deve ser maior que 0!");
+inline const QString AlturaForaFaixa =
+    QStringLiteral("A Altura deve ser maior que 0,5 e menor 2,7!");
+inline const QString FCRepousoZero = QStringLiteral("A FC de Repouso deve ser maior que 0!");
+inline const QString GorduraForaFaixa = QStringLiteral("O % de Gordura deve ser entre 0 e 100!");
+inline const QString IndividuoFalta = QStringLiteral("O Tipo de Indivíduo deve ser informado!");
+inline const QString SemProtocolo = QStringLiteral("Nenhum Protocolo foi selecionado!");
+// "Erro ao carregar Protocolo" immediately followed by the code.
+QString ErroCarregarProtocolo(int protocolo);
+} // namespace MsgNovaAvaliacao
+
+// Subject categories, in the order they are offered (the list shows them sorted).
+inline const QStringList CategoriasIndividuo = {QStringLiteral("ATIVO"), QStringLiteral("ATLETA"),
+                                                QStringLiteral("SEDENTÁRIO"),
+                                                QStringLiteral("CICLISTA")};
+inline const QString NomeGrupoIndividual = QStringLiteral("INDIVIDUAL");
+
+// The field texts of the dialog that the test start reads, remembers ("Manter dados") and copies
+// into the evaluation record.
+struct CamposNovaAvaliacao {
+    QString avaliador;
+    QString avaliado; // the person code as text; empty when no person is chosen
+    QString grupo;    // the group name; empty when none is chosen
+    QString idade;
+    QString sexo;   // "FEMININO" / "MASCULINO"
+    QString altura; // "1,75"
+    QString peso;
+    int fcRepouso = 0;
+    QString gordura;
+    QString individuo; // empty when none is chosen
+    QString obs;
+    bool manterDados = false;
+};
+
+// Leaving the weight or body-fat field: the new text, or the error to show (focus stays).
+struct SaidaCampo {
+    QString texto;
+    std::optional<QString> erro;
+};
+// Weight: empty becomes "0,0"; a number of at least 0 is shown "%6.1f" trimmed.
+SaidaCampo SairPeso(const QString &texto);
+// Body fat: empty becomes "0,0"; a number from 0 to 100 is shown "%6.1f" trimmed.
+SaidaCampo SairGordura(const QString &texto);
+
+// The field that gets the focus after a failed check.
+enum class CampoNovaAvaliacao { Nenhum, Avaliado, Grupo, Peso, FCRepouso, Gordura, Individuo };
+struct FalhaNovaAvaliacao {
+    QString texto;
+    CampoNovaAvaliacao campo = CampoNovaAvaliacao::Nenhum;
+};
+// Checks 1 to 8 of "&Iniciar Avaliação" in their order (the protocol is checked by the dialog
+// afterwards). On success the weight text is rewritten in the shortest general format
+// ("70,0" -> "70").
+std::optional<FalhaNovaAvaliacao> ValidarNovaAvaliacao(CamposNovaAvaliacao &campos);
+
+// Groups: the seasons of every group named exactly `nome`, in table order.
+QStringList TemporadasDoGrupo(const QList<GrupoLinha> &grupos, const QString &nome);
+// The first group whose name matches without regard to case.
+std::optional<GrupoLinha> GrupoPorNome(const QList<GrupoLinha> &grupos, const QString &nome);
+// The first group with exactly that name and season.
+std::optional<GrupoLinha> GrupoPorTemporada(const QList<GrupoLinha> &grupos, const QString &nome,
+                                            const QString &temporada);
+
+// "Manter dados": the remembered fields (settings Avaliado, Grupo, FCRepouso, Peso, Gordura,
+// Individuo, Obs) and the box itself (ManterDados).
+bool LerManterDados();
+CamposNovaAvaliacao LerDadosMantidos();
+// After a confirmed dialog: the evaluator ("Avaliador"), the box, and when it is ticked the
+// remembered fields.
+void GravarCamposConfirmados(const CamposNovaAvaliacao &campos);
+// The subject's data into the evaluation header (the group was set while it was chosen).
+void CopiarCamposParaDados(const CamposNovaAvaliacao &campos, TDados &dados);

@@ -1,0 +1,399 @@
+#include "testrun/ui/controlador_teste.h"
+
+#include "app/messages.h"
+#include "app/program_state.h"
+#include "app/ui/base/caption_strip.h"
+#include "app/ui/base/main_window_iface.h"
+#include "chart/descriptions.h"
+#include "data/data_module.h"
+#include "data/format.h"
+#include "device/device_thread.h"
+#include "testrun/formulas.h"
+#include "testrun/passo_aquisicao.h"
+#include "testrun/run_nova_avaliacao.h"
+#include "testrun/ui/entrada_fc_manual.h"
+#include "testrun/ui/fc_limiar.h"
+#include "testrun/ui/gravacao_avaliacao.h"
+#include "testrun/ui/inicio.h"
+#include "testrun/ui/nova_avaliacao.h"
+#include "testrun/ui/tempo_intervalo.h"
+#include "testrun/ui/tempo_regressivo.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+
+namespace
+{
+const QString MsgInterfaceNaoEncontrada =
+    QStringLiteral("Interface do Ventrix não encontrada! Verifique a Comunicação.");
+const QString MsgFrequencimetroNaoEncontrado =
+    QStringLiteral("Frequencímetro não encontrado! Verifique a Comunicação.");
+
+void definirTexto(QLabel *rotulo, const QString &texto)
+{
+    if (rotulo)
+        rotulo->setText(texto);
+}
+} // namespace
+
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, QObject *parent)
+    : ControladorTeste(janela, dm, Opcoes{}, parent)
+{
+}
+
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, Opcoes opcoes,
+                                   QObject *parent)
+    : QObject(parent), m_janela(janela), m_dm(dm), m_opcoes(opcoes),
+      m_grafico(std::make_unique<TGrafico>()),
+      m_aquisicao(std::make_unique<Aquisicao>(janela.estado().dados(), janela.estado().protocolo(),
+                                              m_estadoTeste))
+{
+    m_entradaManual = new EntradaFCManual(m_janela.display(), *m_aquisicao, this);
+}
+
+ControladorTeste::~ControladorTeste()
+{
+    if (m_fase == Fase::Executando)
+        m_janela.dispositivos().stopAcquisition();
+    qApp->removeEventFilter(this);
+    delete m_tempoIntervalo;
+}
+
+// --- IniciarTeste ----------------------------------------------------------------------------
+
+void ControladorTeste::IniciarTeste()
+{
+    if (m_fase != Fase::Ocioso)
+        return;
+    EstadoPrograma &estado = m_janela.estado();
+    TDados &dados = estado.dados();
+    QWidget *principal = m_janela.janela();
+
+    m_janela.EnableDevicePolling(false);
+    LimparDados(dados, 3, 0, MaxAmostras);
+    {
+        TfrmNovaAvaliacao dlg(m_dm, dados, estado.protocolo(), principal);
+        // The parameters change the acquisition mode and the protocol of the main window too.
+        auto parametros = dlg.comandos().parametros;
+        dlg.comandos().parametros = [this, parametros](QWidget *pai) {
+            const int codigo = parametros(pai);
+            m_janela.estado().releParametros();
+            m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
+            return codigo;
+        };
+        dados.Avaliacao = m_dm.proximaAvaliacao();
+        dados.Data = deDataHora(QDateTime::currentDateTime());
+        dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, estado.config().AvaliadorAtual);
+        dlg.restaurarDadosMantidos(LerDadosMantidos()); // ticks "Manter dados" as stored
+
+        if (dlg.exec() != QDialog::Accepted) {
+            m_janela.EnableDevicePolling(true);
+            return;
+        }
+        const CamposNovaAvaliacao campos = dlg.campos();
+        estado.config().AvaliadorAtual = campos.avaliador;
+        m_estadoTeste.AvaliadorAtual = campos.avaliador;
+        GravarCamposConfirmados(campos);
+        CopiarCamposParaDados(campos, dados);
+    }
+    m_fase = Fase::Preparando;
+    PrepararTeste();
+    resetarDisplays();
+
+    m_janela.EnableDevicePolling(
+        true); // the status pictures stay live while the subject gets ready
+    m_janela.EnableMainActions(false);
+    {
+        TfrmInicio inicio(principal);
+        if (inicio.exec() != QDialog::Accepted) {
+            m_janela.EnableMainActions(true);
+            m_entradaManual->mostrarControles(false);
+            m_fase = Fase::Ocioso;
+            return;
+        }
+    }
+    m_janela.habilitarMenus(false);
+
+    if (m_janela.limiarNaoEncontrado()) {
+        Messages::error(MsgInterfaceNaoEncontrada, principal);
+        m_entradaManual->mostrarControles(false);
+        EncerrarTeste();
+        return;
+    }
+    if (m_estadoTeste.AquisicaoFC) {
+        m_estadoTeste.IndiceBufferFC = 0;
+        if (m_janela.frequencimetroNaoEncontrado()) {
+            Messages::error(MsgFrequencimetroNaoEncontrado, principal);
+            EncerrarTeste();
+            return;
+        }
+    }
+    m_aquisicao->iniciar(); // every BufferFC cell starts at the resting heart rate
+
+    prepararGrafico();
+    desenharGrafico(2); // the empty frame of the live chart
+
+    if (m_estadoTeste.TempoRegressivo > 0) {
+        DeviceThread &dispositivos = m_janela.dispositivos();
+        // Data packets that arrive during the countdown are discarded.
+        TfrmTempoRegressivo contagem(
+            m_estadoTeste.TempoRegressivo,
+            [&dispositivos] {
+                dispositivos.post([](DeviceLinks &l) { PurgePort(l.InterfaceLink); });
+            },
+            principal);
+        if (contagem.exec() != QDialog::Accepted) {
+            m_janela.EnableMainActions(true);
+            m_janela.habilitarMenus(true);
+            m_entradaManual->mostrarControles(false);
+            m_fase = Fase::Ocioso;
+            return;
+        }
+    }
+
+    m_tempoIntervalo = new TfrmTempoIntervalo(principal);
+    connect(m_tempoIntervalo, &TfrmTempoIntervalo::cargaProxima, this,
+            [this](const QString &texto) { definirTexto(m_janela.display().instCarga, texto); });
+    connect(m_tempoIntervalo, &TfrmTempoIntervalo::interromper, this,
+            &ControladorTeste::pedirEncerramento);
+    m_janela.definirTextoStatus(TextoStatusColetando);
+
+    iniciarAquisicao();
+
+    // The heart-rate display starts from the resting heart rate.
+    m_entradaManual->confirmarValor(dados.FCRepouso);
+    const TProtocolo &protocolo = estado.protocolo();
+    const TEstagio &primeiro = protocolo.Estagios[1];
+    definirTexto(
+        m_janela.display().instCarga,
+        Formato::printfTrim("%6.1f", UnidadeKgfm(protocolo) ? primeiro.CargaKgfm : primeiro.Carga));
+    definirTexto(m_janela.display().instInclinacao,
+                 Formato::printfTrim("%6.2f", primeiro.Inclinacao));
+    emit testeIniciado();
+}
+
+bool ControladorTeste::PrepararTeste()
+{
+    TDados &dados = m_janela.estado().dados();
+    m_parametros = LerParametrosTeste();
+    ::PrepararTeste(m_estadoTeste, m_parametros, dados);
+    DescreverGraficoAoVivo(*m_grafico,
+                           OpcoesGrafico{m_parametros.GraficoVE, m_parametros.GraficoVEMed,
+                                         m_parametros.GraficoVE4, m_parametros.GraficoFC,
+                                         m_parametros.GraficoVO2});
+    m_entradaManual->mostrarControles(!m_estadoTeste.AquisicaoFC);
+    if (FaixaTitulo *lbCarga = m_janela.display().lbCarga)
+        lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.estado().protocolo().UnidCarga +
+                           QLatin1Char(')'));
+    return true;
+}
+
+void ControladorTeste::resetarDisplays()
+{
+    const DisplayPrincipal &d = m_janela.display();
+    const QString zero = QStringLiteral("0,0");
+    for (QLabel *l :
+         {d.instVE, d.instVEMed, d.instpFCMax, d.instVO2, d.instCarga, d.instInclinacao})
+        definirTexto(l, zero);
+    definirTexto(d.instFC, QStringLiteral("0"));
+}
+
+void ControladorTeste::prepararGrafico()
+{
+    const DisplayPrincipal &d = m_janela.display();
+    if (!d.imGrafico)
+        return;
+    // The chart fills the white panel; it must never hold the window at its size.
+    d.imGrafico->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    d.imGrafico->setMinimumSize(1, 1);
+    d.imGrafico->show();
+    m_imagemGrafico = QImage(); // a new description starts on a white bitmap
+    if (d.imLogo)
+        d.imLogo->hide();
+}
+
+void ControladorTeste::desenharGrafico(int rounding)
+{
+    const DisplayPrincipal &d = m_janela.display();
+    if (!d.imGrafico)
+        return;
+    QSize tamanho = d.pnGrafico ? d.pnGrafico->size() : d.imGrafico->size();
+    tamanho = tamanho.expandedTo(QSize(1, 1));
+    QImage &imagem = m_imagemGrafico;
+    if (imagem.size() != tamanho) {
+        // A new size: a white bitmap, on which the renderer draws the whole chart again.
+        imagem = QImage(tamanho, QImage::Format_ARGB32);
+        imagem.fill(Qt::white);
+    }
+    DrawChart(imagem, 1, 1, rounding, *m_grafico, m_janela.estado().dados());
+    d.imGrafico->setPixmap(QPixmap::fromImage(imagem));
+}
+
+// --- Acquisition -----------------------------------------------------------------------------
+
+void ControladorTeste::iniciarAquisicao()
+{
+    DeviceThread &dispositivos = m_janela.dispositivos();
+    m_janela.EnableDevicePolling(false);
+    // The device step reads the receiver only with automatic heart rate, as this test runs.
+    dispositivos.setAquisicaoFC(m_estadoTeste.AquisicaoFC);
+    const bool receptor = m_estadoTeste.AquisicaoFC;
+    dispositivos.post([receptor](DeviceLinks &l) {
+        PurgePort(l.InterfaceLink);
+        if (receptor)
+            PurgePort(l.ReceiverLink);
+    });
+    m_entradaManual->setAtiva(!m_estadoTeste.AquisicaoFC);
+    m_encerramentoPedido = false;
+    m_fase = Fase::Executando;
+    qApp->installEventFilter(this);
+    dispositivos.startAcquisition(
+        CriarPassoAquisicao(SaidasEnfileiradas(
+                                this, [this](int pulsos) { aoSegundo(pulsos); },
+                                [this](quint16 periodo) { aoBatimento(periodo); }),
+                            m_opcoes.timeoutLeitura));
+}
+
+void ControladorTeste::aoBatimento(quint16 periodoMs)
+{
+    if (m_fase != Fase::Executando || !m_estadoTeste.AquisicaoFC)
+        return;
+    const LeituraFC leitura = m_aquisicao->onReceiverPeriod(periodoMs);
+    const DisplayPrincipal &d = m_janela.display();
+    definirTexto(d.instFC, QString::number(leitura.fcMedia));
+    definirTexto(d.instpFCMax, Formato::printf("%4.1f", leitura.percentualFCMax));
+}
+
+void ControladorTeste::aoSegundo(int pulsos)
+{
+    // Packets still queued when the test ended are dropped.
+    if (m_fase != Fase::Executando || m_aquisicao->encerrado())
+        return;
+    const ResultadoPacote r = m_aquisicao->onInterfacePulses(pulsos);
+    if (r.amostra)
+        aplicarAmostra(*r.amostra);
+    if (r.avisoEstagio && m_tempoIntervalo)
+        m_tempoIntervalo->armar(*r.avisoEstagio);
+    definirTexto(m_janela.display().cpRelogio, TextoRelogio(m_estadoTeste.SegundosTeste));
+    if (r.fim != FimTeste::Nenhum)
+        pedirEncerramento();
+}
+
+void ControladorTeste::aplicarAmostra(const AmostraFechada &f)
+{
+    const TDados &dados = m_janela.estado().dados();
+    const TAmostra &a = dados.Amostras[f.numero];
+    const DisplayPrincipal &d = m_janela.display();
+
+    if (f.minutoCompleto)
+        definirTexto(d.instVEMed, Formato::printf("%4.1f", a.VEMed));
+    if (f.trocaEstagio) {
+        if (m_tempoIntervalo)
+            m_tempoIntervalo->ocultar();
+        definirTexto(d.instCarga, Formato::printfTrim("%6.1f", f.cargaExibida));
+    }
+    if (f.erroDivisaoRpm)
+        mostrarErroAdiado(MsgDivisaoRpmZero);
+    desenharGrafico(1);
+    definirTexto(d.instVE, Formato::printfTrim("%6.1f", a.VE));
+    definirTexto(d.instFC, Formato::printfTrim("%3d", int(a.FC)));
+    definirTexto(d.instVO2, Formato::printfTrim("%6.1f", a.VO2RelCarga));
+    definirTexto(d.instInclinacao, Formato::printf("%6.2f", a.Inclinacao));
+    emit amostraFechada(f.numero);
+}
+
+void ControladorTeste::mostrarErroAdiado(const QString &texto)
+{
+    // Shown once the packet is handled: the box's own event loop must not run inside it.
+    QPointer<QWidget> janela(m_janela.janela());
+    QTimer::singleShot(0, this, [janela, texto] { Messages::error(texto, janela); });
+}
+
+void ControladorTeste::teclaF2()
+{
+    if (m_fase != Fase::Executando)
+        return;
+    m_aquisicao->iniciarRecuperacao();
+    m_janela.definirTextoStatus(TextoStatusRecuperacao);
+}
+
+void ControladorTeste::teclaEsc()
+{
+    if (m_fase == Fase::Executando)
+        pedirEncerramento();
+}
+
+bool ControladorTeste::eventFilter(QObject *obj, QEvent *ev)
+{
+    // F2 and Esc act whichever window has the focus, but not inside a modal box.
+    if (ev->type() == QEvent::KeyPress && m_fase == Fase::Executando &&
+        !QApplication::activeModalWidget() && obj->isWidgetType()) {
+        const auto *tecla = static_cast<QKeyEvent *>(ev);
+        if (tecla->key() == Qt::Key_F2)
+            teclaF2();
+        else if (tecla->key() == Qt::Key_Escape)
+            teclaEsc();
+    }
+    return QObject::eventFilter(obj, ev);
+}
+
+void ControladorTeste::pedirEncerramento()
+{
+    if (m_fase != Fase::Executando || m_encerramentoPedido)
+        return;
+    // The acquisition stops at once; the rest runs after the current event, outside any
+    // handler of a packet or a key.
+    m_encerramentoPedido = true;
+    encerrarAquisicao();
+    QTimer::singleShot(0, this, &ControladorTeste::EncerrarTeste);
+}
+
+void ControladorTeste::encerrarAquisicao()
+{
+    m_aquisicao->encerrar();
+    if (m_janela.dispositivos().acquiring())
+        m_janela.dispositivos().stopAcquisition();
+    qApp->removeEventFilter(this);
+}
+
+// --- EncerrarTeste ---------------------------------------------------------------------------
+
+void ControladorTeste::EncerrarTeste()
+{
+    if (m_fase == Fase::Ocioso || m_fase == Fase::Encerrando)
+        return;
+    m_fase = Fase::Encerrando;
+    QWidget *principal = m_janela.janela();
+
+    m_janela.EnableMainActions(true);
+    m_janela.definirTextoStatus(QString());
+    m_janela.habilitarMenus(true);
+    encerrarAquisicao();
+    m_janela.EnableDevicePolling(false);
+    m_entradaManual->setAtiva(false);
+    m_entradaManual->mostrarControles(false);
+    delete m_tempoIntervalo;
+    // The device side follows the acquisition mode of the main window again.
+    m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
+
+    EstadoPrograma &estado = m_janela.estado();
+    if (estado.dados().NumAmostras > 0) {
+        TfrmFCLimiar editor(estado.dados(), estado.protocolo(), m_estadoTeste.TempoAmostragem,
+                            principal);
+        if (editor.exec() == QDialog::Accepted) {
+            EntradaAnalise entrada;
+            entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
+            entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
+            entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
+            GravacaoAvaliacao gravacao(m_dm, estado, principal);
+            gravacao.executarComRepeticao(entrada);
+        }
+    }
+    m_janela.EnableDevicePolling(true);
+    m_fase = Fase::Ocioso;
+    emit testeEncerrado();
+}
