@@ -1,5 +1,7 @@
 #include "registry/ui/entrada.h"
 
+#include "app/ui/base/caption_strip.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -92,4 +94,13 @@ void devolverFoco(QWidget *campo)
         if (alvo)
             alvo->setFocus(Qt::OtherFocusReason);
     });
+}
+
+FaixaTitulo *faixaGrupo(const QString &titulo, QWidget *pai)
+{
+    auto *faixa = new FaixaTitulo(titulo, pai);
+    QFont f = faixa->font();
+    f.setPointSize(10);
+    faixa->setFont(f);
+    return faixa;
 }

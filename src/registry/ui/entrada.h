@@ -1,6 +1,9 @@
 #pragma once
 // Input conventions of the data-entry dialogs: Enter moves to the next field, numeric fields
 // take only digits and the comma, texts are upper case.
+#include <QString>
+
+class FaixaTitulo;
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -12,5 +15,7 @@ void enterMudaDeCampo(QDialog *dlg);
 void somenteNumeros(QLineEdit *campo);
 // What is typed shows in upper case; at most `tamanho` characters (0: no limit).
 void maiusculas(QLineEdit *campo, int tamanho = 0);
+// The title strip of a group box inside a dialog (smaller letters than the display panels').
+FaixaTitulo *faixaGrupo(const QString &titulo, QWidget *pai);
 // Gives the focus back to `campo` once the current event is over (after a failed leave check).
 void devolverFoco(QWidget *campo);

@@ -65,7 +65,7 @@ TfrmCadastro::TfrmCadastro(TfrmDM &dm, Registro registro, const QString &titulo,
 
     QStringList titulos;
     for (const Esquema::Coluna &c : m_tabela.colunas)
-        titulos << c.rotulo;
+        titulos << (c.rotulo.isEmpty() ? c.nome : c.rotulo);
     m_modelo->setHorizontalHeaderLabels(titulos);
     for (int i = 0; i < m_tabela.colunas.size(); ++i)
         dbCadastro->setColumnHidden(i, m_tabela.colunas[i].oculta);

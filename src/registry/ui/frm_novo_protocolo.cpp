@@ -114,7 +114,7 @@ TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(pare
 
     auto *ergometro = new QVBoxLayout;
     ergometro->setSpacing(4);
-    ergometro->addWidget(new FaixaTitulo(QStringLiteral("Tipo do Ergômetro"), this));
+    ergometro->addWidget(faixaGrupo(QStringLiteral("Tipo do Ergômetro"), this));
     ergometro->addWidget(cpTipoErgometro);
 
     auto *navegacao = new QHBoxLayout;
@@ -136,7 +136,7 @@ TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(pare
 
     auto *estagios = new QVBoxLayout;
     estagios->setSpacing(4);
-    estagios->addWidget(new FaixaTitulo(QStringLiteral("Estágios"), this));
+    estagios->addWidget(faixaGrupo(QStringLiteral("Estágios"), this));
     auto *numero = new QFormLayout;
     numero->addRow(QStringLiteral("Número Total de Estágios:"), cpNumEstagios);
     estagios->addLayout(numero);

@@ -44,7 +44,7 @@ QVBoxLayout *grupo(QWidget *pai, QVBoxLayout *destino, const QString &titulo)
     auto *externo = new QVBoxLayout(caixa);
     externo->setContentsMargins(1, 1, 1, 1);
     externo->setSpacing(0);
-    externo->addWidget(new FaixaTitulo(titulo, caixa));
+    externo->addWidget(faixaGrupo(titulo, caixa));
     auto *conteudo = new QVBoxLayout;
     conteudo->setContentsMargins(8, 4, 8, 6);
     conteudo->setSpacing(2);
@@ -62,8 +62,11 @@ void TfrmParametros::definirCalibracao(Calibracao c)
 TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Parâmetros"));
-    setFixedSize(306, 432);
+    // 306 x 432, taller only when the platform's fonts need more room.
+    setFixedWidth(306);
+    resize(306, 432);
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
@@ -76,8 +79,11 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     amostragem->addWidget(cpTempoAmostragem);
 
     auto *regressivo = grupo(this, layout, QStringLiteral("Tempo Regressivo"));
-    regressivo->addWidget(
-        new QLabel(QStringLiteral("Tempo Regressivo para Início do Teste em segundos"), this));
+    auto *lbRegressivo =
+        new QLabel(QStringLiteral("Tempo Regressivo para Início do Teste em segundos"), this);
+    lbRegressivo->setWordWrap(true); // two lines in the dialog's width
+    lbRegressivo->setMinimumHeight(2 * lbRegressivo->fontMetrics().lineSpacing());
+    regressivo->addWidget(lbRegressivo);
     cpTempoRegressivo = new QSpinBox(this);
     cpTempoRegressivo->setObjectName(QStringLiteral("cpTempoRegressivo"));
     cpTempoRegressivo->setRange(0, TempoRegressivoMaximo);
