@@ -217,7 +217,8 @@ ResultadoAnalise AnalisarAvaliacao(TDados &d, const TProtocolo &p, const Entrada
     if (!entrada.maximo && fcAcimaEstimada)
         r.avisos << AvisoFCAcimaEstimada;
 
-    if (entrada.maximo || !r.passagem.regular || fcAcimaEstimada) {
+    // Without samples there is nothing to project from.
+    if (entrada.maximo || !r.passagem.regular || fcAcimaEstimada || d.NumAmostras <= 0) {
         ZerarProjecao(d);
         d.VO2Maximo = AmostraOuVazia(d, d.CargaMaxAmostra).VO2RelCarga;
     } else {

@@ -1,0 +1,251 @@
+// The device side of a test: failure counters and status pictures, and the acquisition step
+// against the in-process simulator (data packets as fast as they are read, short time-outs).
+#include "device/sim/simulated_device.h"
+#include "testrun/passo_aquisicao.h"
+
+#include <QTest>
+#include <thread>
+
+namespace
+{
+constexpr int Timeout = 20; // ms: the simulator answers at once, silence costs little
+}
+
+class TestPassoAquisicao : public QObject
+{
+    Q_OBJECT
+
+    DeviceLinks links;
+    QList<int> pulsos;
+    QList<quint16> periodos;
+
+    PassoAquisicao novoPasso()
+    {
+        SaidasAquisicao s;
+        s.segundoInterface = [this](int p) { pulsos << p; };
+        s.batimentoReceptor = [this](quint16 p) { periodos << p; };
+        return PassoAquisicao(s, Timeout);
+    }
+
+    // Opens both simulated devices and starts their streams, as the poller leaves them.
+    void abrirDispositivos()
+    {
+        QVERIFY(OpenPort(links.InterfaceLink, SimPortInterface));
+        QVERIFY(OpenPort(links.ReceiverLink, SimPortReceiver));
+        for (auto *link : {&links.InterfaceLink, &links.ReceiverLink}) {
+            ReplyBuffer r{};
+            QVERIFY(SendPacket(*link, CmdStart));
+            QVERIFY(ReadReply(*link, r, CommandStart, 500));
+        }
+        links.HardwareType = 1;
+        links.AquisicaoFC = true;
+    }
+
+private slots:
+    void init()
+    {
+        for (SimulatedDevice *d : {&SimulatedInterface(), &SimulatedReceiver()}) {
+            d->setFaults({});
+            d->setRate(0);
+            d->reset();
+        }
+        links = DeviceLinks();
+        pulsos.clear();
+        periodos.clear();
+    }
+
+    void cleanup()
+    {
+        ClosePort(links.InterfaceLink);
+        ClosePort(links.ReceiverLink);
+    }
+
+    void escadaDoReceptor()
+    {
+        DeviceLinks l;
+        ReceptorDadosRecebidos(l);
+        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Green));
+        QList<AcaoReceptor> acoes;
+        for (int k = 1; k <= 23; ++k) {
+            acoes << ReceptorFalhaLeitura(l);
+            if (k == 10)
+                QCOMPARE(TopStatusPicture(l.ReceiverPictures),
+                         StatusPictures(StatusPicture::Green));
+            if (k == 11) {
+                QCOMPARE(TopStatusPicture(l.ReceiverPictures),
+                         StatusPictures(StatusPicture::Orange));
+                QVERIFY(!l.ReceiverPictures.testFlag(StatusPicture::Red));
+            }
+            if (k == 22)
+                ReceptorResultadoIdentificacao(l, true);
+        }
+        for (int k = 0; k < 23; ++k) {
+            const AcaoReceptor esperada = k == 20   ? AcaoReceptor::Parar
+                                          : k == 21 ? AcaoReceptor::Identificar
+                                          : k == 22 ? AcaoReceptor::Iniciar
+                                                    : AcaoReceptor::Nenhuma;
+            QCOMPARE(acoes[k], esperada);
+        }
+        ReceptorResultadoInicio(l, true);
+        QCOMPARE(l.ReceiverFailures, 0);
+        ReceptorDadosRecebidos(l);
+        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Green));
+    }
+
+    void identificacaoFalhaTentaDeNovo()
+    {
+        DeviceLinks l;
+        l.ReceiverFailures = 21;
+        l.ReceiverPictures = StatusPicture::Orange;
+        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Identificar);
+        ReceptorResultadoIdentificacao(l, false);
+        QCOMPARE(l.ReceiverFailures, 21);
+        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Red));
+        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Identificar);
+        ReceptorResultadoIdentificacao(l, true);
+        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Iniciar);
+        ReceptorResultadoInicio(l, false);
+        QCOMPARE(l.ReceiverFailures, 22);
+        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Iniciar);
+    }
+
+    void imagensDaInterface()
+    {
+        DeviceLinks l;
+        InterfaceDadosRecebidos(l, 3);
+        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Green));
+        InterfaceDadosRecebidos(l, 0);
+        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Orange));
+        for (int k = 1; k <= 10; ++k)
+            InterfaceFalhaLeitura(l);
+        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Orange));
+        InterfaceFalhaLeitura(l);
+        QCOMPARE(l.InterfacePictures, StatusPictures(StatusPicture::Red));
+        InterfaceDadosRecebidos(l, 2);
+        QCOMPARE(l.InterfaceFailures, 0);
+        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Green));
+    }
+
+    void passoLeUmPacotePorDispositivo()
+    {
+        abrirDispositivos();
+        PassoAquisicao passo = novoPasso();
+        for (int k = 0; k < 30; ++k)
+            passo.executar(links);
+        QCOMPARE(pulsos.size(), 30);
+        QCOMPARE(periodos.size(), 30);
+        QCOMPARE(links.InterfaceFailures, 0);
+        QCOMPARE(links.ReceiverFailures, 0);
+        for (quint16 p : periodos)
+            QVERIFY(p >= 300 && p <= 1000); // the model's person: 60 to 190 bpm
+        QCOMPARE(TopStatusPicture(links.ReceiverPictures), StatusPictures(StatusPicture::Green));
+    }
+
+    void contagemZeroMostraLaranja()
+    {
+        SimFaults f;
+        f.zeroCount = true;
+        SimulatedInterface().setFaults(f);
+        abrirDispositivos();
+        PassoAquisicao passo = novoPasso();
+        passo.executar(links);
+        QCOMPARE(pulsos, QList<int>{0});
+        QCOMPARE(TopStatusPicture(links.InterfacePictures), StatusPictures(StatusPicture::Orange));
+    }
+
+    void semReceptorNaAquisicaoManual()
+    {
+        abrirDispositivos();
+        links.AquisicaoFC = false;
+        PassoAquisicao passo = novoPasso();
+        for (int k = 0; k < 5; ++k)
+            passo.executar(links);
+        QCOMPARE(pulsos.size(), 5);
+        QVERIFY(periodos.isEmpty());
+    }
+
+    void interfaceTipoDoisNaoDaPacotes()
+    {
+        abrirDispositivos();
+        links.HardwareType = 2;
+        PassoAquisicao passo = novoPasso();
+        passo.executar(links);
+        QVERIFY(pulsos.isEmpty());
+        QCOMPARE(links.InterfaceFailures, 0);
+    }
+
+    void receptorQueParaEReiniciado()
+    {
+        // The receiver stops streaming after 5 beats but keeps answering: 21 failed reads stop
+        // it, the 22nd identifies it, the 23rd starts it again and the beats come back.
+        SimFaults f;
+        f.stopStreamingAfter = 5;
+        SimulatedReceiver().setFaults(f);
+        abrirDispositivos();
+        links.InterfaceLink.reset(); // only the receiver in this test
+        PassoAquisicao passo = novoPasso();
+        for (int k = 0; k < 5 + 23; ++k)
+            passo.executar(links);
+        QCOMPARE(periodos.size(), 5);
+        QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), 1);
+        QCOMPARE(SimulatedReceiver().commandsReceived(CommandIdentify), 1);
+        QCOMPARE(SimulatedReceiver().commandsReceived(CommandStart), 2);
+        QCOMPARE(links.ReceiverFailures, 0);
+        passo.executar(links);
+        QCOMPARE(periodos.size(), 6);
+    }
+
+    void receptorMudoRepeteIdentificacao()
+    {
+        abrirDispositivos();
+        links.InterfaceLink.reset();
+        SimFaults f;
+        f.silent = true;
+        SimulatedReceiver().setFaults(f);
+        PassoAquisicao passo = novoPasso();
+        for (int k = 0; k < 24; ++k)
+            passo.executar(links);
+        QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), 1);
+        QCOMPARE(SimulatedReceiver().commandsReceived(CommandIdentify), 3);
+        QCOMPARE(links.ReceiverFailures, 21);
+        QCOMPARE(TopStatusPicture(links.ReceiverPictures), StatusPictures(StatusPicture::Red));
+    }
+
+    void saidasEnfileiradasMantemAOrdem()
+    {
+        QObject contexto;
+        QList<int> recebidos;
+        QList<quint16> batimentos;
+        const SaidasAquisicao s = SaidasEnfileiradas(
+            &contexto, [&](int p) { recebidos << p; }, [&](quint16 p) { batimentos << p; });
+        std::thread outra([&s] {
+            for (int k = 0; k < 200; ++k) {
+                s.segundoInterface(k);
+                if (k % 2 == 0)
+                    s.batimentoReceptor(quint16(k));
+            }
+        });
+        outra.join();
+        QVERIFY(recebidos.isEmpty()); // nothing runs on the device thread itself
+        QTRY_COMPARE(recebidos.size(), 200);
+        for (int k = 0; k < 200; ++k)
+            QCOMPARE(recebidos[k], k);
+        QCOMPARE(batimentos.size(), 100);
+        QCOMPARE(batimentos.last(), quint16(198));
+    }
+
+    void passoParaDeviceThread()
+    {
+        // The job given to DeviceThread::startAcquisition runs one step per call.
+        abrirDispositivos();
+        SaidasAquisicao s;
+        s.segundoInterface = [this](int p) { pulsos << p; };
+        const DeviceThread::Job job = CriarPassoAquisicao(s, Timeout);
+        job(links);
+        job(links);
+        QCOMPARE(pulsos.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPassoAquisicao)
+#include "tst_passo_aquisicao.moc"
