@@ -2,11 +2,11 @@
 #include "app/ui/base/message_boxes.h"
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
+#include "data/database.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -24,8 +24,7 @@ int main(int argc, char *argv[])
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducaoQt);
 
-    InstanciaUnica instancia(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                             QStringLiteral("VENTRIX"));
+    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
     if (!instancia.primeira())
         return 0; // the running copy comes to the front
 

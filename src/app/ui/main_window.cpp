@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -153,8 +153,12 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     barra->addWidget(m_textoStatus, 1);
     setStatusBar(barra);
 
-    // The data module comes first: without the tables the program cannot work.
-    // (see criarModuloDados once the data module exists)
+    // The data module comes first: without the tables the program cannot work. It has shown
+    // its messages; the program ends without any further step.
+    m_dm = std::make_unique<TfrmDM>(m_opcoes.pastaDados.isEmpty() ? BancoDados::pastaDadosPadrao()
+                                                                  : m_opcoes.pastaDados);
+    if (!m_dm->TabelasAbertas)
+        return;
 
     const QString versao = VersaoArquivo();
     setWindowTitle(tituloComVersao(versao));
@@ -176,6 +180,7 @@ TfrmPrincipal::~TfrmPrincipal()
     if (m_dispositivos)
         m_dispositivos->shutdown();
     m_dispositivos.reset();
+    m_dm.reset(); // closes the tables
     if (janelaPrincipal() == this)
         registrarJanelaPrincipal(nullptr);
 }
@@ -388,16 +393,18 @@ void TfrmPrincipal::criarAreaCentral()
     branco.setColor(QPalette::Window, Qt::white);
     interno->setPalette(branco);
     borda->addWidget(interno);
-    auto *pilha = new QStackedLayout(interno);
-    pilha->setStackingMode(QStackedLayout::StackAll);
+    // Logo and chart image share the whole panel; the image is shown while a test runs.
+    auto *pilha = new QGridLayout(interno);
+    pilha->setContentsMargins(0, 0, 0, 0);
     auto *logo = new ImagemProporcional(QStringLiteral("imLogo"), interno);
     logo->setObjectName(QStringLiteral("imLogo"));
     auto *imagem = new QLabel(interno);
     imagem->setObjectName(QStringLiteral("imGrafico"));
     imagem->setAlignment(Qt::AlignCenter);
+    imagem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     imagem->hide();
-    pilha->addWidget(imagem);
-    pilha->addWidget(logo);
+    pilha->addWidget(logo, 0, 0);
+    pilha->addWidget(imagem, 0, 0);
     linha->addWidget(grafico, 1);
     setCentralWidget(central);
 

@@ -5,6 +5,7 @@
 // both serial links, and the data module.
 #include "app/program_state.h"
 #include "app/ui/base/main_window_iface.h"
+#include "data/data_module.h"
 #include "device/device_thread.h"
 
 #include <QHash>
@@ -42,6 +43,8 @@ public:
     };
 
     struct Opcoes {
+        // Data folder of the tables; empty: the program's own one.
+        QString pastaDados;
         // Device side; the port settings are replaced by the memory copies read at start.
         DeviceThread::Options dispositivos;
     };
@@ -63,6 +66,7 @@ public:
     bool limiarNaoEncontrado() const override;
     bool frequencimetroNaoEncontrado() const override;
     EstadoPrograma &estado() override { return m_estado; }
+    TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }
     const DisplayPrincipal &display() const override { return m_display; }
 
@@ -110,6 +114,7 @@ private:
 
     Opcoes m_opcoes;
     EstadoPrograma m_estado;
+    std::unique_ptr<TfrmDM> m_dm;
     std::unique_ptr<DeviceThread> m_dispositivos;
     DisplayPrincipal m_display;
     bool m_iniciado = false;

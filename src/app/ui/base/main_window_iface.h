@@ -1,9 +1,9 @@
 #pragma once
 // What the main window offers to the windows and test logic that run inside its commands:
 // switching the main actions and the device poller, its live display widgets, the run-wide
-// state, the device thread, and the modal-command pattern (poller off, dialog, poller on).
-// The main window (TfrmPrincipal) implements it; windows of the other subsystems receive a
-// reference, so they never depend on the main window's own header.
+// state, the data module, the device thread, and the modal-command pattern (poller off, dialog,
+// poller on). The main window (TfrmPrincipal) implements it; windows of the other subsystems
+// receive a reference, so they never depend on the main window's own header.
 #include <QString>
 #include <utility>
 
@@ -15,6 +15,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QWidget;
+class TfrmDM;
 
 // The live display widgets of the main window, by component name.
 struct DisplayPrincipal {
@@ -60,6 +61,8 @@ public:
     virtual bool frequencimetroNaoEncontrado() const = 0;
 
     virtual EstadoPrograma &estado() = 0;
+    // The data module with the tables, open for the whole run.
+    virtual TfrmDM &dm() = 0;
     // The device thread. Valid for the current command; do not keep it beyond that.
     virtual DeviceThread &dispositivos() = 0;
     virtual const DisplayPrincipal &display() const = 0;
