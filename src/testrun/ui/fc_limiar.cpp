@@ -517,7 +517,7 @@ void TfrmFCLimiar::btExcluirRegistrosClick()
 
 void TfrmFCLimiar::btConfirmarClick()
 {
-    if (m_btSalvarDados->isVisible())
+    if (m_edicao) // "Salvar" is showing: it asks about the table edits first
         btSalvarDadosClick();
     m_dbInfo->confirmarEdicao();
     quint16 fc = 0;
