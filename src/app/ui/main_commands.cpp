@@ -1,6 +1,7 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
 #include "app/ui/main_window.h"
+#include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
 
@@ -9,6 +10,10 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::CadLaboratrio, [this] { CadLaboratrioClick(); });
     ligarComando(Acao::CadAvaliador, [this] { CadAvaliadorClick(); });
     ligarComando(Acao::Fechar, [this] { close(); });
+
+    // "&Nova": a whole test, from the new-evaluation dialog to the stored evaluation.
+    auto *teste = new ControladorTeste(*this, this);
+    ligarComando(Acao::NovaAvaliacao, [teste] { teste->IniciarTeste(); });
 
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);

@@ -40,15 +40,13 @@ void definirTexto(QLabel *rotulo, const QString &texto)
 }
 } // namespace
 
-ControladorTeste::ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, QObject *parent)
-    : ControladorTeste(janela, dm, Opcoes{}, parent)
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, QObject *parent)
+    : ControladorTeste(janela, Opcoes{}, parent)
 {
 }
 
-ControladorTeste::ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, Opcoes opcoes,
-                                   QObject *parent)
-    : QObject(parent), m_janela(janela), m_dm(dm), m_opcoes(opcoes),
-      m_grafico(std::make_unique<TGrafico>()),
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, Opcoes opcoes, QObject *parent)
+    : QObject(parent), m_janela(janela), m_opcoes(opcoes), m_grafico(std::make_unique<TGrafico>()),
       m_aquisicao(std::make_unique<Aquisicao>(janela.estado().dados(), janela.estado().protocolo(),
                                               m_estadoTeste))
 {
@@ -57,10 +55,15 @@ ControladorTeste::ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, Opcoes o
 
 ControladorTeste::~ControladorTeste()
 {
-    if (m_fase == Fase::Executando)
-        m_janela.dispositivos().stopAcquisition();
+    // The main window cannot close during a test, and it may be half gone by now: touch none
+    // of its parts here. Packets still queued for this object are dropped with it.
     qApp->removeEventFilter(this);
     delete m_tempoIntervalo;
+}
+
+TfrmTempoIntervalo *ControladorTeste::janelaEstagio() const
+{
+    return m_tempoIntervalo;
 }
 
 // --- IniciarTeste ----------------------------------------------------------------------------
@@ -76,7 +79,7 @@ void ControladorTeste::IniciarTeste()
     m_janela.EnableDevicePolling(false);
     LimparDados(dados, 3, 0, MaxAmostras);
     {
-        TfrmNovaAvaliacao dlg(m_dm, dados, estado.protocolo(), principal);
+        TfrmNovaAvaliacao dlg(m_janela.dm(), dados, estado.protocolo(), principal);
         // The parameters change the acquisition mode and the protocol of the main window too.
         auto parametros = dlg.comandos().parametros;
         dlg.comandos().parametros = [this, parametros](QWidget *pai) {
@@ -85,7 +88,7 @@ void ControladorTeste::IniciarTeste()
             m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
             return codigo;
         };
-        dados.Avaliacao = m_dm.proximaAvaliacao();
+        dados.Avaliacao = m_janela.dm().proximaAvaliacao();
         dados.Data = deDataHora(QDateTime::currentDateTime());
         dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, estado.config().AvaliadorAtual);
         dlg.restaurarDadosMantidos(LerDadosMantidos()); // ticks "Manter dados" as stored
@@ -176,7 +179,7 @@ void ControladorTeste::IniciarTeste()
     emit testeIniciado();
 }
 
-bool ControladorTeste::PrepararTeste()
+void ControladorTeste::PrepararTeste()
 {
     TDados &dados = m_janela.estado().dados();
     m_parametros = LerParametrosTeste();
@@ -189,7 +192,6 @@ bool ControladorTeste::PrepararTeste()
     if (FaixaTitulo *lbCarga = m_janela.display().lbCarga)
         lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.estado().protocolo().UnidCarga +
                            QLatin1Char(')'));
-    return true;
 }
 
 void ControladorTeste::resetarDisplays()
@@ -389,7 +391,7 @@ void ControladorTeste::EncerrarTeste()
             entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
             entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
             entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
-            GravacaoAvaliacao gravacao(m_dm, estado, principal);
+            GravacaoAvaliacao gravacao(m_janela.dm(), estado, principal);
             gravacao.executarComRepeticao(entrada);
         }
     }

@@ -19,7 +19,6 @@
 
 class EntradaFCManual;
 class JanelaPrincipal;
-class TfrmDM;
 class TfrmTempoIntervalo;
 
 class ControladorTeste : public QObject
@@ -33,8 +32,8 @@ public:
         int timeoutLeitura = 200;
     };
 
-    ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, QObject *parent = nullptr);
-    ControladorTeste(JanelaPrincipal &janela, TfrmDM &dm, Opcoes opcoes, QObject *parent = nullptr);
+    explicit ControladorTeste(JanelaPrincipal &janela, QObject *parent = nullptr);
+    ControladorTeste(JanelaPrincipal &janela, Opcoes opcoes, QObject *parent = nullptr);
     ~ControladorTeste() override;
 
     // The "&Nova" command.
@@ -47,7 +46,7 @@ public:
     bool emExecucao() const { return m_fase == Fase::Executando; }
     const EstadoTeste &estadoTeste() const { return m_estadoTeste; }
     const TGrafico &graficoAoVivo() const { return *m_grafico; }
-    TfrmTempoIntervalo *janelaEstagio() const { return m_tempoIntervalo; }
+    TfrmTempoIntervalo *janelaEstagio() const;
 
     // F2 (recovery with zero loads) and Esc (end), whichever window has the focus.
     void teclaF2();
@@ -62,7 +61,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
-    bool PrepararTeste();
+    void PrepararTeste();
     void resetarDisplays();
     void prepararGrafico();
     void desenharGrafico(int rounding);
@@ -76,7 +75,6 @@ private:
     void mostrarErroAdiado(const QString &texto);
 
     JanelaPrincipal &m_janela;
-    TfrmDM &m_dm;
     Opcoes m_opcoes;
     Fase m_fase = Fase::Ocioso;
     EstadoTeste m_estadoTeste;

@@ -3,7 +3,11 @@
 // heart rate typed by the operator: a click on the value opens the edit box, Enter or the
 // confirm button takes the value (at most 250 bpm), the up/down button steps it by one. The
 // acquisition takes the last confirmed value for every sample.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 
 struct DisplayPrincipal;
 class Aquisicao;
@@ -36,7 +40,11 @@ protected:
 private:
     void cpFCChange(const QString &texto);
 
-    const DisplayPrincipal &m_display;
+    // The main window's widgets; any of them may go before this object does.
+    QPointer<QLabel> m_instFC, m_instpFCMax;
+    QPointer<QLineEdit> m_cpFC;
+    QPointer<QWidget> m_spFC;
+    QPointer<QAbstractButton> m_btFCOK;
     Aquisicao &m_aquisicao;
     bool m_ativa = false;
 };

@@ -1,0 +1,370 @@
+// A whole test through the main window, headless, over the in-process simulator at full speed:
+// "&Nova", the new-evaluation dialog, "Início...", a regular cycle protocol run to its total
+// duration, a threshold picked on the editor's chart, the test type, and the stored rows checked
+// against values worked out here from the formulas. Run once as "Máximo" and once as
+// "Submáximo" (a regular test that stopped below the predicted maximal heart rate, so the
+// projection fields are filled).
+#include "app/messages_recorder.h"
+#include "app/settings.h"
+#include "app/ui/main_window.h"
+#include "chart/ui/imagem_grafico.h"
+#include "data/data_module.h"
+#include "device/serial_link.h"
+#include "device/sim/simulated_device.h"
+#include "testrun/formulas.h"
+#include "testrun/ui/controlador_teste.h"
+#include "testrun/ui/fc_limiar.h"
+#include "testrun/ui/inicio.h"
+#include "testrun/ui/nova_avaliacao.h"
+#include "testrun/ui/sons.h"
+#include "testrun/ui/tipo_teste.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using Acao = TfrmPrincipal::Acao;
+
+constexpr int Estagios = 6; // 2 minutes each, 50 W more each
+constexpr int TempoAmostragem = 10;
+constexpr int AmostrasEsperadas = Estagios * 120 / TempoAmostragem;
+constexpr int AmostraLimiar = 61; // picked on the chart
+constexpr double Peso = 70;
+constexpr int FCRepouso = 60;
+constexpr double Gordura = 15;
+constexpr int Idade = 30;
+
+double cargaDoEstagio(int estagio)
+{
+    return 50.0 * estagio;
+}
+
+// The modal windows of the run, answered one after the other as they come up. A window that is
+// not the expected one (or stays unanswered) is closed after a while, so a fault fails the test
+// instead of hanging it.
+class Roteiro : public QObject
+{
+public:
+    struct Passo {
+        const char *classe;
+        std::function<void(QWidget *)> acao;
+    };
+
+    explicit Roteiro(QList<Passo> passos) : m_passos(std::move(passos))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { verificar(); });
+        m_timer.start(10);
+    }
+    int feitos() const { return m_feitos; }
+    QStringList inesperados;
+
+private:
+    void verificar()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            m_esperando = 0;
+            return;
+        }
+        if (m_feitos < m_passos.size() && modal->inherits(m_passos[m_feitos].classe)) {
+            m_esperando = 0;
+            const auto acao = m_passos[m_feitos++].acao;
+            acao(modal);
+            return;
+        }
+        if (++m_esperando > 1500) { // 15 s on a window nobody answers
+            inesperados << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dlg = qobject_cast<QDialog *>(modal))
+                dlg->done(QDialog::Rejected);
+            m_esperando = 0;
+        }
+    }
+
+    QList<Passo> m_passos;
+    int m_feitos = 0;
+    int m_esperando = 0;
+    QTimer m_timer;
+};
+
+void escolher(QComboBox *c, const QString &texto)
+{
+    const int i = c->findText(texto);
+    QVERIFY2(i >= 0, qPrintable(texto));
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+bool proximo(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
+} // namespace
+
+class TstE2eTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Sons::setObservador([](Bipe) {});
+    }
+
+    void testeCompletoAteAvaliacaoGravada_data()
+    {
+        QTest::addColumn<bool>("maximo");
+        QTest::newRow("Máximo") << true;
+        QTest::newRow("Submáximo projected") << false;
+    }
+    void testeCompletoAteAvaliacaoGravada();
+};
+
+void TstE2eTest::testeCompletoAteAvaliacaoGravada()
+{
+    QFETCH(bool, maximo);
+    QTemporaryDir config, dados;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    using namespace Settings;
+    gravarBooleano(Secao, Nome::Simulador, true);
+    gravarBooleano(Secao, Nome::AquisicaoFC, true);
+    gravarInteiro(Secao, Nome::Protocolo, 1);
+    gravarInteiro(Secao, Nome::TempoAmostragem, TempoAmostragem);
+    gravarInteiro(Secao, Nome::TempoRegressivo, 0);
+    gravarTexto(Secao, Nome::IC, QStringLiteral("1"));
+    SimulatedInterface().reset();
+    SimulatedReceiver().reset();
+    SimulatedInterface().setRate(0); // as fast as the device thread reads
+    SimulatedReceiver().setRate(0);
+    MessagesRecorder rec(true);
+
+    TfrmPrincipal::Opcoes opcoes;
+    opcoes.pastaDados = dados.path();
+    opcoes.dispositivos.listPorts = [] { return SimulatedPortNames(); };
+    opcoes.dispositivos.waitScale = 0.05;
+    TfrmPrincipal w(opcoes);
+    QVERIFY(w.iniciado());
+    w.resize(1000, 700);
+    w.show();
+
+    // A person of 30 and a regular cycle protocol.
+    AvaliadoLinha pessoa;
+    pessoa.Avaliado = 1;
+    pessoa.NomeAval = QStringLiteral("JOAO TESTE");
+    pessoa.Nascimento = QDate::currentDate().addDays(-qint64(Idade * 365.6 + 10));
+    pessoa.Sexo = QStringLiteral("M");
+    pessoa.Altura = 1.75;
+    QVERIFY(w.dm().inserirAvaliado(pessoa));
+    TProtocolo p;
+    p.Protocolo = 1;
+    p.Nome = QStringLiteral("CICLO 50W");
+    p.TipoErgometro = 1;
+    p.TipoEstagio = 1;
+    p.NumEstagios = Estagios;
+    p.UnidCarga = QStringLiteral("watts");
+    p.Rpm = 60;
+    for (int i = 1; i <= Estagios; ++i)
+        p.Estagios[i] = {2, 2 * i, cargaDoEstagio(i), KgfmDeWatts(cargaDoEstagio(i), 60), 50, 0, 0};
+    p.DuracaoTotal = 2 * Estagios;
+    QVERIFY(w.dm().gravarProtocolo(p));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.limiarNaoEncontrado() && !w.frequencimetroNaoEncontrado(), 20000);
+    auto *controlador = w.findChild<ControladorTeste *>();
+    QVERIFY(controlador);
+    QSignalSpy iniciado(controlador, &ControladorTeste::testeIniciado);
+    QSignalSpy encerrado(controlador, &ControladorTeste::testeEncerrado);
+    QSignalSpy amostras(controlador, &ControladorTeste::amostraFechada);
+
+    bool acoesDesligadasDuranteTeste = false;
+    Roteiro roteiro({
+        {"TfrmNovaAvaliacao",
+         [](QWidget *m) {
+             auto *dlg = static_cast<TfrmNovaAvaliacao *>(m);
+             escolher(dlg->cpAvaliado, QStringLiteral("1"));
+             dlg->cpPeso->setText(QStringLiteral("70"));
+             dlg->cpFCRepouso->setValue(FCRepouso);
+             dlg->cpGordura->setText(QStringLiteral("15"));
+             escolher(dlg->cpIndividuo, QStringLiteral("ATIVO"));
+             dlg->btIniciar->click();
+         }},
+        {"TfrmInicio",
+         [&](QWidget *m) {
+             acoesDesligadasDuranteTeste = !w.acao(Acao::NovaAvaliacao)->isEnabled();
+             static_cast<TfrmInicio *>(m)->btIniciar()->click();
+         }},
+        {"TfrmFCLimiar",
+         [](QWidget *m) {
+             auto *dlg = static_cast<TfrmFCLimiar *>(m);
+             const TGrafico &g = dlg->grafico();
+             const int x = g.PlotLeft + int(std::lround(AmostraLimiar * TempoAmostragem *
+                                                        g.XAxis.Series[1].PixelsPerUnit));
+             auto *imagem = dlg->findChild<ImagemGrafico *>(QStringLiteral("imGfc"));
+             QTest::mouseMove(imagem, QPoint(x, 150));
+             QTest::mouseClick(imagem, Qt::LeftButton, {}, QPoint(x, 150));
+             dlg->btConfirmar()->click(); // "Salvar Avaliação?" is answered "Sim"
+         }},
+        {"TfrmTipoTeste",
+         [maximo](QWidget *m) {
+             auto *dlg = static_cast<TfrmTipoTeste *>(m);
+             (maximo ? dlg->rbMaximo() : dlg->rbSubmaximo())->setChecked(true);
+             dlg->btConfirmar()->click();
+         }},
+    });
+
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QCOMPARE(iniciado.count(), 1);
+    QVERIFY(acoesDesligadasDuranteTeste);
+    QVERIFY(w.dispositivos().acquiring());
+    QVERIFY(w.display().imGrafico->isVisible());
+    QVERIFY(!w.display().imLogo->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 120000);
+    QCOMPARE(roteiro.feitos(), 4);
+    QVERIFY2(roteiro.inesperados.isEmpty(), qPrintable(roteiro.inesperados.join(", ")));
+
+    // Idle again: actions and poller on, the clock at the protocol's duration.
+    QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(!w.dispositivos().acquiring());
+    QCOMPARE(w.display().cpRelogio->text(), QStringLiteral("00:12:00"));
+    QCOMPARE(amostras.count(), AmostrasEsperadas);
+    QCOMPARE(rec.count(MessageKind::Error), 0);
+    QVERIFY(rec.contains(QStringLiteral("Avaliação 1 foi salva com sucesso!")));
+    QCOMPARE(rec.count(MessageKind::Warning), 0); // regular stages, below the prediction
+
+    // --- the stored samples ---------------------------------------------------------------
+    const QList<TAmostra> a = w.dm().amostras(1);
+    QCOMPARE(a.size(), AmostrasEsperadas);
+    int fcMax = 0, fcMaxAmostra = 0;
+    for (int i = 1; i <= a.size(); ++i) {
+        const TAmostra &s = a[i - 1];
+        QCOMPARE(s.SeqAmostra, i);
+        QCOMPARE(s.TempoTotal, TempoAmostragem * i);
+        // A stage of 2 min holds the samples that end within it.
+        const int estagio = (s.TempoTotal - 1) / 120 + 1;
+        QCOMPARE(s.Carga, cargaDoEstagio(estagio));
+        QVERIFY(proximo(s.CargaKgfm, cargaDoEstagio(estagio) / 0.98 / 60));
+        const double pulsos = s.VE / (60.0 / TempoAmostragem); // IC 1
+        QVERIFY2(pulsos > 0 && pulsos == std::floor(pulsos), qPrintable(QString::number(s.VE)));
+        QVERIFY(proximo(s.VE4, std::pow(s.VE, 4) / 1e7));
+        QVERIFY(s.FC > FCRepouso - 5 && s.FC < 200);
+        QVERIFY(proximo(s.VO2RelCarga, (12 * s.Carga + 300) / Peso));
+        const double difVE = s.VE - (i > 1 ? a[i - 2].VE : 0.0);
+        QVERIFY(proximo(s.DifVE, difVE));
+        QCOMPARE(int(s.DifFC), int(s.FC) - (i > 1 ? int(a[i - 2].FC) : 0));
+        if (s.TempoTotal % 60 == 0) {
+            double soma = 0;
+            for (int k = i - 5; k <= i; ++k)
+                soma += a[k - 1].VE;
+            QVERIFY(proximo(s.VEMed, soma / 6));
+        } else {
+            QCOMPARE(s.VEMed, 0.0);
+        }
+        if (s.FC >= fcMax) {
+            fcMax = s.FC;
+            fcMaxAmostra = i;
+        }
+    }
+    QVERIFY(a.last().VE > a.first().VE); // the simulated person breathes harder with the load
+
+    // --- the stored evaluation ------------------------------------------------------------
+    const std::optional<AvMestreLinha> linha = w.dm().avaliacao(1);
+    QVERIFY(linha);
+    const AvMestreLinha &m = *linha;
+    const int fcLimiar = a[AmostraLimiar - 1].FC;
+    QCOMPARE(m.Avaliado, 1);
+    QCOMPARE(m.Grupo, 0);
+    QCOMPARE(m.Protocolo, 1);
+    QCOMPARE(m.Idade, Idade);
+    QCOMPARE(m.Peso, Peso);
+    QCOMPARE(m.FCRepouso, FCRepouso);
+    QCOMPARE(m.Gordura, Gordura);
+    QCOMPARE(m.Individuo, QStringLiteral("ATIVO"));
+    QCOMPARE(m.TipoErgometro, QStringLiteral("CICLO"));
+    QCOMPARE(m.AquisicaoFC, QStringLiteral("AUTOMÁTICA"));
+    QCOMPARE(m.TipoTeste, maximo ? QStringLiteral("MÁXIMO") : QStringLiteral("SUBMÁXIMO"));
+    QCOMPARE(m.UnidCarga, QStringLiteral("watts"));
+    QCOMPARE(m.RPM, 60);
+    QCOMPARE(m.FCLimiarAmostra, AmostraLimiar);
+    QCOMPARE(m.FCLimiar, fcLimiar);
+    QCOMPARE(m.FCMaxAtingida, fcMax);
+    QCOMPARE(m.FCMaxAmostra, fcMaxAmostra);
+    const int fcEstimada = 210 - Idade;
+    QVERIFY2(fcMax < fcEstimada, "the run must stop below the predicted maximum");
+    QCOMPARE(m.FCMaxPrevistaCiclo, fcEstimada);
+    QCOMPARE(m.FCMaximaIdade, fcEstimada);
+    QCOMPARE(m.CargaMaxAtingida, cargaDoEstagio(Estagios));
+    QCOMPARE(m.CargaMaxAmostra, AmostrasEsperadas); // ties move the maximum to the later sample
+    QCOMPARE(m.CargaMaxTempoSeg, AmostrasEsperadas * TempoAmostragem);
+    QCOMPARE(m.CargaMaxTempoMin, double(AmostrasEsperadas * TempoAmostragem / 60));
+    QCOMPARE(m.FatorFCReservaTeste, double(fcMax - FCRepouso));
+    QCOMPARE(m.FatorReservaLV2, double(fcLimiar - FCRepouso));
+
+    double vo2Max = 0;
+    if (maximo) {
+        vo2Max = (12 * cargaDoEstagio(Estagios) + 300) / Peso;
+        QCOMPARE(m.AmostrasEstagio, 0);
+        QCOMPARE(m.AmostrasAcrescidas, 0);
+        QCOMPARE(m.CargaMaxProjetada, 0.0);
+    } else {
+        const int amostrasEstagio = 120 / TempoAmostragem;
+        const int janela = 3 * (60 / TempoAmostragem);
+        const double mediaDifFC =
+            double(a[fcMaxAmostra - 1].FC - a[fcMaxAmostra - 1 - janela].FC) / janela;
+        const int acrescidas = int(std::nearbyint((fcEstimada - fcMax) / mediaDifFC));
+        const int estagiosAcrescidos = acrescidas / amostrasEstagio;
+        const double cargaProjetada = cargaDoEstagio(Estagios) + estagiosAcrescidos * 50.0;
+        const int tempoProjetadoSeg = a[fcMaxAmostra - 1].TempoTotal + TempoAmostragem * acrescidas;
+        QCOMPARE(m.AmostrasEstagio, amostrasEstagio);
+        QVERIFY(proximo(m.MediaDifFC3m, mediaDifFC));
+        QCOMPARE(m.AmostrasAcrescidas, acrescidas);
+        QVERIFY(acrescidas > 0);
+        QCOMPARE(m.TempoAcrescidoSeg, TempoAmostragem * acrescidas);
+        QCOMPARE(m.TotalAmostrasProjetadas, fcMaxAmostra + acrescidas);
+        QCOMPARE(m.TempoTotalProjetadoSeg, tempoProjetadoSeg);
+        QVERIFY(proximo(m.TempoTotalProjetadoMin, tempoProjetadoSeg / 60.0));
+        QCOMPARE(m.EstagiosAcrescidos, estagiosAcrescidos);
+        QCOMPARE(m.CargaAcrescida, estagiosAcrescidos * 50.0);
+        QCOMPARE(m.CargaMaxProjetada, cargaProjetada);
+        QVERIFY(proximo(m.CargaKgfmMaxProjetada, cargaProjetada / 0.98 / 60));
+        vo2Max =
+            (cargaProjetada * 0.014 + 0.129) * 1000 / Peso * (tempoProjetadoSeg / 60.0 * 0.005 + 1);
+    }
+    QVERIFY(proximo(m.VO2Maximo, vo2Max));
+
+    // Second pass over the stored samples.
+    for (const TAmostra &s : a) {
+        const double pFCMaxima = s.FC * 100.0 / fcMax;
+        const double vo2RelFC = vo2Max * (1.4 * pFCMaxima - 40) / 100;
+        const double vo2Absoluto = vo2RelFC * Peso / 1000;
+        const double r = 0.29 / (fcLimiar - FCRepouso) * (s.FC - FCRepouso) + 0.71;
+        const double glicogenio = std::clamp((r - 0.71) * 3.44 * 100 + 0.24, 0.0, 100.0);
+        QVERIFY(proximo(s.PFCMaxima, pFCMaxima));
+        QVERIFY(proximo(s.VO2RelFC, vo2RelFC));
+        QVERIFY(proximo(s.GastoEnergetico, vo2Absoluto * 5));
+        QVERIFY(proximo(s.VO2MassaMagra, vo2Absoluto / (Peso - Peso * Gordura / 100) * 1000));
+        QVERIFY(proximo(s.R, r));
+        QVERIFY(proximo(s.MET, vo2RelFC / 3.5));
+        QVERIFY(proximo(s.PGlicogenio, glicogenio));
+        QVERIFY(proximo(s.PGordura, 100 - glicogenio));
+        QVERIFY(proximo(s.PFCLimiar, s.FC * 100.0 / fcLimiar));
+        QVERIFY(proximo(s.PFCMaxIdade, s.FC * 100.0 / fcEstimada));
+        QVERIFY(proximo(s.PFCReservaIdade, (s.FC - FCRepouso) * 100.0 / (fcEstimada - FCRepouso)));
+        QVERIFY(proximo(s.PFCReservaTeste, (s.FC - FCRepouso) * 100.0 / (fcMax - FCRepouso)));
+    }
+}
+
+QTEST_MAIN(TstE2eTest)
+#include "tst_e2e_test.moc"
