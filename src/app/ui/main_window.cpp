@@ -572,6 +572,8 @@ QString TfrmPrincipal::caixaTexto(const QString &rotulo, const QString &inicial)
     caixa.setTextValue(inicial);
     caixa.setOkButtonText(QStringLiteral("OK"));
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (auto *campo = caixa.findChild<QLineEdit *>())
+        campo->setMinimumWidth(330); // room for the caption and a long name
     return mostrarDialogo(caixa) == QDialog::Accepted ? caixa.textValue() : inicial;
 }
 
