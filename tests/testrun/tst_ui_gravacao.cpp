@@ -1,0 +1,173 @@
+// Analysis and saving with their windows: the test-type question, the two warnings, the save in
+// one transaction with the confirmation, cancelling, the repeated save after a key violation and
+// the re-analysis of a stored evaluation.
+#include "app/messages_recorder.h"
+#include "app/program_state.h"
+#include "fixture_ui_teste.h"
+#include "support_teste.h"
+#include "testrun/ui/gravacao_avaliacao.h"
+#include "testrun/ui/prog_bar.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+
+namespace
+{
+// Loads 50 x6, 100 x6, 150 x6 at 10 s; the heart rate climbs 2 bpm per sample from 100.
+void PreencherTeste(TDados &d, const QList<int> &porEstagio = {6, 6, 6})
+{
+    PreencherAvaliado(d);
+    d.Avaliacao = 1;
+    int i = 0;
+    for (int e = 0; e < porEstagio.size(); ++e)
+        for (int k = 0; k < porEstagio[e]; ++k) {
+            ++i;
+            TAmostra &a = d.Amostras[i];
+            a.SeqAmostra = i;
+            a.TempoTotal = 10 * i;
+            a.Carga = 50.0 * (e + 1);
+            a.CargaKgfm = KgfmDeWatts(a.Carga, 60);
+            a.VE = 20 + i;
+            a.VE4 = CalcularVE4(a.VE);
+            a.FC = quint16(100 + 2 * i);
+        }
+    d.NumAmostras = i;
+    d.FCMaxPrevistaCiclo = FCMaxPrevistaCicloDaIdade(d.Idade);
+    d.FCMaxPrevistaEsteira = FCMaxPrevistaEsteiraDaIdade(d.Idade);
+    d.FCLimiar = d.Amostras[8].FC;
+    d.FCLimiarAmostra = 8;
+}
+
+EntradaAnalise Entrada()
+{
+    EntradaAnalise e;
+    e.TempoAmostragem = 10;
+    e.AmostrasMinuto = 6;
+    e.AquisicaoFC = true;
+    return e;
+}
+} // namespace
+
+class TestUiGravacao : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BaseTesteUi> base;
+    std::unique_ptr<EstadoPrograma> estado;
+    QList<std::optional<bool>> respostas; // answers to the test-type question, first first
+    int perguntas = 0;
+
+    std::unique_ptr<GravacaoAvaliacao> gravacao()
+    {
+        auto g = std::make_unique<GravacaoAvaliacao>(*base->dm, *estado, nullptr);
+        g->perguntarTipo = [this](QWidget *) -> std::optional<bool> {
+            ++perguntas;
+            return respostas.isEmpty() ? std::optional<bool>(true) : respostas.takeFirst();
+        };
+        return g;
+    }
+    int janelasProgresso() const
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TfrmProgBar *>(w) && w->isVisible();
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        base = std::make_unique<BaseTesteUi>();
+        estado = std::make_unique<EstadoPrograma>();
+        estado->protocolo() = ProtocoloEstagios(1, "watts", 60, {50, 100, 150}, 1);
+        PreencherTeste(estado->dados());
+        respostas.clear();
+        perguntas = 0;
+    }
+    void cleanup()
+    {
+        estado.reset();
+        base.reset();
+    }
+
+    void maximoGravaEConfirma()
+    {
+        MessagesRecorder rec;
+        QVERIFY(gravacao()->executarComRepeticao(Entrada()));
+        QCOMPARE(rec.texts(), QStringList({"Avaliação 1 foi salva com sucesso!"}));
+        QCOMPARE(rec.last().caption, QStringLiteral("Ventrix"));
+        QCOMPARE(base->dm->amostras(1).size(), 18);
+        const auto linha = base->dm->avaliacao(1);
+        QVERIFY(linha);
+        QCOMPARE(linha->TipoTeste, QStringLiteral("MÁXIMO"));
+        QCOMPARE(linha->AquisicaoFC, QStringLiteral("AUTOMÁTICA"));
+        QCOMPARE(linha->VO2Maximo, (12 * 150.0 + 300) / 70);
+        QCOMPARE(linha->CargaMaxTempoSeg, 180);
+        QCOMPARE(janelasProgresso(), 0);
+    }
+
+    void cancelarNaoGravaNada()
+    {
+        MessagesRecorder rec;
+        respostas << std::nullopt;
+        QVERIFY(!gravacao()->executarComRepeticao(Entrada()));
+        QVERIFY(rec.messages.isEmpty());
+        QVERIFY(!base->dm->avaliacao(1));
+        QVERIFY(base->dm->amostras(1).isEmpty());
+        QVERIFY(!estado->RepetirGravacao);
+    }
+
+    void submaximoIrregularAvisaECalculaComoMaximo()
+    {
+        MessagesRecorder rec;
+        PreencherTeste(estado->dados(), {2, 6, 6}); // 50 W for only two samples
+        // The heart rate reaches beyond the prediction too: both warnings, in this order.
+        for (int i = 1; i <= 14; ++i)
+            estado->dados().Amostras[i].FC = quint16(150 + 3 * i);
+        respostas << false;
+        QVERIFY(gravacao()->executar(Entrada()));
+        QCOMPARE(rec.count(MessageKind::Warning), 2);
+        QVERIFY(rec.messages[0].text.contains("Estágios são Irregulares"));
+        QVERIFY(rec.messages[1].text.contains("FC Máxima Atingida é maior"));
+        const auto linha = base->dm->avaliacao(1);
+        QCOMPARE(linha->TipoTeste, QStringLiteral("SUBMÁXIMO"));
+        QCOMPARE(linha->AmostrasAcrescidas, 0);
+        QCOMPARE(linha->VO2Maximo, (12 * 150.0 + 300) / 70);
+    }
+
+    void violacaoDeChaveRepareERepeteComNovaPergunta()
+    {
+        MessagesRecorder rec;
+        // Sample rows of number 1 left behind without their evaluation.
+        QSqlQuery q(base->dm->database().conexao());
+        QVERIFY(
+            q.exec("INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) VALUES (1, 1, 10)"));
+        QVERIFY(gravacao()->executarComRepeticao(Entrada()));
+        QCOMPARE(perguntas, 2); // the whole run, dialog included, once more
+        QCOMPARE(rec.count(MessageKind::Information), 1);
+        QCOMPARE(rec.count(MessageKind::Error), 0);
+        QVERIFY(!estado->RepetirGravacao);
+        QCOMPARE(base->dm->amostras(1).size(), 18);
+        QCOMPARE(base->dm->amostras(1).first().TempoTotal, 10);
+        QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
+    }
+
+    void reanaliseSubstituiAmostrasEMantemNumero()
+    {
+        MessagesRecorder rec;
+        QVERIFY(gravacao()->executar(Entrada()));
+        TDados &d = estado->dados();
+        d.NumAmostras = 12; // the stored evaluation was cut in the editor
+        d.Amostras[1].FC = 90;
+        estado->ModoEdicao = true;
+        respostas << false;
+        QVERIFY(gravacao()->executar(Entrada()));
+        QCOMPARE(base->dm->todasAvaliacoes().size(), 1);
+        QCOMPARE(base->dm->amostras(1).size(), 12);
+        QCOMPARE(int(base->dm->amostras(1).first().FC), 90);
+        QCOMPARE(base->dm->avaliacao(1)->TipoTeste, QStringLiteral("SUBMÁXIMO"));
+    }
+};
+
+QTEST_MAIN(TestUiGravacao)
+#include "tst_ui_gravacao.moc"
