@@ -1,10 +1,12 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
 #include "app/ui/base/message_boxes.h"
+#include "app/ui/base/picture_store.h"
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "data/database.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -16,6 +18,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrel"));
     QCoreApplication::setApplicationName(QStringLiteral("Ventrix60"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication::setWindowIcon(QIcon(TfrmImagens::imagem(QStringLiteral("imMarca"))));
 
     // Qt's own texts (standard buttons, context menus) in Portuguese when the translation is
     // installed.

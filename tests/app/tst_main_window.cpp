@@ -79,6 +79,7 @@ private slots:
     void actionsCarryCaptionsHintsShortcuts();
     void menusHoldTheirItems();
     void unboundActionsStayDisabled();
+    void menusSwitchTogether();
     void displayPanelsStartAsDesigned();
     void displayColumnFollowsLayoutRule_data();
     void displayColumnFollowsLayoutRule();
@@ -296,6 +297,27 @@ void TstMainWindow::unboundActionsStayDisabled()
     QVERIFY(w.acao(Acao::CadGrupos)->isEnabled());
     w.acao(Acao::CadGrupos)->trigger();
     QVERIFY(executado);
+}
+
+void TstMainWindow::menusSwitchTogether()
+{
+    TfrmPrincipal w(opcoesDeTeste());
+    auto estados = [&w] {
+        QList<bool> e;
+        for (QAction *a : w.menuBar()->actions())
+            e << a->isEnabled();
+        return e;
+    };
+    QCOMPARE(estados(), (QList<bool>{true, true, true, true}));
+    // During a test: actions off, then the four menus off.
+    w.EnableMainActions(false);
+    w.habilitarMenus(false);
+    QCOMPARE(estados(), (QList<bool>{false, false, false, false}));
+    // The end of the test turns both on again.
+    w.EnableMainActions(true);
+    QVERIFY(!w.menuBar()->actions().last()->isEnabled()); // exit menu waits for the menus
+    w.habilitarMenus(true);
+    QCOMPARE(estados(), (QList<bool>{true, true, true, true}));
 }
 
 void TstMainWindow::displayPanelsStartAsDesigned()
