@@ -11,14 +11,17 @@
 #include "data/data_module.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "testrun/aquisicao.h"
 #include "testrun/formulas.h"
 #include "testrun/ui/controlador_teste.h"
 #include "testrun/ui/fc_limiar.h"
 #include "testrun/ui/inicio.h"
 #include "testrun/ui/nova_avaliacao.h"
 #include "testrun/ui/sons.h"
+#include "testrun/ui/tempo_intervalo.h"
 #include "testrun/ui/tipo_teste.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +114,121 @@ bool proximo(double a, double b)
 {
     return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
 }
+
+// The bench of a run: settings and data in temporary folders, the simulator on at full speed,
+// the main window with a person of 30 and a regular cycle protocol of six 2-minute stages.
+struct Bancada {
+    QTemporaryDir config, dados;
+    std::unique_ptr<TfrmPrincipal> janela;
+    ControladorTeste *controlador = nullptr;
+
+    explicit Bancada(bool aquisicaoFC = true, SimFaults falhasInterface = {})
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        using namespace Settings;
+        gravarBooleano(Secao, Nome::Simulador, true);
+        gravarBooleano(Secao, Nome::AquisicaoFC, aquisicaoFC);
+        gravarInteiro(Secao, Nome::Protocolo, 1);
+        gravarInteiro(Secao, Nome::TempoAmostragem, TempoAmostragem);
+        gravarInteiro(Secao, Nome::TempoRegressivo, 0);
+        gravarTexto(Secao, Nome::IC, QStringLiteral("1"));
+        SimulatedInterface().reset();
+        SimulatedReceiver().reset();
+        SimulatedInterface().setFaults(falhasInterface);
+        SimulatedReceiver().setFaults({});
+        SimulatedInterface().setRate(0); // as fast as the device thread reads
+        SimulatedReceiver().setRate(0);
+
+        TfrmPrincipal::Opcoes opcoes;
+        opcoes.pastaDados = dados.path();
+        opcoes.dispositivos.listPorts = [] { return SimulatedPortNames(); };
+        opcoes.dispositivos.waitScale = 0.05;
+        janela = std::make_unique<TfrmPrincipal>(opcoes);
+        QVERIFY(janela->iniciado());
+        janela->resize(1000, 700);
+        janela->show();
+        controlador = janela->findChild<ControladorTeste *>();
+        QVERIFY(controlador);
+
+        AvaliadoLinha pessoa;
+        pessoa.Avaliado = 1;
+        pessoa.NomeAval = QStringLiteral("JOAO TESTE");
+        pessoa.Nascimento = QDate::currentDate().addDays(-qint64(Idade * 365.6 + 10));
+        pessoa.Sexo = QStringLiteral("M");
+        pessoa.Altura = 1.75;
+        QVERIFY(janela->dm().inserirAvaliado(pessoa));
+        TProtocolo p;
+        p.Protocolo = 1;
+        p.Nome = QStringLiteral("CICLO 50W");
+        p.TipoErgometro = 1;
+        p.TipoEstagio = 1;
+        p.NumEstagios = Estagios;
+        p.UnidCarga = QStringLiteral("watts");
+        p.Rpm = 60;
+        for (int i = 1; i <= Estagios; ++i)
+            p.Estagios[i] = {2, 2 * i, cargaDoEstagio(i), KgfmDeWatts(cargaDoEstagio(i), 60), 50,
+                             0, 0};
+        p.DuracaoTotal = 2 * Estagios;
+        QVERIFY(janela->dm().gravarProtocolo(p));
+    }
+    ~Bancada() { SimulatedInterface().setFaults({}); }
+
+    // The poller found the receiver and, unless `interface` is false, the interface.
+    void esperarDispositivos(bool interface = true)
+    {
+        TfrmPrincipal &w = *janela;
+        const bool fc = w.estado().config().AquisicaoFC;
+        QTRY_VERIFY_WITH_TIMEOUT(w.limiarNaoEncontrado() != interface &&
+                                     (!fc || !w.frequencimetroNaoEncontrado()),
+                                 20000);
+    }
+
+    QString textoStatus() const
+    {
+        return janela->findChild<QLabel *>(QStringLiteral("lbStatus"))->text();
+    }
+};
+
+// The steps of a run.
+Roteiro::Passo NovaAvaliacaoPreenchida()
+{
+    return {"TfrmNovaAvaliacao", [](QWidget *m) {
+                auto *dlg = static_cast<TfrmNovaAvaliacao *>(m);
+                escolher(dlg->cpAvaliado, QStringLiteral("1"));
+                dlg->cpPeso->setText(QStringLiteral("70"));
+                dlg->cpFCRepouso->setValue(FCRepouso);
+                dlg->cpGordura->setText(QStringLiteral("15"));
+                escolher(dlg->cpIndividuo, QStringLiteral("ATIVO"));
+                dlg->btIniciar->click();
+            }};
+}
+Roteiro::Passo InicioConfirmado()
+{
+    return {"TfrmInicio", [](QWidget *m) { static_cast<TfrmInicio *>(m)->btIniciar()->click(); }};
+}
+// The threshold picked on the chart at `amostra`, then "&Confirmar" ("Sim" by the recorder).
+Roteiro::Passo LimiarNoGrafico(int amostra)
+{
+    return {"TfrmFCLimiar", [amostra](QWidget *m) {
+                auto *dlg = static_cast<TfrmFCLimiar *>(m);
+                const TGrafico &g = dlg->grafico();
+                const int x =
+                    g.PlotLeft +
+                    int(std::lround(amostra * TempoAmostragem * g.XAxis.Series[1].PixelsPerUnit));
+                auto *imagem = dlg->findChild<ImagemGrafico *>(QStringLiteral("imGfc"));
+                QTest::mouseMove(imagem, QPoint(x, 150));
+                QTest::mouseClick(imagem, Qt::LeftButton, {}, QPoint(x, 150));
+                dlg->btConfirmar()->click();
+            }};
+}
+Roteiro::Passo TipoDoTeste(bool maximo)
+{
+    return {"TfrmTipoTeste", [maximo](QWidget *m) {
+                auto *dlg = static_cast<TfrmTipoTeste *>(m);
+                (maximo ? dlg->rbMaximo() : dlg->rbSubmaximo())->setChecked(true);
+                dlg->btConfirmar()->click();
+            }};
+}
 } // namespace
 
 class TstE2eTest : public QObject
@@ -131,97 +249,35 @@ private slots:
         QTest::newRow("Submáximo projected") << false;
     }
     void testeCompletoAteAvaliacaoGravada();
+    void f2ZeraCargasEEscEncerra();
+    void cancelarNaJanelaDeEstagioEncerraSemGravar();
+    void fcManualEntraNasAmostras();
+    void cancelarInicioVoltaAoOcioso();
+    void interfaceAusenteAvisaENaoInicia();
 };
 
 void TstE2eTest::testeCompletoAteAvaliacaoGravada()
 {
     QFETCH(bool, maximo);
-    QTemporaryDir config, dados;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    using namespace Settings;
-    gravarBooleano(Secao, Nome::Simulador, true);
-    gravarBooleano(Secao, Nome::AquisicaoFC, true);
-    gravarInteiro(Secao, Nome::Protocolo, 1);
-    gravarInteiro(Secao, Nome::TempoAmostragem, TempoAmostragem);
-    gravarInteiro(Secao, Nome::TempoRegressivo, 0);
-    gravarTexto(Secao, Nome::IC, QStringLiteral("1"));
-    SimulatedInterface().reset();
-    SimulatedReceiver().reset();
-    SimulatedInterface().setRate(0); // as fast as the device thread reads
-    SimulatedReceiver().setRate(0);
     MessagesRecorder rec(true);
-
-    TfrmPrincipal::Opcoes opcoes;
-    opcoes.pastaDados = dados.path();
-    opcoes.dispositivos.listPorts = [] { return SimulatedPortNames(); };
-    opcoes.dispositivos.waitScale = 0.05;
-    TfrmPrincipal w(opcoes);
-    QVERIFY(w.iniciado());
-    w.resize(1000, 700);
-    w.show();
-
-    // A person of 30 and a regular cycle protocol.
-    AvaliadoLinha pessoa;
-    pessoa.Avaliado = 1;
-    pessoa.NomeAval = QStringLiteral("JOAO TESTE");
-    pessoa.Nascimento = QDate::currentDate().addDays(-qint64(Idade * 365.6 + 10));
-    pessoa.Sexo = QStringLiteral("M");
-    pessoa.Altura = 1.75;
-    QVERIFY(w.dm().inserirAvaliado(pessoa));
-    TProtocolo p;
-    p.Protocolo = 1;
-    p.Nome = QStringLiteral("CICLO 50W");
-    p.TipoErgometro = 1;
-    p.TipoEstagio = 1;
-    p.NumEstagios = Estagios;
-    p.UnidCarga = QStringLiteral("watts");
-    p.Rpm = 60;
-    for (int i = 1; i <= Estagios; ++i)
-        p.Estagios[i] = {2, 2 * i, cargaDoEstagio(i), KgfmDeWatts(cargaDoEstagio(i), 60), 50, 0, 0};
-    p.DuracaoTotal = 2 * Estagios;
-    QVERIFY(w.dm().gravarProtocolo(p));
-
-    QTRY_VERIFY_WITH_TIMEOUT(!w.limiarNaoEncontrado() && !w.frequencimetroNaoEncontrado(), 20000);
-    auto *controlador = w.findChild<ControladorTeste *>();
-    QVERIFY(controlador);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    ControladorTeste *controlador = b.controlador;
     QSignalSpy iniciado(controlador, &ControladorTeste::testeIniciado);
     QSignalSpy encerrado(controlador, &ControladorTeste::testeEncerrado);
     QSignalSpy amostras(controlador, &ControladorTeste::amostraFechada);
 
     bool acoesDesligadasDuranteTeste = false;
     Roteiro roteiro({
-        {"TfrmNovaAvaliacao",
-         [](QWidget *m) {
-             auto *dlg = static_cast<TfrmNovaAvaliacao *>(m);
-             escolher(dlg->cpAvaliado, QStringLiteral("1"));
-             dlg->cpPeso->setText(QStringLiteral("70"));
-             dlg->cpFCRepouso->setValue(FCRepouso);
-             dlg->cpGordura->setText(QStringLiteral("15"));
-             escolher(dlg->cpIndividuo, QStringLiteral("ATIVO"));
-             dlg->btIniciar->click();
-         }},
+        NovaAvaliacaoPreenchida(),
         {"TfrmInicio",
          [&](QWidget *m) {
              acoesDesligadasDuranteTeste = !w.acao(Acao::NovaAvaliacao)->isEnabled();
              static_cast<TfrmInicio *>(m)->btIniciar()->click();
          }},
-        {"TfrmFCLimiar",
-         [](QWidget *m) {
-             auto *dlg = static_cast<TfrmFCLimiar *>(m);
-             const TGrafico &g = dlg->grafico();
-             const int x = g.PlotLeft + int(std::lround(AmostraLimiar * TempoAmostragem *
-                                                        g.XAxis.Series[1].PixelsPerUnit));
-             auto *imagem = dlg->findChild<ImagemGrafico *>(QStringLiteral("imGfc"));
-             QTest::mouseMove(imagem, QPoint(x, 150));
-             QTest::mouseClick(imagem, Qt::LeftButton, {}, QPoint(x, 150));
-             dlg->btConfirmar()->click(); // "Salvar Avaliação?" is answered "Sim"
-         }},
-        {"TfrmTipoTeste",
-         [maximo](QWidget *m) {
-             auto *dlg = static_cast<TfrmTipoTeste *>(m);
-             (maximo ? dlg->rbMaximo() : dlg->rbSubmaximo())->setChecked(true);
-             dlg->btConfirmar()->click();
-         }},
+        LimiarNoGrafico(AmostraLimiar),
+        TipoDoTeste(maximo),
     });
 
     w.acao(Acao::NovaAvaliacao)->trigger();
@@ -364,6 +420,156 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
         QVERIFY(proximo(s.PFCReservaIdade, (s.FC - FCRepouso) * 100.0 / (fcEstimada - FCRepouso)));
         QVERIFY(proximo(s.PFCReservaTeste, (s.FC - FCRepouso) * 100.0 / (fcMax - FCRepouso)));
     }
+}
+
+void TstE2eTest::f2ZeraCargasEEscEncerra()
+{
+    MessagesRecorder rec(true);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    QString statusColetando, statusRecuperacao;
+    connect(b.controlador, &ControladorTeste::amostraFechada, this, [&](int n) {
+        if (n == 1)
+            statusColetando = b.textoStatus();
+        if (n == 3) {
+            QTest::keyClick(&w, Qt::Key_F2);
+            statusRecuperacao = b.textoStatus();
+        }
+        if (n == 6)
+            QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    QSignalSpy encerrado(b.controlador, &ControladorTeste::testeEncerrado);
+    Roteiro roteiro(
+        {NovaAvaliacaoPreenchida(), InicioConfirmado(), LimiarNoGrafico(4), TipoDoTeste(true)});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 60000);
+    QCOMPARE(roteiro.feitos(), 4);
+
+    QCOMPARE(statusColetando, TextoStatusColetando);
+    QCOMPARE(statusRecuperacao, TextoStatusRecuperacao);
+    QVERIFY(b.textoStatus().isEmpty());
+    const QList<TAmostra> a = w.dm().amostras(1);
+    QCOMPARE(a.size(), 6); // Esc at the sixth sample; later packets are dropped
+    for (int i = 1; i <= 6; ++i) {
+        QCOMPARE(a[i - 1].Carga, i <= 3 ? 50.0 : 0.0);
+        QVERIFY(proximo(a[i - 1].VO2RelCarga, (12 * a[i - 1].Carga + 300) / Peso));
+    }
+}
+
+void TstE2eTest::cancelarNaJanelaDeEstagioEncerraSemGravar()
+{
+    MessagesRecorder rec(true);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    bool visivel = false;
+    QString estagios, carga;
+    connect(b.controlador, &ControladorTeste::amostraFechada, this, [&](int n) {
+        if (n != 12) // 120 s: the warning came at 115 s, the stage ends after this sample
+            return;
+        TfrmTempoIntervalo *janela = b.controlador->janelaEstagio();
+        visivel = janela->isVisible();
+        estagios = janela->cpEstagio()->text();
+        carga = janela->cpCarga()->text();
+        janela->btCancelar()->click(); // "Interromper Avaliação?": "Sim"
+    });
+    QSignalSpy encerrado(b.controlador, &ControladorTeste::testeEncerrado);
+    Roteiro roteiro({NovaAvaliacaoPreenchida(),
+                     InicioConfirmado(),
+                     {"TfrmFCLimiar", [](QWidget *m) {
+                          auto *dlg = static_cast<TfrmFCLimiar *>(m);
+                          QCOMPARE(dlg->RowCount(), 12);
+                          dlg->btCancelar()->click(); // "Cancelar Avaliação?": "Sim"
+                      }}});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 60000);
+    QCOMPARE(roteiro.feitos(), 3);
+    QVERIFY(visivel);
+    QCOMPARE(estagios, QStringLiteral("05"));
+    QCOMPARE(carga, QStringLiteral("100,0"));
+    QVERIFY(rec.contains(QStringLiteral("Interromper Avaliação?")));
+    QVERIFY(!b.controlador->janelaEstagio()); // destroyed with the end of the test
+    QVERIFY(w.dm().todasAvaliacoes().isEmpty());
+    QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+}
+
+void TstE2eTest::fcManualEntraNasAmostras()
+{
+    MessagesRecorder rec(true);
+    Bancada b(false);
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    const DisplayPrincipal &d = w.display();
+    bool controlesVisiveis = false;
+    QString fcDepoisDoErro;
+    connect(b.controlador, &ControladorTeste::amostraFechada, this, [&](int n) {
+        if (n == 2) {
+            controlesVisiveis = d.spFC->isVisible() && d.btFCOK->isVisible();
+            d.spFCSobe->click(); // 60 -> 61
+            d.cpFC->setText(QStringLiteral("300"));
+            d.btFCOK->click(); // refused: the value in use stays 61
+            fcDepoisDoErro = d.instFC->text();
+        }
+        if (n == 4)
+            QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    QSignalSpy encerrado(b.controlador, &ControladorTeste::testeEncerrado);
+    Roteiro roteiro(
+        {NovaAvaliacaoPreenchida(), InicioConfirmado(), LimiarNoGrafico(3), TipoDoTeste(true)});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 60000);
+    QCOMPARE(roteiro.feitos(), 4);
+    QVERIFY(controlesVisiveis);
+    QCOMPARE(fcDepoisDoErro, QStringLiteral("61"));
+    QVERIFY(rec.contains(MsgFCManualInvalida));
+    QVERIFY(!d.spFC->isVisible());
+    const QList<TAmostra> a = w.dm().amostras(1);
+    QCOMPARE(a.size(), 4);
+    QCOMPARE(QList<int>({a[0].FC, a[1].FC, a[2].FC, a[3].FC}), QList<int>({60, 60, 61, 61}));
+    QCOMPARE(w.dm().avaliacao(1)->AquisicaoFC, QStringLiteral("MANUAL"));
+}
+
+void TstE2eTest::cancelarInicioVoltaAoOcioso()
+{
+    MessagesRecorder rec(true);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    QSignalSpy iniciado(b.controlador, &ControladorTeste::testeIniciado);
+    Roteiro roteiro({NovaAvaliacaoPreenchida(),
+                     {"TfrmInicio", [](QWidget *m) {
+                          static_cast<TfrmInicio *>(m)->btCancelar()->click(); // "Sim"
+                      }}});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QCOMPARE(roteiro.feitos(), 2);
+    QCOMPARE(iniciado.count(), 0);
+    QCOMPARE(b.controlador->fase(), ControladorTeste::Fase::Ocioso);
+    QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(!w.dispositivos().acquiring());
+    QCOMPARE(rec.texts(), QStringList({"Interromper Avalição?"}));
+}
+
+void TstE2eTest::interfaceAusenteAvisaENaoInicia()
+{
+    MessagesRecorder rec(true);
+    SimFaults mudo;
+    mudo.silent = true;
+    Bancada b(true, mudo);
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos(false);
+    QSignalSpy encerrado(b.controlador, &ControladorTeste::testeEncerrado);
+    Roteiro roteiro({NovaAvaliacaoPreenchida(), InicioConfirmado()});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QCOMPARE(roteiro.feitos(), 2);
+    QCOMPARE(rec.texts(),
+             QStringList({"Interface do Ventrix não encontrada! Verifique a Comunicação."}));
+    QCOMPARE(encerrado.count(), 1);
+    QVERIFY(!w.dispositivos().acquiring());
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+    QVERIFY(w.dm().todasAvaliacoes().isEmpty());
 }
 
 QTEST_MAIN(TstE2eTest)
