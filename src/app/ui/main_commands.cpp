@@ -1,6 +1,9 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
 #include "app/ui/main_window.h"
+#include "registry/ui/frm_cad_avaliados.h"
+#include "registry/ui/frm_cad_protocolos.h"
+#include "registry/ui/frm_parametros.h"
 #include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
@@ -14,6 +17,20 @@ void TfrmPrincipal::ligarComandos()
     // "&Nova": a whole test, from the new-evaluation dialog to the stored evaluation.
     auto *teste = new ControladorTeste(*this, this);
     ligarComando(Acao::NovaAvaliacao, [teste] { teste->IniciarTeste(); });
+
+    // Registries and the system parameters.
+    ligarComando(Acao::CadAvaliados, [this] { executarDialogo<TfrmCadAvaliados>(dm(), this); });
+    ligarComando(Acao::CadGrupos, [this] { executarDialogo<TfrmCadGrupos>(dm(), this); });
+    ligarComando(Acao::CadProtocolos, [this] { executarDialogo<TfrmCadProtocolos>(dm(), this); });
+    ligarComando(Acao::parametros, [this] {
+        executarModal([this] {
+            {
+                TfrmParametros dlg(dm(), this);
+                mostrarDialogo(dlg);
+            }
+            aposParametros();
+        });
+    });
 
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);
