@@ -1,0 +1,86 @@
+#include "testrun/reanalise.h"
+
+#include "testrun/estado_teste.h"
+#include "testrun/linha_avaliacao.h"
+
+#include <algorithm>
+
+CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, TDados &dados,
+                                              TProtocolo &protocolo)
+{
+    CargaReanalise r;
+    const std::optional<AvMestreLinha> linha = dm.avaliacao(avaliacao);
+    if (!linha) {
+        r.erro = dm.ultimoErro().isEmpty()
+                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(avaliacao)
+                     : dm.ultimoErro();
+        return r;
+    }
+    const CargaAmostras carga = dm.carregarAmostras(avaliacao, dados);
+    if (!carga.ok) {
+        r.erro = dm.ultimoErro();
+        return r;
+    }
+    if (carga.carregadas == 0) {
+        r.erro = QStringLiteral("A avaliação %1 não tem amostras.").arg(avaliacao);
+        return r;
+    }
+    // More stored rows than the record holds: analysing the first 1440 and replacing the rows
+    // with them would lose the rest.
+    if (carga.limiteAtingido) {
+        r.erro = QStringLiteral("A avaliação %1 tem mais de %2 amostras.")
+                     .arg(avaliacao)
+                     .arg(MaxAmostras);
+        return r;
+    }
+    r.entrada = PrepararReanalise(*linha, dados, protocolo);
+    r.ok = true;
+    return r;
+}
+
+EntradaAnalise PrepararReanalise(const AvMestreLinha &linha, TDados &dados, TProtocolo &protocolo)
+{
+    // Only the listed fields come from the row; everything else the analysis computes anew.
+    const qint32 numAmostras = dados.NumAmostras;
+    LimparDados(dados, 1, 0, 0);
+    dados.NumAmostras = numAmostras;
+    dados.Avaliacao = linha.Avaliacao;
+    dados.Data = deData(linha.Data);
+    dados.Avaliado = linha.Avaliado;
+    dados.Grupo = linha.Grupo;
+    dados.Idade = linha.Idade;
+    dados.Sexo = linha.Sexo.isEmpty() ? QLatin1Char(' ') : linha.Sexo.at(0);
+    dados.Avaliador = linha.Avaliador;
+    dados.FCRepouso = quint16(std::clamp(linha.FCRepouso, 0, 65535));
+    dados.Peso = linha.Peso;
+    dados.Gordura = linha.Gordura;
+    dados.Individuo = linha.Individuo;
+    dados.Obs = linha.Obs;
+    dados.FCLimiar = quint16(std::clamp(linha.FCLimiar, 0, 65535));
+    dados.FCLimiarAmostra = linha.FCLimiarAmostra;
+
+    protocolo.Protocolo = linha.Protocolo;
+    protocolo.TipoErgometro = linha.TipoErgometro == TextoCiclo ? 1 : 2;
+    protocolo.UnidCarga = linha.UnidCarga;
+    protocolo.Rpm = linha.RPM;
+
+    EntradaAnalise e;
+    e.TempoAmostragem = TempoAmostragemArmazenado(dados);
+    e.AmostrasMinuto = AmostrasPorMinuto(e.TempoAmostragem);
+    e.AquisicaoFC = linha.AquisicaoFC == TextoAquisicaoAutomatica;
+    e.AquisicaoFCArmazenada = linha.AquisicaoFC;
+    return e;
+}
+
+ResultadoReanalise ReanalisarAvaliacao(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
+                                       const EntradaAnalise &entrada)
+{
+    ResultadoReanalise r;
+    r.analise = AnalisarAvaliacao(dados, protocolo, entrada);
+    const ResultadoGravacao g =
+        GravarAvaliacaoAnalisada(dm, dados, protocolo, r.analise, ModoGravacao::Substituir);
+    r.gravada = g == ResultadoGravacao::Gravada;
+    if (!r.gravada)
+        r.erro = dm.ultimoErro();
+    return r;
+}

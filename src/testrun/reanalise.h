@@ -1,0 +1,50 @@
+#pragma once
+// Analysing a stored evaluation again, as the editing of stored evaluations does:
+//
+//   1. its samples are read back into the evaluation record (an evaluation without samples is
+//      left alone);
+//   2. the header comes from its row (number, date, person, group, age, sex, evaluator, weight,
+//      body fat, resting heart rate, category, observations, threshold heart rate and sample);
+//      the protocol record gets the stored protocol code, ergometer ("CICLO" is a cycle, any
+//      other text a treadmill), load unit and cadence, while its stages are not reloaded;
+//   3. the sampling period is the time between samples 1 and 2 and the samples per minute 60 div
+//      that period; the stored acquisition mode is the one written back;
+//   4. the operator may correct header or samples (the editing windows) and answers "Máximo" /
+//      "Submáximo";
+//   5. the analysis runs and its result replaces the stored samples and updates the row under
+//      the same number.
+//
+// CarregarAvaliacaoParaReanalise does 1 to 3, ReanalisarAvaliacao does 5; the windows put their
+// dialogs in between, ventrix-cli its options.
+#include "data/data_module.h"
+#include "testrun/analise.h"
+
+#include <QString>
+
+struct CargaReanalise {
+    bool ok = false;
+    QString erro; // why not, for the operator
+    // Sampling timing and stored acquisition mode; `maximo` is left to the caller's answer.
+    EntradaAnalise entrada;
+};
+
+// Steps 1 to 3 for evaluation `avaliacao`. Fails (records then undefined) when the evaluation
+// does not exist, has no samples or its samples cannot be read.
+CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, TDados &dados,
+                                              TProtocolo &protocolo);
+
+// Steps 2 and 3 on records whose samples are already loaded: clears the header, copies the
+// stored header and protocol fields and returns the analysis input.
+EntradaAnalise PrepararReanalise(const AvMestreLinha &linha, TDados &dados, TProtocolo &protocolo);
+
+struct ResultadoReanalise {
+    bool gravada = false;
+    QString erro; // why the save failed (nothing was changed then)
+    ResultadoAnalise analise;
+};
+
+// Step 5: analyses the records with the operator's answer in `entrada.maximo` and replaces the
+// stored evaluation dados.Avaliacao (samples and row) in one transaction. The warnings of a
+// submaximal answer computed as a maximal test are in analise.avisos.
+ResultadoReanalise ReanalisarAvaliacao(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
+                                       const EntradaAnalise &entrada);

@@ -1,0 +1,142 @@
+#include "testrun/run_headless.h"
+
+#include "device/sim/device_model.h"
+#include "testrun/aquisicao.h"
+
+namespace
+{
+// Poller ticks allowed to bring both simulated devices up; one is enough when their ports are
+// free (scan, identify, configure and start all happen in the first tick).
+constexpr int TicksLigar = 3;
+} // namespace
+
+TesteSemJanela::TesteSemJanela(TDados &dados, const TProtocolo &protocolo, EstadoTeste &estado)
+    : TesteSemJanela(dados, protocolo, estado, Opcoes{})
+{
+}
+
+TesteSemJanela::TesteSemJanela(TDados &dados, const TProtocolo &protocolo, EstadoTeste &estado,
+                               Opcoes opcoes)
+    : m_dados(dados), m_protocolo(protocolo), m_estado(estado), m_opcoes(opcoes)
+{
+}
+
+FimExecucao TesteSemJanela::executar(DeviceLinks &links)
+{
+    // Start signal: what came before it is discarded; the acquisition reads both links alone.
+    links.AquisicaoFC = m_estado.AquisicaoFC;
+    PurgePort(links.InterfaceLink);
+    if (m_estado.AquisicaoFC)
+        PurgePort(links.ReceiverLink);
+
+    Aquisicao aquisicao(m_dados, m_protocolo, m_estado);
+    aquisicao.iniciar();
+    m_errosDivisaoRpm = 0;
+
+    bool segundo = false;
+    std::optional<FimExecucao> fim;
+    SaidasAquisicao saidas;
+    saidas.batimentoReceptor = [&](quint16 periodo) { aquisicao.onReceiverPeriod(periodo); };
+    saidas.segundoInterface = [&](int pulsos) {
+        segundo = true;
+        const ResultadoPacote r = aquisicao.onInterfacePulses(pulsos);
+        if (r.amostra && r.amostra->erroDivisaoRpm)
+            ++m_errosDivisaoRpm;
+        if (r.fim == FimTeste::LimiteAmostras)
+            fim = FimExecucao::LimiteAmostras;
+        else if (m_opcoes.limiteMinutos > 0 && r.minutos >= m_opcoes.limiteMinutos)
+            fim = FimExecucao::LimiteMinutos;
+        else if (r.fim == FimTeste::DuracaoTotal)
+            fim = FimExecucao::DuracaoTotal;
+    };
+    PassoAquisicao passo(std::move(saidas), m_opcoes.timeoutLeitura);
+
+    int passosSemDados = 0;
+    while (!fim) {
+        segundo = false;
+        passo.executar(links);
+        passosSemDados = segundo ? 0 : passosSemDados + 1;
+        if (passosSemDados >= m_opcoes.maxPassosSemDados)
+            fim = FimExecucao::SemDados;
+    }
+    aquisicao.encerrar();
+    return *fim;
+}
+
+SimuladorInterno::SimuladorInterno(double litrosPorPulso)
+    : m_ritmoInterface(SimulatedInterface().rate()), m_ritmoReceptor(SimulatedReceiver().rate()),
+      m_falhasInterface(SimulatedInterface().faults()),
+      m_falhasReceptor(SimulatedReceiver().faults())
+{
+    SimFaults falhas;
+    falhas.litresPerPulse = litrosPorPulso > 0 ? litrosPorPulso : 1.0;
+    for (SimulatedDevice *d : {&SimulatedInterface(), &SimulatedReceiver()}) {
+        d->reset();
+        d->setFaults(falhas);
+        d->setRate(0);
+    }
+    m_links.HardwareType = 1;
+    m_links.AquisicaoFC = true;
+    m_links.Serial = SimPortInterface;
+    m_links.Serial2 = SimPortReceiver;
+}
+
+SimuladorInterno::~SimuladorInterno()
+{
+    // As the program does on exit: stop command to each device, links closed.
+    SendPacket(m_links.InterfaceLink, CmdStop);
+    SendPacket(m_links.ReceiverLink, CmdStop);
+    ClosePort(m_links.InterfaceLink);
+    ClosePort(m_links.ReceiverLink);
+    SimulatedInterface().setFaults(m_falhasInterface);
+    SimulatedInterface().setRate(m_ritmoInterface);
+    SimulatedReceiver().setFaults(m_falhasReceptor);
+    SimulatedReceiver().setRate(m_ritmoReceptor);
+}
+
+bool SimuladorInterno::ligar(QString *erro)
+{
+    SensorPoller::Environment ambiente;
+    ambiente.listPorts = [] { return SimulatedPortNames(); };
+    ambiente.wait = [](int) {};                            // the simulator answers at once
+    ambiente.storeScanResult = [](const DeviceLinks &) {}; // the settings are not touched
+    SensorPoller poller(m_links, ambiente);
+    const auto transmitindo = [this] {
+        return m_links.InterfaceState == StateStreaming && m_links.ReceiverState == StateStreaming;
+    };
+    for (int i = 0; i < TicksLigar && !transmitindo(); ++i)
+        poller.tick();
+    if (transmitindo())
+        return true;
+    if (erro)
+        *erro = m_links.InterfaceState != StateStreaming ? MsgInterfaceNaoEncontrada
+                                                         : MsgFrequencimetroNaoEncontrado;
+    return false;
+}
+
+int SegundoQuebraVentilacaoSimulada()
+{
+    constexpr int Limite = MaxAmostras * 60; // the longest test there can be
+    const double repouso = SimVentilation(1) - SimVentilation(0);
+    for (int s = 1; s < Limite; ++s)
+        if (SimVentilation(s + 1) - SimVentilation(s) > repouso * (1 + 1e-9))
+            return s;
+    return Limite;
+}
+
+int AmostraQuebraVentilacaoSimulada(const TDados &dados)
+{
+    const int quebra = SegundoQuebraVentilacaoSimulada();
+    for (int i = 1; i <= std::min(dados.NumAmostras, MaxAmostras); ++i)
+        if (dados.Amostras[i].TempoTotal > quebra)
+            return i;
+    return 0;
+}
+
+int PrimeiraAmostraComFC(const TDados &dados, int fc)
+{
+    for (int i = 1; i <= std::min(dados.NumAmostras, MaxAmostras); ++i)
+        if (dados.Amostras[i].FC >= fc)
+            return i;
+    return 0;
+}

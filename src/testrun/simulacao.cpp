@@ -1,0 +1,197 @@
+#include "testrun/simulacao.h"
+
+#include "data/format.h"
+#include "registry/cadastros.h"
+#include "testrun/analise.h"
+#include "testrun/aquisicao.h"
+#include "testrun/idade.h"
+#include "testrun/linha_avaliacao.h"
+#include "testrun/run_nova_avaliacao.h"
+#include "testrun/run_tabela_limiar.h"
+
+#include <QDate>
+#include <optional>
+
+namespace
+{
+// Highest resting heart rate the dialog's spin field takes.
+constexpr int FCRepousoMaxima = 200;
+
+ResultadoSimulacao falha(const QString &erro)
+{
+    ResultadoSimulacao r;
+    r.erro = erro;
+    return r;
+}
+
+// The category as the dialog's list holds it, whatever the case it was typed in.
+std::optional<QString> categoria(const QString &texto)
+{
+    for (const QString &c : CategoriasIndividuo)
+        if (c == texto.trimmed().toUpper())
+            return c;
+    return std::nullopt;
+}
+
+// The dialog's fields for the chosen person, as "&Iniciar Avaliação" finds them; nullopt (and
+// the message) when a field is refused.
+std::optional<CamposNovaAvaliacao> camposDialogo(const PedidoSimulacao &pedido,
+                                                 const AvaliadoLinha &pessoa, QString &erro)
+{
+    CamposNovaAvaliacao c;
+    c.avaliador = pedido.avaliador;
+    c.avaliado = QString::number(pessoa.Avaliado);
+    c.grupo = NomeGrupoIndividual;
+    c.idade = QString::number(CalcularIdade(pessoa.Nascimento, QDate::currentDate()));
+    c.sexo = Cadastros::sexoPorExtenso(pessoa.Sexo);
+    c.altura = Formato::printfTrim("%6.2f", pessoa.Altura);
+
+    // Leaving the weight and body-fat fields.
+    const SaidaCampo peso = SairPeso(pedido.peso);
+    if (peso.erro) {
+        erro = *peso.erro;
+        return std::nullopt;
+    }
+    const SaidaCampo gordura = SairGordura(pedido.gordura);
+    if (gordura.erro) {
+        erro = *gordura.erro;
+        return std::nullopt;
+    }
+    c.peso = peso.texto;
+    c.gordura = gordura.texto;
+    if (pedido.fcRepouso > FCRepousoMaxima) {
+        erro = QStringLiteral("A FC de Repouso deve ser no máximo %1!").arg(FCRepousoMaxima);
+        return std::nullopt;
+    }
+    c.fcRepouso = pedido.fcRepouso;
+    const std::optional<QString> individuo = categoria(pedido.individuo);
+    if (!individuo) {
+        erro = QStringLiteral("O Tipo de Indivíduo deve ser %1!")
+                   .arg(CategoriasIndividuo.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    c.individuo = *individuo;
+
+    if (const std::optional<FalhaNovaAvaliacao> f = ValidarNovaAvaliacao(c)) {
+        erro = f->texto;
+        return std::nullopt;
+    }
+    return c;
+}
+
+// The threshold the operator would confirm in the threshold editor: the given heart rate and
+// the first sample that reaches it, or the sample where the simulated ventilation breaks and its
+// heart rate.
+bool escolherLimiar(const PedidoSimulacao &pedido, TDados &dados, const TProtocolo &protocolo,
+                    QString &erro)
+{
+    if (pedido.fcLimiar > 0) {
+        const int amostra = PrimeiraAmostraComFC(dados, pedido.fcLimiar);
+        if (amostra == 0) {
+            erro = QStringLiteral("Nenhuma amostra atingiu a FC Limiar de %1 bpm.")
+                       .arg(pedido.fcLimiar);
+            return false;
+        }
+        dados.FCLimiarAmostra = amostra;
+        dados.FCLimiar = quint16(pedido.fcLimiar);
+    } else {
+        const int amostra = AmostraQuebraVentilacaoSimulada(dados);
+        if (amostra == 0) {
+            erro = QStringLiteral("O teste terminou antes da quebra da ventilação simulada (%1); "
+                                  "informe a FC Limiar.")
+                       .arg(Formato::minutosSegundos(SegundoQuebraVentilacaoSimulada()));
+            return false;
+        }
+        dados.FCLimiarAmostra = amostra;
+        dados.FCLimiar = dados.Amostras[amostra].FC;
+    }
+    // The editor's confirmation checks (no sample with heart rate 0, a threshold above 0).
+    quint16 fc = 0;
+    if (const auto f = VerificarConfirmacaoLimiar(PreencherTabelaLimiar(dados, protocolo),
+                                                  QString::number(dados.FCLimiar), fc)) {
+        erro = f->texto;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
+                                    const ParametrosTeste &parametros, TDados &dados,
+                                    TProtocolo &protocolo)
+{
+    if (pedido.minutos < 0)
+        return falha(QStringLiteral("A duração do teste não pode ser negativa."));
+    if (pedido.fcLimiar < 0 || pedido.fcLimiar > FCManualMaxima)
+        return falha(QStringLiteral("A FC Limiar deve ser de 1 a %1.").arg(FCManualMaxima));
+
+    // The new-evaluation dialog: person, fields, protocol.
+    const std::optional<AvaliadoLinha> pessoa = dm.avaliado(pedido.avaliado);
+    if (!pessoa)
+        return falha(dm.ultimoErro().isEmpty()
+                         ? QStringLiteral("Avaliado %1 não encontrado.").arg(pedido.avaliado)
+                         : dm.ultimoErro());
+    QString erro;
+    const std::optional<CamposNovaAvaliacao> campos = camposDialogo(pedido, *pessoa, erro);
+    if (!campos)
+        return falha(erro);
+    if (pedido.protocolo < 1 || !dm.protocolo(pedido.protocolo))
+        return falha(QStringLiteral("Protocolo %1 não encontrado.").arg(pedido.protocolo));
+    protocolo = TProtocolo{};
+    protocolo.Protocolo = pedido.protocolo;
+    if (!dm.CarregarProtocolo(protocolo))
+        return falha(MsgNovaAvaliacao::ErroCarregarProtocolo(pedido.protocolo));
+
+    // The test start: a cleared record numbered after the last stored evaluation.
+    LimparDados(dados, 3, 0, MaxAmostras);
+    dados.Avaliacao = dm.proximaAvaliacao();
+    dados.Grupo = 0; // "INDIVIDUAL"
+    CopiarCamposParaDados(*campos, dados);
+    ParametrosTeste p = parametros;
+    p.AquisicaoFC = true;
+    p.TempoRegressivo = 0;
+    EstadoTeste estado;
+    estado.AvaliadorAtual = pedido.avaliador;
+    PrepararTeste(estado, p, dados);
+
+    // The whole acquisition.
+    ResultadoSimulacao r;
+    {
+        SimuladorInterno simulador(estado.IC);
+        if (!simulador.ligar(&erro))
+            return falha(erro);
+        TesteSemJanela::Opcoes opcoes;
+        opcoes.limiteMinutos = pedido.minutos;
+        TesteSemJanela teste(dados, protocolo, estado, opcoes);
+        r.fim = teste.executar(simulador.links());
+        if (teste.errosDivisaoRpm() > 0)
+            r.avisos << MsgDivisaoRpmZero;
+    }
+    if (r.fim == FimExecucao::SemDados)
+        return falha(QStringLiteral("A Interface do Ventrix parou de enviar dados."));
+    if (dados.NumAmostras == 0)
+        return falha(QStringLiteral("O teste terminou sem amostras."));
+
+    // The threshold editor, the test-type answer and the analysis.
+    if (!escolherLimiar(pedido, dados, protocolo, erro))
+        return falha(erro);
+    EntradaAnalise entrada;
+    entrada.maximo = pedido.maximo;
+    entrada.TempoAmostragem = estado.TempoAmostragem;
+    entrada.AmostrasMinuto = estado.AmostrasMinuto;
+    entrada.AquisicaoFC = estado.AquisicaoFC;
+    const ResultadoAnalise analise = AnalisarAvaliacao(dados, protocolo, entrada);
+    r.avisos << analise.avisos;
+
+    // The save. Sample rows of this number left behind by an earlier failure belong to no
+    // stored evaluation: they are removed and the save is repeated once.
+    ResultadoGravacao g =
+        GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
+    if (g == ResultadoGravacao::ViolacaoChave && dm.RecuperarAvaliacao(dados.Avaliacao))
+        g = GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
+    if (g != ResultadoGravacao::Gravada)
+        return falha(dm.ultimoErro());
+    r.ok = true;
+    r.avaliacao = dados.Avaliacao;
+    return r;
+}
