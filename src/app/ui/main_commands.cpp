@@ -1,6 +1,7 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
 #include "app/ui/main_window.h"
+#include "chart/ui/frm_conf_grafico.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_parametros.h"
@@ -31,6 +32,9 @@ void TfrmPrincipal::ligarComandos()
             aposParametros();
         });
     });
+
+    // Curves of the live chart of the next test.
+    ligarComando(Acao::ConfigGrafico, [this] { executarDialogo<TfrmConfGrafico>(this, this); });
 
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);
