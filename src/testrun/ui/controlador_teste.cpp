@@ -391,6 +391,7 @@ void ControladorTeste::EncerrarTeste()
             entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
             entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
             entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
+            estado.ModoEdicao = false; // a new test is never the re-analysis of a stored one
             GravacaoAvaliacao gravacao(m_janela.dm(), estado, principal);
             gravacao.executarComRepeticao(entrada);
         }

@@ -246,9 +246,14 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     m_dbInfo->setObjectName(QStringLiteral("dbInfo"));
     m_dbInfo->setModel(m_modelo);
     m_dbInfo->horizontalHeader()->setFixedHeight(30);
-    m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its two-line title; the last one takes what is left.
+    m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_dbInfo->horizontalHeader()->setStretchLastSection(true);
     m_dbInfo->verticalHeader()->setDefaultSectionSize(20);
-    m_dbInfo->verticalHeader()->setFixedWidth(14);
+    m_dbInfo->verticalHeader()->setFixedWidth(30);
+    QFont fonteTitulos = m_dbInfo->horizontalHeader()->font();
+    fonteTitulos.setPointSize(8);
+    m_dbInfo->horizontalHeader()->setFont(fonteTitulos);
     m_dbInfo->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_dbInfo->setMinimumWidth(340);
     connect(m_dbInfo, &QTableView::doubleClicked, this, &TfrmFCLimiar::dbInfoDblClick);

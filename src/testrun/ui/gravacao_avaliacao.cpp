@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/program_state.h"
 #include "data/data_module.h"
+#include "testrun/linha_avaliacao.h"
 #include "testrun/ui/prog_bar.h"
 #include "testrun/ui/tipo_teste.h"
 
@@ -19,23 +20,6 @@ GravacaoAvaliacao::GravacaoAvaliacao(TfrmDM &dm, EstadoPrograma &estado, QWidget
 GravacaoAvaliacao::~GravacaoAvaliacao()
 {
     fecharProgresso();
-}
-
-AvMestreLinha GravacaoAvaliacao::montarLinha(const TDados &dados, const TProtocolo &protocolo,
-                                             const ResultadoAnalise &r)
-{
-    AvMestreLinha linha;
-    linha.lerDeDados(dados);
-    linha.Protocolo = protocolo.Protocolo;
-    linha.TipoTeste = r.TipoTeste;
-    linha.TipoErgometro = r.TipoErgometro;
-    linha.AquisicaoFC = r.AquisicaoFC;
-    linha.FCMaximaIdade = r.FCMaximaIdade;
-    linha.CargaMaxTempoSeg = int(r.CargaMaxTempoSeg);
-    linha.CargaMaxTempoMin = r.CargaMaxTempoMin;
-    linha.RPM = protocolo.Rpm;
-    linha.UnidCarga = protocolo.UnidCarga;
-    return linha;
 }
 
 void GravacaoAvaliacao::progresso(int valor)
@@ -81,7 +65,7 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
     const int n = dados.NumAmostras;
     const ModoGravacao modo = m_estado.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
     const ResultadoGravacao gravacao =
-        m_dm.gravarAvaliacao(dados, montarLinha(dados, protocolo, resultado), modo, [&](int i) {
+        GravarAvaliacaoAnalisada(m_dm, dados, protocolo, resultado, modo, [&](int i) {
             progresso(int(std::nearbyint(i * 100.0 / std::max(n, 1))) - 10);
         });
 

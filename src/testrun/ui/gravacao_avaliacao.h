@@ -18,7 +18,6 @@ class EstadoPrograma;
 class QWidget;
 class TfrmDM;
 class TfrmProgBar;
-struct AvMestreLinha;
 
 class GravacaoAvaliacao
 {
@@ -36,10 +35,6 @@ public:
     bool executar(EntradaAnalise entrada);
     // The run, and once more when it left estado.RepetirGravacao set.
     bool executarComRepeticao(const EntradaAnalise &entrada);
-
-    // The evaluation row of the current records after an analysis.
-    static AvMestreLinha montarLinha(const TDados &dados, const TProtocolo &protocolo,
-                                     const ResultadoAnalise &resultado);
 
 private:
     void progresso(int valor);
