@@ -2,9 +2,14 @@
 // group lists and their lookups, the protocol load, the commands and "Manter dados".
 #include "app/messages_recorder.h"
 #include "fixture_ui_teste.h"
+#include "registry/ui/frm_novo_avaliado.h"
+#include "registry/ui/frm_novo_grupo.h"
 #include "support_teste.h"
 #include "testrun/run_nova_avaliacao.h"
 #include "testrun/ui/nova_avaliacao.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +301,41 @@ private slots:
         dlg->comandos().novoAvaliado = nullptr;
         dlg->aplicarComandos();
         QVERIFY(!dlg->btNovoAvaliado->isEnabled());
+    }
+
+    void novoAvaliadoPeloDialogoDoCadastro()
+    {
+        auto dlg = dialogo();
+        QVERIFY(dlg->btNovoAvaliado->isEnabled());
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TfrmNovoAvaliado *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(d->windowTitle(), QStringLiteral("Novo Avaliado"));
+            d->cpNome->setText(QStringLiteral("DANIEL ROCHA"));
+            d->cpApelido->setText(QStringLiteral("DANI"));
+            d->cpNascimento->setText(QStringLiteral("15/03/1990"));
+            d->cpSexo->setCurrentIndex(d->cpSexo->findText(QStringLiteral("MASCULINO")));
+            d->cpAltura->setText(QStringLiteral("1,90"));
+            d->btInserirClick();
+        });
+        dlg->btNovoAvaliado->click();
+        QCOMPARE(dlg->cpAvaliado->currentText(), QStringLiteral("4"));
+        QCOMPARE(dlg->cpNome->currentText(), QStringLiteral("DANIEL ROCHA"));
+        QCOMPARE(dlg->cpApelido->currentText(), QStringLiteral("DANI"));
+        QCOMPARE(dlg->cpAltura->text(), QStringLiteral("1,90"));
+        QVERIFY(base->dm->avaliado(4)); // stored even if the evaluation is then cancelled
+
+        QTimer::singleShot(0, [] {
+            auto *d = qobject_cast<TfrmNovoGrupo *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->cpNome->setText(QStringLiteral("ACADEMIA"));
+            d->cpTemporada->setText(QStringLiteral("2024"));
+            d->btInserirClick();
+        });
+        dlg->btNovoGrupo->click();
+        QCOMPARE(dlg->cpGrupo->currentText(), QStringLiteral("ACADEMIA"));
+        QCOMPARE(dlg->cpTemporada->currentText(), QStringLiteral("2024"));
+        QCOMPARE(dados->Grupo, 4);
     }
 
     void manterDadosLembraEDevolveOsCampos()
