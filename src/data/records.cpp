@@ -9,6 +9,22 @@
 #include <limits>
 #include <variant>
 
+void ZerarProjecao(TDados &d)
+{
+    d.AmostrasEstagio = 0;
+    d.CargaIncrAmostra = 0;
+    d.MediaDifFC3m = 0;
+    d.AmostrasAcrescidas = 0;
+    d.TotalAmostrasProjetadas = 0;
+    d.EstagiosAcrescidos = 0;
+    d.CargaAcrescida = 0;
+    d.CargaMaxProjetada = 0;
+    d.CargaKgfmMaxProjetada = 0;
+    d.TempoAcrescidoSeg = 0;
+    d.TempoTotalProjetadoMin = 0;
+    d.TempoTotalProjetadoSeg = 0;
+}
+
 void LimparDados(TDados &d, int modo, int primeira, int ultima)
 {
     if (modo == 1 || modo == 3) {
@@ -40,18 +56,7 @@ void LimparDados(TDados &d, int modo, int primeira, int ultima)
         d.FatorFCReservaCiclo = 0;
         d.FatorFCReservaTeste = 0;
         d.FatorReservaLV2 = 0;
-        d.AmostrasEstagio = 0;
-        d.CargaIncrAmostra = 0;
-        d.MediaDifFC3m = 0;
-        d.AmostrasAcrescidas = 0;
-        d.TotalAmostrasProjetadas = 0;
-        d.EstagiosAcrescidos = 0;
-        d.CargaAcrescida = 0;
-        d.CargaMaxProjetada = 0;
-        d.CargaKgfmMaxProjetada = 0;
-        d.TempoAcrescidoSeg = 0;
-        d.TempoTotalProjetadoMin = 0;
-        d.TempoTotalProjetadoSeg = 0;
+        ZerarProjecao(d);
         d.VO2Maximo = 0;
     }
     if (modo == 2 || modo == 3) {

@@ -123,6 +123,8 @@ class QDateTime;
 // Mode 2: sample entries primeira..ultima (inclusive, clamped to 0..MaxAmostras); nothing when
 // ultima < primeira. Mode 3: both.
 void LimparDados(TDados &dados, int modo, int primeira, int ultima);
+// Zeroes the submaximal projection fields (AmostrasEstagio .. TempoTotalProjetadoSeg).
+void ZerarProjecao(TDados &dados);
 // Zeroes Estagios[primeiro..MaxEstagios]; nothing when primeiro > MaxEstagios.
 void LimparEstagios(TProtocolo &protocolo, int primeiro);
 

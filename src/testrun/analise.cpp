@@ -43,22 +43,6 @@ double CargaNaUnidade(const TAmostra &amostra, const TProtocolo &protocolo)
     return UnidadeKgfm(protocolo) ? amostra.CargaKgfm : amostra.Carga;
 }
 
-void ZerarProjecao(TDados &d)
-{
-    d.AmostrasEstagio = 0;
-    d.CargaIncrAmostra = 0;
-    d.MediaDifFC3m = 0;
-    d.AmostrasAcrescidas = 0;
-    d.TotalAmostrasProjetadas = 0;
-    d.EstagiosAcrescidos = 0;
-    d.CargaAcrescida = 0;
-    d.CargaMaxProjetada = 0;
-    d.CargaKgfmMaxProjetada = 0;
-    d.TempoAcrescidoSeg = 0;
-    d.TempoTotalProjetadoMin = 0;
-    d.TempoTotalProjetadoSeg = 0;
-}
-
 // Projects a regular submaximal test to the predicted maximal heart rate and returns the
 // projected maximal VO2.
 double Projetar(TDados &d, const TProtocolo &p, const PrimeiraPassagem &passagem,
