@@ -4,17 +4,21 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class TfrmDM;
 
 struct CliContext {
-    QString dataDir;     // --data DIR, empty for the program's own data folder
-    QStringList args;    // arguments after the command name
+    QString dataDir;  // --data DIR, empty for the program's own data folder
+    QStringList args; // arguments after the command name
 };
 
 using CliHandler = std::function<int(const CliContext &)>;
 
 struct CliCommand {
     QString name;
-    QString usage;  // one line, shown by --help
+    QString usage; // one line, shown by --help
     CliHandler run;
 };
 
@@ -30,5 +34,20 @@ struct CliCommandRegistration {
 // Small helpers shared by the commands.
 QString cliOption(const QStringList &args, const QString &name, const QString &fallback = {});
 bool cliFlag(const QStringList &args, const QString &name);
-void cliPrint(const QString &line);   // stdout, one line
-void cliError(const QString &line);   // stderr, one line
+void cliPrint(const QString &line); // stdout, one line
+void cliError(const QString &line); // stderr, one line
+
+// Whole number of an option within [minimo, maximo]; `padrao` when the option is absent;
+// nullopt (after a message) when it is not a number in range.
+std::optional<int> cliIntOption(const QStringList &args, const QString &name, int padrao,
+                                int minimo, int maximo);
+// --tipo maximo|submaximo (accents and case ignored): true for maximal; `padrao` when absent;
+// nullopt (after a message) otherwise.
+std::optional<bool> cliTestType(const QStringList &args, bool padrao);
+// The data folder of --data DIR, or the program's own.
+QString cliDataFolder(const CliContext &c);
+// The data module over the folder's existing database; null (after a message) when the folder
+// has no database or its tables do not open. A folder without a database gets none.
+std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
+// One warning of the analysis on stderr, on one line, after "Atenção: ".
+void cliWarning(const QString &text);

@@ -7,7 +7,6 @@
 #include "data/data_module.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <limits>
 #include <memory>
@@ -15,25 +14,6 @@
 
 namespace
 {
-// Whole number of an option within [minimo, maximo]; the fallback when the option is absent;
-// nullopt (after a message) when it is not a number in range.
-std::optional<int> opcaoInteira(const QStringList &args, const QString &nome, int padrao,
-                                int minimo, int maximo)
-{
-    if (!args.contains(nome))
-        return padrao;
-    bool ok = false;
-    const int v = cliOption(args, nome).toInt(&ok);
-    if (!ok || v < minimo || v > maximo) {
-        cliError(QStringLiteral("%1: informe um número inteiro de %2 a %3.")
-                     .arg(nome)
-                     .arg(minimo)
-                     .arg(maximo));
-        return std::nullopt;
-    }
-    return v;
-}
-
 int desenharGrafico(const CliContext &c)
 {
     const QStringList &a = c.args;
@@ -45,38 +25,32 @@ int desenharGrafico(const CliContext &c)
         return 2;
     }
     const auto avaliacao =
-        opcaoInteira(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
+        cliIntOption(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
     const auto codigo =
-        opcaoInteira(a, QStringLiteral("--code"), 0, PrimeiraGrandeza, UltimaGrandeza);
-    const auto contexto = opcaoInteira(a, QStringLiteral("--context"), 2, 2, 3);
+        cliIntOption(a, QStringLiteral("--code"), 0, PrimeiraGrandeza, UltimaGrandeza);
+    const auto contexto = cliIntOption(a, QStringLiteral("--context"), 2, 2, 3);
     if (!avaliacao || !codigo || !contexto)
         return 2;
     const bool relatorio = *contexto == 3;
-    const auto largura = opcaoInteira(a, QStringLiteral("--width"),
+    const auto largura = cliIntOption(a, QStringLiteral("--width"),
                                       relatorio ? LarguraGraficoRelatorio : 484, 100, 5000);
-    const auto altura = opcaoInteira(a, QStringLiteral("--height"),
+    const auto altura = cliIntOption(a, QStringLiteral("--height"),
                                      relatorio ? AlturaGraficoRelatorio : 301, 100, 5000);
     if (!largura || !altura)
         return 2;
 
-    const QString pasta = c.dataDir.isEmpty() ? BancoDados::pastaDadosPadrao() : c.dataDir;
-    if (!QFileInfo::exists(QDir(pasta).filePath(BancoDados::NomeArquivo))) {
-        cliError(
-            QStringLiteral("Não há banco de dados em %1.").arg(QDir::toNativeSeparators(pasta)));
+    const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
+    if (!dm)
         return 1;
-    }
-    TfrmDM dm(pasta);
-    if (!dm.TabelasAbertas)
-        return 1; // the data module has said why
-    const std::optional<AvMestreLinha> linha = dm.avaliacao(*avaliacao);
+    const std::optional<AvMestreLinha> linha = dm->avaliacao(*avaliacao);
     if (!linha) {
         cliError(QStringLiteral("Avaliação %1 não encontrada.").arg(*avaliacao));
         return 1;
     }
     auto dados = std::make_unique<TDados>();
-    const CargaAmostras carga = dm.carregarAmostras(*avaliacao, *dados);
+    const CargaAmostras carga = dm->carregarAmostras(*avaliacao, *dados);
     if (!carga.ok) {
-        cliError(dm.ultimoErro());
+        cliError(dm->ultimoErro());
         return 1;
     }
     if (carga.limiteAtingido)

@@ -12,9 +12,8 @@ static CliCommandRegistration reg(
         "check                verifica a integridade do banco de dados e conta as linhas "
         "de cada tabela"),
     [](const CliContext &c) {
-        const QString pasta = c.dataDir.isEmpty() ? BancoDados::pastaDadosPadrao() : c.dataDir;
         Database db;
-        if (!db.abrir(pasta, true)) {
+        if (!db.abrir(cliDataFolder(c), true)) {
             cliError(db.erro());
             return 1;
         }

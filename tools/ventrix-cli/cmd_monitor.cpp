@@ -14,6 +14,7 @@
 namespace
 {
 constexpr int DefaultSeconds = 10;
+constexpr int MaxSeconds = 24 * 60 * 60; // keeps seconds * 1000 within an int
 
 QString deviceText(quint8 state, StatusPictures pictures)
 {
@@ -31,13 +32,10 @@ QString tickLine(const DeviceStatus &s)
 
 int monitor(const CliContext &c)
 {
-    bool ok = true;
-    const int seconds =
-        cliOption(c.args, QStringLiteral("--seconds"), QString::number(DefaultSeconds)).toInt(&ok);
-    if (!ok || seconds <= 0) {
-        cliError(QStringLiteral("--seconds espera um número inteiro de segundos maior que zero"));
+    const std::optional<int> seconds =
+        cliIntOption(c.args, QStringLiteral("--seconds"), DefaultSeconds, 1, MaxSeconds);
+    if (!seconds)
         return 2;
-    }
     const bool simulator = cliFlag(c.args, QStringLiteral("--simulator"));
 
     DeviceThread::Options options;
@@ -53,7 +51,7 @@ int monitor(const CliContext &c)
         cliPrint(tickLine(s));
     });
     devices.setPollingEnabled(true);
-    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(*seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     devices.shutdown(); // stop and close both links, as the program does on exit
     return 0;

@@ -8,8 +8,6 @@
 #include "testrun/aquisicao.h"
 #include "testrun/simulacao.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -21,39 +19,6 @@ const QString Uso =
                    "[--fc-limiar BPM] [--peso KG] [--fc-repouso BPM] [--gordura PCT] "
                    "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA]");
 
-// Whole number of an option within [minimo, maximo]; `padrao` when the option is absent;
-// nullopt (after a message) when it is not a number in range.
-std::optional<int> opcaoInteira(const QStringList &args, const QString &nome, int padrao,
-                                int minimo, int maximo)
-{
-    if (!args.contains(nome))
-        return padrao;
-    bool ok = false;
-    const int v = cliOption(args, nome).toInt(&ok);
-    if (!ok || v < minimo || v > maximo) {
-        cliError(QStringLiteral("%1: informe um número inteiro de %2 a %3.")
-                     .arg(nome)
-                     .arg(minimo)
-                     .arg(maximo));
-        return std::nullopt;
-    }
-    return v;
-}
-
-// "maximo" / "submaximo" (accents and case ignored); nullopt after a message otherwise.
-std::optional<bool> opcaoTipo(const QStringList &args, bool padrao)
-{
-    if (!args.contains(QStringLiteral("--tipo")))
-        return padrao;
-    const QString t = cliOption(args, QStringLiteral("--tipo")).toLower();
-    if (t == QStringLiteral("maximo") || t == QStringLiteral("máximo"))
-        return true;
-    if (t == QStringLiteral("submaximo") || t == QStringLiteral("submáximo"))
-        return false;
-    cliError(QStringLiteral("--tipo: informe maximo ou submaximo."));
-    return std::nullopt;
-}
-
 int simular(const CliContext &c)
 {
     const QStringList &a = c.args;
@@ -62,12 +27,12 @@ int simular(const CliContext &c)
         return 2;
     }
     constexpr int Maior = std::numeric_limits<int>::max();
-    const auto avaliado = opcaoInteira(a, QStringLiteral("--avaliado"), 0, 1, Maior);
-    const auto protocolo = opcaoInteira(a, QStringLiteral("--protocolo"), 0, 1, Maior);
-    const auto minutos = opcaoInteira(a, QStringLiteral("--minutos"), 0, 1, MaxAmostras);
-    const auto fcLimiar = opcaoInteira(a, QStringLiteral("--fc-limiar"), 0, 1, FCManualMaxima);
-    const auto fcRepouso = opcaoInteira(a, QStringLiteral("--fc-repouso"), 60, 1, 200);
-    const auto maximo = opcaoTipo(a, true);
+    const auto avaliado = cliIntOption(a, QStringLiteral("--avaliado"), 0, 1, Maior);
+    const auto protocolo = cliIntOption(a, QStringLiteral("--protocolo"), 0, 1, Maior);
+    const auto minutos = cliIntOption(a, QStringLiteral("--minutos"), 0, 1, MaxAmostras);
+    const auto fcLimiar = cliIntOption(a, QStringLiteral("--fc-limiar"), 0, 1, FCManualMaxima);
+    const auto fcRepouso = cliIntOption(a, QStringLiteral("--fc-repouso"), 60, 1, 200);
+    const auto maximo = cliTestType(a, true);
     if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo)
         return 2;
 
@@ -84,22 +49,16 @@ int simular(const CliContext &c)
     pedido.avaliador = Settings::lerTexto(Settings::Secao, Settings::Nome::Avaliador, QString());
 
     // The person and the protocol must exist, so an empty folder gets no new database.
-    const QString pasta = c.dataDir.isEmpty() ? BancoDados::pastaDadosPadrao() : c.dataDir;
-    if (!QFileInfo::exists(QDir(pasta).filePath(BancoDados::NomeArquivo))) {
-        cliError(
-            QStringLiteral("Não há banco de dados em %1.").arg(QDir::toNativeSeparators(pasta)));
+    const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
+    if (!dm)
         return 1;
-    }
-    TfrmDM dm(pasta);
-    if (!dm.TabelasAbertas)
-        return 1; // the data module has said why
 
     auto dados = std::make_unique<TDados>();
     auto registro = std::make_unique<TProtocolo>();
     const ResultadoSimulacao r =
-        SimularAvaliacao(dm, pedido, LerParametrosTeste(), *dados, *registro);
+        SimularAvaliacao(*dm, pedido, LerParametrosTeste(), *dados, *registro);
     for (const QString &aviso : r.avisos)
-        cliError(QStringLiteral("Atenção: ") + QString(aviso).replace(QLatin1Char('\n'), ' '));
+        cliWarning(aviso);
     if (!r.ok) {
         cliError(r.erro);
         return 1;

@@ -1,6 +1,10 @@
 #include "cli.h"
 
+#include "data/data_module.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -19,7 +23,10 @@ QString cliOption(const QStringList &args, const QString &name, const QString &f
     return fallback;
 }
 
-bool cliFlag(const QStringList &args, const QString &name) { return args.contains(name); }
+bool cliFlag(const QStringList &args, const QString &name)
+{
+    return args.contains(name);
+}
 
 void cliPrint(const QString &line)
 {
@@ -31,6 +38,60 @@ void cliError(const QString &line)
 {
     QTextStream err(stderr);
     err << line << Qt::endl;
+}
+
+std::optional<int> cliIntOption(const QStringList &args, const QString &name, int padrao,
+                                int minimo, int maximo)
+{
+    if (!args.contains(name))
+        return padrao;
+    bool ok = false;
+    const int v = cliOption(args, name).toInt(&ok);
+    if (!ok || v < minimo || v > maximo) {
+        cliError(QStringLiteral("%1: informe um número inteiro de %2 a %3.")
+                     .arg(name)
+                     .arg(minimo)
+                     .arg(maximo));
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<bool> cliTestType(const QStringList &args, bool padrao)
+{
+    if (!args.contains(QStringLiteral("--tipo")))
+        return padrao;
+    const QString t = cliOption(args, QStringLiteral("--tipo")).toLower();
+    if (t == QStringLiteral("maximo") || t == QStringLiteral("máximo"))
+        return true;
+    if (t == QStringLiteral("submaximo") || t == QStringLiteral("submáximo"))
+        return false;
+    cliError(QStringLiteral("--tipo: informe maximo ou submaximo."));
+    return std::nullopt;
+}
+
+QString cliDataFolder(const CliContext &c)
+{
+    return c.dataDir.isEmpty() ? BancoDados::pastaDadosPadrao() : c.dataDir;
+}
+
+std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
+{
+    const QString pasta = cliDataFolder(c);
+    if (!QFileInfo::exists(QDir(pasta).filePath(BancoDados::NomeArquivo))) {
+        cliError(
+            QStringLiteral("Não há banco de dados em %1.").arg(QDir::toNativeSeparators(pasta)));
+        return nullptr;
+    }
+    auto dm = std::make_unique<TfrmDM>(pasta);
+    if (!dm->TabelasAbertas)
+        return nullptr; // the data module has said why
+    return dm;
+}
+
+void cliWarning(const QString &text)
+{
+    cliError(QStringLiteral("Atenção: ") + QString(text).replace(QLatin1Char('\n'), ' '));
 }
 
 static int usage()
