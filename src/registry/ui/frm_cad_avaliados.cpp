@@ -1,6 +1,5 @@
 #include "registry/ui/frm_cad_avaliados.h"
 
-#include "app/messages.h"
 #include "registry/cadastros.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
@@ -48,18 +47,8 @@ void TfrmCadAvaliados::excluir()
     const int codigo = codigoAtual();
     if (codigo < 0 || !confirmarExclusao())
         return;
-    switch (dm().excluirAvaliado(codigo)) {
-    case ResultadoExclusao::Excluido:
+    if (exclusaoFeita(dm().excluirAvaliado(codigo), Cadastros::mensagemAvaliadoEmUso())) {
         recarregar();
-        break;
-    case ResultadoExclusao::EmUso:
-        Messages::error(Cadastros::mensagemAvaliadoEmUso(), this);
-        break;
-    case ResultadoExclusao::Protegido:
-        break;
-    case ResultadoExclusao::Erro:
-        Messages::error(dm().ultimoErro(), this);
-        break;
     }
 }
 
@@ -116,17 +105,7 @@ void TfrmCadGrupos::excluir()
     const int codigo = codigoAtual();
     if (codigo <= 0 || !confirmarExclusao())
         return;
-    switch (dm().excluirGrupo(codigo)) {
-    case ResultadoExclusao::Excluido:
+    if (exclusaoFeita(dm().excluirGrupo(codigo), Cadastros::mensagemGrupoEmUso())) {
         recarregar();
-        break;
-    case ResultadoExclusao::EmUso:
-        Messages::error(Cadastros::mensagemGrupoEmUso(), this);
-        break;
-    case ResultadoExclusao::Protegido:
-        break;
-    case ResultadoExclusao::Erro:
-        Messages::error(dm().ultimoErro(), this);
-        break;
     }
 }

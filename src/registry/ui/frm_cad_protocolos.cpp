@@ -1,6 +1,5 @@
 #include "registry/ui/frm_cad_protocolos.h"
 
-#include "app/messages.h"
 #include "registry/cadastros.h"
 #include "registry/protocolo_regras.h"
 #include "registry/ui/frm_novo_protocolo.h"
@@ -47,18 +46,8 @@ void TfrmCadProtocolos::excluir()
     const int codigo = codigoAtual();
     if (codigo <= 0 || !confirmarExclusao())
         return;
-    switch (dm().excluirProtocolo(codigo)) {
-    case ResultadoExclusao::Excluido:
+    if (exclusaoFeita(dm().excluirProtocolo(codigo), Cadastros::mensagemProtocoloEmUso())) {
         dm().CompactarTabela();
         recarregar();
-        break;
-    case ResultadoExclusao::EmUso:
-        Messages::error(Cadastros::mensagemProtocoloEmUso(), this);
-        break;
-    case ResultadoExclusao::Protegido:
-        break;
-    case ResultadoExclusao::Erro:
-        Messages::error(dm().ultimoErro(), this);
-        break;
     }
 }

@@ -146,6 +146,23 @@ bool TfrmCadastro::confirmarExclusao()
     return Messages::question(Cadastros::ConfirmaExclusao, this);
 }
 
+bool TfrmCadastro::exclusaoFeita(ResultadoExclusao resultado, const QString &mensagemEmUso)
+{
+    switch (resultado) {
+    case ResultadoExclusao::Excluido:
+        return true;
+    case ResultadoExclusao::EmUso:
+        Messages::error(mensagemEmUso, this);
+        break;
+    case ResultadoExclusao::Protegido:
+        break;
+    case ResultadoExclusao::Erro:
+        Messages::error(m_dm.ultimoErro(), this);
+        break;
+    }
+    return false;
+}
+
 void TfrmCadastro::btInserirClick()
 {
     inserir();

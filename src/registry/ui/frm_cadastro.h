@@ -62,6 +62,9 @@ protected:
     void recarregar(int codigo = -1);
     // Asks "Confirma a exclusão?".
     bool confirmarExclusao();
+    // Tells the operator why a delete did not happen (`mensagemEmUso` while evaluations use the
+    // row, the database's error on a failed write); true when the row was deleted.
+    bool exclusaoFeita(ResultadoExclusao resultado, const QString &mensagemEmUso);
     TfrmDM &dm() { return m_dm; }
     // Columns shown centred (the others: numbers right, texts left).
     void centralizar(const QStringList &colunas) { m_centralizadas = colunas; }
