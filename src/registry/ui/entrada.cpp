@@ -7,12 +7,15 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -103,4 +106,37 @@ FaixaTitulo *faixaGrupo(const QString &titulo, QWidget *pai)
     f.setPointSize(10);
     faixa->setFont(f);
     return faixa;
+}
+
+void montarDialogoRegistro(QDialog *dlg, QFormLayout *campos, QPushButton *&btInserir,
+                           QPushButton *&btCancelar)
+{
+    btInserir = new QPushButton(QStringLiteral("&Inserir"), dlg);
+    btInserir->setObjectName(QStringLiteral("btInserir"));
+    btCancelar = new QPushButton(QStringLiteral("C&ancelar"), dlg);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    QObject::connect(btCancelar, &QPushButton::clicked, dlg, &QDialog::reject);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btInserir);
+    botoes->addWidget(btCancelar);
+    auto *layout = new QVBoxLayout(dlg);
+    layout->addLayout(campos);
+    layout->addStretch();
+    layout->addLayout(botoes);
+}
+
+void modoDialogoRegistro(QDialog *dlg, QPushButton *btInserir, bool novo, const QString &registro)
+{
+    dlg->setWindowTitle((novo ? QStringLiteral("Novo ") : QStringLiteral("Alterar ")) + registro);
+    btInserir->setText(novo ? QStringLiteral("&Inserir") : QStringLiteral("&Alterar"));
+}
+
+bool executarDialogoRegistro(QDialog &dlg, int *novoCodigo, const std::function<int()> &codigo)
+{
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (novoCodigo)
+        *novoCodigo = codigo();
+    return true;
 }

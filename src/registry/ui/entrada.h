@@ -2,10 +2,13 @@
 // Input conventions of the data-entry dialogs: Enter moves to the next field, numeric fields
 // take only digits and the comma, texts are upper case.
 #include <QString>
+#include <functional>
 
 class FaixaTitulo;
 class QDialog;
+class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Enter (either key) in any field of `dlg` moves the focus to the next field instead of
@@ -19,3 +22,15 @@ void maiusculas(QLineEdit *campo, int tamanho = 0);
 FaixaTitulo *faixaGrupo(const QString &titulo, QWidget *pai);
 // Gives the focus back to `campo` once the current event is over (after a failed leave check).
 void devolverFoco(QWidget *campo);
+
+// The layout of a record dialog: the fields' form on top, then "&Inserir" (btInserir) and
+// "C&ancelar" (btCancelar, which rejects the dialog) right-aligned at the bottom. The two
+// buttons are created here, after the fields, so the tab order runs fields first.
+void montarDialogoRegistro(QDialog *dlg, QFormLayout *campos, QPushButton *&btInserir,
+                           QPushButton *&btCancelar);
+// Caption and confirm button of a record dialog: "Novo <registro>" with "&Inserir" for a new
+// row, "Alterar <registro>" with "&Alterar" for a change.
+void modoDialogoRegistro(QDialog *dlg, QPushButton *btInserir, bool novo, const QString &registro);
+// Shows a prepared record dialog; true when the operator confirmed and the row was written,
+// and then *novoCodigo (when given) is `codigo()` of the written row.
+bool executarDialogoRegistro(QDialog &dlg, int *novoCodigo, const std::function<int()> &codigo);

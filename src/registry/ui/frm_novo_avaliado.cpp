@@ -8,10 +8,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Cadastros;
 
@@ -48,13 +46,6 @@ TfrmNovoAvaliado::TfrmNovoAvaliado(TfrmDM &dm, QWidget *parent) : QDialog(parent
     cpObservacao = campo("cpObservacao");
     maiusculas(cpObservacao, TamTexto50);
 
-    btInserir = new QPushButton(QStringLiteral("&Inserir"), this);
-    btInserir->setObjectName(QStringLiteral("btInserir"));
-    btCancelar = new QPushButton(QStringLiteral("C&ancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoAvaliado::btInserirClick);
-    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Avaliado"), cpAvaliado);
     form->addRow(QStringLiteral("Nome"), cpNome);
@@ -65,14 +56,8 @@ TfrmNovoAvaliado::TfrmNovoAvaliado(TfrmDM &dm, QWidget *parent) : QDialog(parent
     form->addRow(QStringLiteral("Modalidade"), cpModalidade);
     form->addRow(QStringLiteral("Posição"), cpPosicao);
     form->addRow(QStringLiteral("Observação"), cpObservacao);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btInserir);
-    botoes->addWidget(btCancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(botoes);
+    montarDialogoRegistro(this, form, btInserir, btCancelar);
+    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoAvaliado::btInserirClick);
 
     setTabOrder(cpNome, cpApelido);
     setTabOrder(cpApelido, cpNascimento);
@@ -92,8 +77,7 @@ void TfrmNovoAvaliado::prepararNovo()
     m_novo = true;
     m_linha = AvaliadoLinha{};
     m_linha.Avaliado = m_dm.proximoAvaliado();
-    setWindowTitle(QStringLiteral("Novo Avaliado"));
-    btInserir->setText(QStringLiteral("&Inserir"));
+    modoDialogoRegistro(this, btInserir, true, QStringLiteral("Avaliado"));
     cpAvaliado->setText(QString::number(m_linha.Avaliado));
     for (QLineEdit *e :
          {cpNome, cpApelido, cpNascimento, cpAltura, cpModalidade, cpPosicao, cpObservacao})
@@ -105,8 +89,7 @@ void TfrmNovoAvaliado::prepararAlteracao(const AvaliadoLinha &linha)
 {
     m_novo = false;
     m_linha = linha;
-    setWindowTitle(QStringLiteral("Alterar Avaliado"));
-    btInserir->setText(QStringLiteral("&Alterar"));
+    modoDialogoRegistro(this, btInserir, false, QStringLiteral("Avaliado"));
     cpAvaliado->setText(QString::number(linha.Avaliado));
     cpNome->setText(linha.NomeAval);
     cpApelido->setText(linha.Apelido);
@@ -178,11 +161,7 @@ bool TfrmNovoAvaliado::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
     TfrmNovoAvaliado dlg(dm, parent);
     dlg.prepararNovo();
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    if (novoCodigo)
-        *novoCodigo = dlg.linha().Avaliado;
-    return true;
+    return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.linha().Avaliado; });
 }
 
 bool TfrmNovoAvaliado::alterar(TfrmDM &dm, int codigo, QWidget *parent)

@@ -5,10 +5,8 @@
 #include "registry/ui/entrada.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Cadastros;
 
@@ -28,26 +26,13 @@ TfrmNovoGrupo::TfrmNovoGrupo(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_d
     cpNome = campo("cpNome");
     cpTemporada = campo("cpTemporada");
     cpObservacao = campo("cpObservacao");
-    btInserir = new QPushButton(QStringLiteral("&Inserir"), this);
-    btInserir->setObjectName(QStringLiteral("btInserir"));
-    btCancelar = new QPushButton(QStringLiteral("C&ancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoGrupo::btInserirClick);
-    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Grupo"), cpGrupo);
     form->addRow(QStringLiteral("Nome"), cpNome);
     form->addRow(QStringLiteral("Temporada"), cpTemporada);
     form->addRow(QStringLiteral("Observação"), cpObservacao);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btInserir);
-    botoes->addWidget(btCancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(botoes);
+    montarDialogoRegistro(this, form, btInserir, btCancelar);
+    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoGrupo::btInserirClick);
     enterMudaDeCampo(this);
     prepararDialogo(this);
 }
@@ -57,8 +42,7 @@ void TfrmNovoGrupo::prepararNovo()
     m_novo = true;
     m_linha = GrupoLinha{};
     m_linha.Grupo = m_dm.proximoGrupo();
-    setWindowTitle(QStringLiteral("Novo Grupo"));
-    btInserir->setText(QStringLiteral("&Inserir"));
+    modoDialogoRegistro(this, btInserir, true, QStringLiteral("Grupo"));
     cpGrupo->setText(QString::number(m_linha.Grupo));
     cpNome->clear();
     cpTemporada->clear();
@@ -69,8 +53,7 @@ void TfrmNovoGrupo::prepararAlteracao(const GrupoLinha &linha)
 {
     m_novo = false;
     m_linha = linha;
-    setWindowTitle(QStringLiteral("Alterar Grupo"));
-    btInserir->setText(QStringLiteral("&Alterar"));
+    modoDialogoRegistro(this, btInserir, false, QStringLiteral("Grupo"));
     cpGrupo->setText(QString::number(linha.Grupo));
     cpNome->setText(linha.Nome);
     cpTemporada->setText(linha.Temporada);
@@ -107,11 +90,7 @@ bool TfrmNovoGrupo::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
     TfrmNovoGrupo dlg(dm, parent);
     dlg.prepararNovo();
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    if (novoCodigo)
-        *novoCodigo = dlg.linha().Grupo;
-    return true;
+    return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.linha().Grupo; });
 }
 
 bool TfrmNovoGrupo::alterar(TfrmDM &dm, int codigo, QWidget *parent)

@@ -373,9 +373,5 @@ bool TfrmNovoProtocolo::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
     TfrmNovoProtocolo dlg(dm, parent);
     dlg.abrir(novoProtocolo(dm.proximoProtocolo()), EditorProtocolo::Modo::Novo);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    if (novoCodigo)
-        *novoCodigo = dlg.protocolo().Protocolo;
-    return true;
+    return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.protocolo().Protocolo; });
 }
