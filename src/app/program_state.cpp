@@ -1,6 +1,6 @@
 #include "app/program_state.h"
 
-#include "app/settings.h"
+using namespace Settings;
 
 EstadoPrograma::EstadoPrograma()
     : m_dados(std::make_unique<TDados>()), m_protocolo(std::make_unique<TProtocolo>())
@@ -11,52 +11,52 @@ EstadoPrograma::~EstadoPrograma() = default;
 
 void EstadoPrograma::carregarConfiguracaoInicial(const QString &versao)
 {
-    using namespace Settings;
-    gravarTexto(Secao, Chave::Versao, versao);
-    m_config.Laboratorio = lerTexto(Secao, Chave::Laboratorio, QString());
-    m_config.AvaliadorAtual = lerTexto(Secao, Chave::Avaliador, QString());
-    m_config.HardwareLimiar = static_cast<quint8>(lerInteiro(Secao, Chave::HardwareLimiar, 1));
-    m_config.Serial = lerTexto(Secao, Chave::Serial, QStringLiteral("COM1"));
-    m_config.Serial2 = lerTexto(Secao, Chave::Serial2, QStringLiteral("COM2"));
-    m_config.AquisicaoFC = lerBooleano(Secao, Chave::AquisicaoFC, true);
-    m_protocolo->Protocolo = lerInteiro(Secao, Chave::Protocolo, 0);
-    m_config.Simulador = lerBooleano(Secao, Chave::Simulador, false);
+    gravarTexto(Secao, Nome::Versao, versao);
+    m_config.Laboratorio = lerTexto(Secao, Nome::Laboratorio, QString());
+    m_config.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
+    m_config.HardwareLimiar =
+        static_cast<quint8>(lerInteiro(Secao, Nome::HardwareLimiar, Padrao::HardwareLimiar));
+    m_config.Serial = lerTexto(Secao, Nome::Serial, Padrao::SerialInicio);
+    m_config.Serial2 = lerTexto(Secao, Nome::Serial2, Padrao::Serial2Inicio);
+    m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
+    m_protocolo->Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
+    m_config.Simulador = lerBooleano(Secao, Nome::Simulador, false);
 }
 
 void EstadoPrograma::releParametros()
 {
-    m_config.AquisicaoFC = Settings::lerBooleano(Settings::Secao, Chave::AquisicaoFC, true);
-    m_protocolo->Protocolo = Settings::lerInteiro(Settings::Secao, Chave::Protocolo, 0);
+    m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
+    m_protocolo->Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
 }
 
 QString EstadoPrograma::lerLaboratorio()
 {
-    m_config.Laboratorio = Settings::lerTexto(Settings::Secao, Chave::Laboratorio, QString());
+    m_config.Laboratorio = lerTexto(Secao, Nome::Laboratorio, QString());
     return m_config.Laboratorio;
 }
 
 void EstadoPrograma::gravarLaboratorio(const QString &nome)
 {
     m_config.Laboratorio = nome;
-    Settings::gravarTexto(Settings::Secao, Chave::Laboratorio, nome);
+    gravarTexto(Secao, Nome::Laboratorio, nome);
 }
 
 QString EstadoPrograma::lerAvaliador()
 {
-    m_config.AvaliadorAtual = Settings::lerTexto(Settings::Secao, Chave::Avaliador, QString());
+    m_config.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
     return m_config.AvaliadorAtual;
 }
 
 void EstadoPrograma::gravarAvaliador(const QString &nome)
 {
     m_config.AvaliadorAtual = nome;
-    Settings::gravarTexto(Settings::Secao, Chave::Avaliador, nome);
+    gravarTexto(Secao, Nome::Avaliador, nome);
 }
 
 void EstadoPrograma::gravarSimulador(bool ligado)
 {
     m_config.Simulador = ligado;
-    Settings::gravarBooleano(Settings::Secao, Chave::Simulador, ligado);
+    gravarBooleano(Secao, Nome::Simulador, ligado);
 }
 
 QString tituloComVersao(const QString &versao)

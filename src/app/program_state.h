@@ -4,6 +4,7 @@
 // settings and the mode of the display column's shared slot. Other windows and the test logic
 // receive references to it from the main window; nothing here is a global.
 #include "app/display_layout.h"
+#include "app/settings.h"
 #include "data/records.h"
 
 #include <QString>
@@ -14,26 +15,12 @@
 struct ConfiguracaoPrincipal {
     QString Laboratorio;
     QString AvaliadorAtual; // setting "Avaliador"
-    QString Serial = QStringLiteral("COM1");
-    QString Serial2 = QStringLiteral("COM2");
-    quint8 HardwareLimiar = 1;
-    bool AquisicaoFC = true;
+    QString Serial = Settings::Padrao::SerialInicio;
+    QString Serial2 = Settings::Padrao::Serial2Inicio;
+    quint8 HardwareLimiar = Settings::Padrao::HardwareLimiar;
+    bool AquisicaoFC = Settings::Padrao::AquisicaoFCInicio;
     bool Simulador = false; // demonstration mode: the simulated devices are offered as ports
 };
-
-// Names of the settings read and written here (section Settings::Secao).
-namespace Chave
-{
-inline const QString Versao = QStringLiteral("Versão");
-inline const QString Laboratorio = QStringLiteral("Laboratorio");
-inline const QString Avaliador = QStringLiteral("Avaliador");
-inline const QString HardwareLimiar = QStringLiteral("HardwareLimiar");
-inline const QString Serial = QStringLiteral("Serial");
-inline const QString Serial2 = QStringLiteral("Serial2");
-inline const QString AquisicaoFC = QStringLiteral("AquisicaoFC");
-inline const QString Protocolo = QStringLiteral("Protocolo");
-inline const QString Simulador = QStringLiteral("Simulador");
-} // namespace Chave
 
 class EstadoPrograma
 {
