@@ -164,6 +164,7 @@ void ControladorTeste::IniciarTeste()
     connect(m_tempoIntervalo, &TfrmTempoIntervalo::interromper, this,
             &ControladorTeste::pedirEncerramento);
     m_janela.definirTextoStatus(TextoStatusColetando);
+    definirTexto(m_janela.display().cpRelogio, TextoRelogio(0));
 
     iniciarAquisicao();
 

@@ -16,12 +16,15 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -266,7 +269,7 @@ TfrmNovaAvaliacao::TfrmNovaAvaliacao(TfrmDM &dm, TDados &dados, TProtocolo &prot
     };
     aplicarComandos();
 
-    prepararDialogo(this);
+    aplicarEstiloDialogo(this); // centred on the screen when it shows (showEvent)
 }
 
 void TfrmNovaAvaliacao::aplicarComandos()
@@ -279,6 +282,9 @@ void TfrmNovaAvaliacao::aplicarComandos()
 
 void TfrmNovaAvaliacao::showEvent(QShowEvent *ev)
 {
+    if (!ev->spontaneous())
+        if (QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen())
+            move(tela->availableGeometry().center() - rect().center());
     QDialog::showEvent(ev);
     cpAvaliador->setFocus(Qt::OtherFocusReason);
 }
