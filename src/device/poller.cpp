@@ -1,6 +1,5 @@
 #include "device/poller.h"
 
-#include "app/settings.h"
 #include "device/port_list.h"
 
 #include <QThread>
@@ -51,11 +50,11 @@ DeviceSettings DeviceSettings::fromStore()
     const DeviceSettings d;
     DeviceSettings s;
     s.HardwareType = quint8(
-        Settings::lerInteiro(Settings::Secao, QStringLiteral("HardwareLimiar"), d.HardwareType));
-    s.Serial = Settings::lerTexto(Settings::Secao, QStringLiteral("Serial"), d.Serial);
-    s.Serial2 = Settings::lerTexto(Settings::Secao, QStringLiteral("Serial2"), d.Serial2);
+        Settings::lerInteiro(Settings::Secao, Settings::Nome::HardwareLimiar, d.HardwareType));
+    s.Serial = Settings::lerTexto(Settings::Secao, Settings::Nome::Serial, d.Serial);
+    s.Serial2 = Settings::lerTexto(Settings::Secao, Settings::Nome::Serial2, d.Serial2);
     s.AquisicaoFC =
-        Settings::lerBooleano(Settings::Secao, QStringLiteral("AquisicaoFC"), d.AquisicaoFC);
+        Settings::lerBooleano(Settings::Secao, Settings::Nome::AquisicaoFC, d.AquisicaoFC);
     return s;
 }
 
@@ -94,11 +93,11 @@ DeviceSettings DeviceLinks::settings() const
 void StoreScanResult(const DeviceLinks &l)
 {
     if (l.InterfaceState > 0) {
-        Settings::gravarTexto(Settings::Secao, QStringLiteral("Serial"), l.Serial);
-        Settings::gravarInteiro(Settings::Secao, QStringLiteral("HardwareLimiar"), l.HardwareType);
+        Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial, l.Serial);
+        Settings::gravarInteiro(Settings::Secao, Settings::Nome::HardwareLimiar, l.HardwareType);
     }
     if (l.ReceiverState > 0)
-        Settings::gravarTexto(Settings::Secao, QStringLiteral("Serial2"), l.Serial2);
+        Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial2, l.Serial2);
 }
 
 SensorPoller::SensorPoller(DeviceLinks &links, Environment env) : l_(links), env_(std::move(env))

@@ -6,6 +6,7 @@
 // Everything here is plain, blocking code meant for the device thread (device_thread.h): the
 // waits and reads block the calling thread, never the window. Tests run `SensorPoller::tick()`
 // directly on their own thread against the in-process simulator.
+#include "app/settings.h"
 #include "device/serial_link.h"
 
 #include <QFlags>
@@ -34,11 +35,12 @@ StatusPictures TopStatusPicture(StatusPictures pictures);
 
 // Memory copies of the device settings, as read from the store at start.
 struct DeviceSettings {
-    QString Serial = QStringLiteral("COM1");  // interface port
-    QString Serial2 = QStringLiteral("COM2"); // receiver port
-    quint8 HardwareType = 1;                  // HardwareLimiar: 1 framed packets, 2 text lines
-    bool AquisicaoFC = true;                  // automatic heart-rate acquisition
-    static DeviceSettings fromStore();        // HardwareLimiar, Serial, Serial2, AquisicaoFC
+    QString Serial = Settings::Padrao::SerialInicio;   // interface port
+    QString Serial2 = Settings::Padrao::Serial2Inicio; // receiver port
+    // HardwareLimiar: 1 framed packets, 2 text lines
+    quint8 HardwareType = Settings::Padrao::HardwareLimiar;
+    bool AquisicaoFC = Settings::Padrao::AquisicaoFCInicio; // automatic heart-rate acquisition
+    static DeviceSettings fromStore(); // HardwareLimiar, Serial, Serial2, AquisicaoFC
 };
 
 // Everything the device thread owns: the program's two links, the state of each device, the
