@@ -7,6 +7,7 @@
 #include "testrun/ui/tempo_intervalo.h"
 #include "testrun/ui/tempo_regressivo.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +29,18 @@ private slots:
         Sons::setObservador([this](Bipe b) { bipes.append(b); });
     }
     void cleanup() { Sons::setObservador({}); }
+
+    void tonsEmbutidosSaoWav()
+    {
+        for (Bipe b : {Bipe::Curto, Bipe::Final}) {
+            QFile f(Sons::arquivo(b));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            const QByteArray cabecalho = f.read(12);
+            QVERIFY(cabecalho.startsWith("RIFF") && cabecalho.mid(8, 4) == "WAVE");
+            QVERIFY(f.size() > 1000);
+        }
+        QVERIFY(Sons::arquivo(Bipe::Nenhum).isEmpty());
+    }
 
     void textoContagem_data()
     {

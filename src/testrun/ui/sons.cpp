@@ -1,12 +1,23 @@
 #include "testrun/ui/sons.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QUrl>
 
 #if __has_include(<QSoundEffect>)
 #include <QSoundEffect>
 #define VENTRIX_COM_SOM 1
 #endif
+
+// Resources of a static library have to be registered by hand (outside any namespace).
+static void registrarSons()
+{
+    static const bool feito = [] {
+        Q_INIT_RESOURCE(sons);
+        return true;
+    }();
+    Q_UNUSED(feito);
+}
 
 namespace
 {
@@ -20,13 +31,11 @@ std::function<void(Bipe)> &observador()
 // The effects are created on first use and live as long as the application object.
 QSoundEffect *efeito(Bipe bipe)
 {
-    static QSoundEffect *curto = nullptr;
-    static QSoundEffect *final = nullptr;
-    QSoundEffect *&e = bipe == Bipe::Curto ? curto : final;
+    static QPointer<QSoundEffect> curto, final;
+    QPointer<QSoundEffect> &e = bipe == Bipe::Curto ? curto : final;
     if (!e) {
         e = new QSoundEffect(QCoreApplication::instance());
-        e->setSource(QUrl(bipe == Bipe::Curto ? QStringLiteral("qrc:/sons/sons/bipp.wav")
-                                              : QStringLiteral("qrc:/sons/sons/bipg.wav")));
+        e->setSource(QUrl(QStringLiteral("qrc") + Sons::arquivo(bipe)));
     }
     return e;
 }
@@ -45,6 +54,20 @@ void Sons::tocar(Bipe bipe)
     if (QCoreApplication::instance())
         efeito(bipe)->play();
 #endif
+}
+
+QString Sons::arquivo(Bipe bipe)
+{
+    registrarSons();
+    switch (bipe) {
+    case Bipe::Curto:
+        return QStringLiteral(":/sons/sons/bipp.wav");
+    case Bipe::Final:
+        return QStringLiteral(":/sons/sons/bipg.wav");
+    case Bipe::Nenhum:
+        break;
+    }
+    return {};
 }
 
 void Sons::setObservador(std::function<void(Bipe)> f)
