@@ -246,9 +246,10 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     m_dbInfo->setObjectName(QStringLiteral("dbInfo"));
     m_dbInfo->setModel(m_modelo);
     m_dbInfo->horizontalHeader()->setFixedHeight(30);
-    // Every column as wide as its two-line title; the last one takes what is left.
-    m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_dbInfo->horizontalHeader()->setStretchLastSection(true);
+    // The incline column as wide as its title, the others share the rest.
+    m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_dbInfo->horizontalHeader()->setSectionResizeMode(ModeloTabelaLimiar::Inclinacao,
+                                                       QHeaderView::ResizeToContents);
     m_dbInfo->verticalHeader()->setDefaultSectionSize(20);
     m_dbInfo->verticalHeader()->setFixedWidth(30);
     QFont fonteTitulos = m_dbInfo->horizontalHeader()->font();
