@@ -762,6 +762,7 @@ ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLin
             vincularAlteracao(q, linha);
         }
         if (!q.exec()) {
+            chaveDuplicada = violacaoChave(q.lastError());
             erro = QStringLiteral("Erro ao gravar a avaliação %1: %2")
                        .arg(numero)
                        .arg(q.lastError().text());

@@ -476,6 +476,14 @@ void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
     QCOMPARE(dm.amostras(2).size(), 6);
     QCOMPARE(dm.amostras(1).size(), 4);
+
+    // The evaluation's own row taken (an evaluation stored without samples): the same answer,
+    // and none of the new samples stay.
+    QVERIFY(gravar(dm, 3, 0));
+    const auto e = avaliacaoCom(3, 5);
+    QCOMPARE(dm.gravarAvaliacao(*e, linhaDe(*e), ModoGravacao::Nova),
+             ResultadoGravacao::ViolacaoChave);
+    QCOMPARE(dm.amostras(3).size(), 0);
 }
 
 void TstDatabase::reanaliseSubstituiAmostrasELinha()
