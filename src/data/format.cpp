@@ -110,7 +110,8 @@ QString naoFinito(double v)
 
 // ---- printf patterns ----
 
-struct Especificacao {
+// One conversion of a printf pattern ("%-06.2f"): flags, width, precision and type.
+struct Conversao {
     bool esquerda = false; // '-'
     bool zeros = false;    // '0'
     bool sinal = false;    // '+'
@@ -119,7 +120,7 @@ struct Especificacao {
     char tipo = 0;
 };
 
-QString preencher(const Especificacao &e, QString corpo)
+QString preencher(const Conversao &e, QString corpo)
 {
     const int falta = e.largura - int(corpo.size());
     if (falta <= 0)
@@ -135,12 +136,12 @@ QString preencher(const Especificacao &e, QString corpo)
     return QString(falta, QLatin1Char(' ')) + corpo;
 }
 
-QString sinalDe(bool negativo, const Especificacao &e)
+QString sinalDe(bool negativo, const Conversao &e)
 {
     return negativo ? QStringLiteral("-") : (e.sinal ? QStringLiteral("+") : QString());
 }
 
-QString converterF(double v, const Especificacao &e)
+QString converterF(double v, const Conversao &e)
 {
     if (!std::isfinite(v))
         return preencher(e, naoFinito(v));
@@ -158,12 +159,12 @@ QString converterF(double v, const Especificacao &e)
     return preencher(e, sinalDe(v < 0 && !tudoZero, e) + corpo);
 }
 
-QString converterD(long long v, const Especificacao &e)
+QString converterD(long long v, const Conversao &e)
 {
     QString digitos = QString::number(v < 0 ? -(unsigned long long)v : (unsigned long long)v);
     if (e.precisao > digitos.size())
         digitos.prepend(QString(e.precisao - digitos.size(), QLatin1Char('0')));
-    Especificacao semZeros = e;
+    Conversao semZeros = e;
     if (e.precisao >= 0)
         semZeros.zeros = false; // as in C, a precision disables zero padding
     return preencher(semZeros, sinalDe(v < 0, e) + digitos);
@@ -185,7 +186,7 @@ template <typename F> QString formatar(const char *padrao, F converter)
             ++c;
             continue;
         }
-        Especificacao e;
+        Conversao e;
         for (;; ++c) {
             if (*c == '-')
                 e.esquerda = true;
@@ -326,14 +327,14 @@ QString aplicar(const Mascara &m, const Fixo &f, bool comSinal)
 
 QString printf(const char *pattern, double value)
 {
-    return formatar(pattern, [&](const Especificacao &e) {
+    return formatar(pattern, [&](const Conversao &e) {
         return e.tipo == 'f' ? converterF(value, e) : converterD(paraInteiro(value), e);
     });
 }
 
 QString printf(const char *pattern, int value)
 {
-    return formatar(pattern, [&](const Especificacao &e) {
+    return formatar(pattern, [&](const Conversao &e) {
         return e.tipo == 'f' ? converterF(value, e) : converterD(value, e);
     });
 }

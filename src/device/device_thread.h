@@ -44,7 +44,7 @@ public:
         std::function<QStringList()> listPorts;
         // What the scan found goes to the settings store (StoreScanResult); tests may replace it.
         std::function<void(const DeviceLinks &)> storeScanResult;
-        // Scale of the poller's pauses (1.0 = as specified); tests shorten them.
+        // Scale of the poller's pauses (1.0 = the devices' own timing); tests shorten them.
         double waitScale = 1.0;
     };
 
