@@ -280,69 +280,52 @@ static bool sendCounted(const std::unique_ptr<SerialLink> &link, const QByteArra
     return false;
 }
 
-void SensorPoller::identify(bool receiver)
+// One step of bringing a device up: in state `from`, purge, pause, send `packet` and wait for
+// the reply to `command`; a reply that `accepted` takes (any, without it) moves the device to
+// `from + 1` with its failures cleared, anything else is one more failure. True when the device
+// moved on.
+bool SensorPoller::bringUpStep(bool receiver, quint8 from, int pauseMs, const QByteArray &packet,
+                               quint8 command, int timeoutMs,
+                               const std::function<bool(const ReplyBuffer &)> &accepted)
 {
     auto &link = receiver ? l_.ReceiverLink : l_.InterfaceLink;
     quint8 &state = receiver ? l_.ReceiverState : l_.InterfaceState;
     int &failures = receiver ? l_.ReceiverFailures : l_.InterfaceFailures;
-    if (state != StateChosen)
-        return;
+    if (state != from)
+        return false;
     PurgePort(link);
-    if (!pause(200))
-        return;
-    if (!sendCounted(link, CmdIdentify, failures))
-        return;
+    if (!pause(pauseMs))
+        return false;
+    if (!sendCounted(link, packet, failures))
+        return false;
     ReplyBuffer reply;
-    const quint8 id = receiver ? DeviceIdReceiver : DeviceIdInterface;
-    if (ReadReply(link, reply, CommandIdentify, IdentifyTimeout) && ReplyDeviceId(reply) == id) {
-        state = StateIdentified;
+    if (ReadReply(link, reply, command, timeoutMs) && (!accepted || accepted(reply))) {
+        state = quint8(from + 1);
         failures = 0;
-    } else {
-        ++failures;
+        return true;
     }
+    ++failures;
+    return false;
+}
+
+void SensorPoller::identify(bool receiver)
+{
+    const quint8 id = receiver ? DeviceIdReceiver : DeviceIdInterface;
+    bringUpStep(receiver, StateChosen, 200, CmdIdentify, CommandIdentify, IdentifyTimeout,
+                [id](const ReplyBuffer &reply) { return ReplyDeviceId(reply) == id; });
 }
 
 void SensorPoller::configure(bool receiver)
 {
-    auto &link = receiver ? l_.ReceiverLink : l_.InterfaceLink;
-    quint8 &state = receiver ? l_.ReceiverState : l_.InterfaceState;
-    int &failures = receiver ? l_.ReceiverFailures : l_.InterfaceFailures;
-    if (state != StateIdentified)
-        return;
-    PurgePort(link);
-    if (!pause(250))
-        return;
-    if (!sendCounted(link, receiver ? CmdConfigureReceiver : CmdConfigureInterface, failures))
-        return;
-    ReplyBuffer reply;
-    if (ReadReply(link, reply, CommandConfigure, ConfigureTimeout)) {
-        state = StateConfigured;
-        failures = 0;
-    } else {
-        ++failures;
-    }
+    bringUpStep(receiver, StateIdentified, 250,
+                receiver ? CmdConfigureReceiver : CmdConfigureInterface, CommandConfigure,
+                ConfigureTimeout);
 }
 
 void SensorPoller::start(bool receiver)
 {
-    auto &link = receiver ? l_.ReceiverLink : l_.InterfaceLink;
-    quint8 &state = receiver ? l_.ReceiverState : l_.InterfaceState;
-    int &failures = receiver ? l_.ReceiverFailures : l_.InterfaceFailures;
-    if (state != StateConfigured)
-        return;
-    PurgePort(link);
-    if (!pause(200))
-        return;
-    if (!sendCounted(link, CmdStart, failures))
-        return;
-    ReplyBuffer reply;
-    if (ReadReply(link, reply, CommandStart, StartTimeout)) {
-        state = StateStreaming;
-        failures = 0;
+    if (bringUpStep(receiver, StateConfigured, 200, CmdStart, CommandStart, StartTimeout))
         pause(receiver ? 200 : 250);
-    } else {
-        ++failures;
-    }
 }
 
 void SensorPoller::readInterfaceData(bool &interfaceOk)

@@ -117,6 +117,9 @@ private:
     bool scanNeeded() const;
 
     void scanDecision();
+    bool bringUpStep(bool receiver, quint8 from, int pauseMs, const QByteArray &packet,
+                     quint8 command, int timeoutMs,
+                     const std::function<bool(const ReplyBuffer &)> &accepted = {});
     void identify(bool receiver);
     void configure(bool receiver);
     void start(bool receiver);
