@@ -20,28 +20,6 @@ double wattsParaKgfm(double watts, int rpm)
     return rpm > 0 ? watts / FatorKgfmWatts / rpm : 0.0;
 }
 
-QString textoErgometro(int tipo)
-{
-    switch (tipo) {
-    case Ciclo:
-        return QStringLiteral("CICLO");
-    case Esteira:
-        return QStringLiteral("ESTEIRA");
-    }
-    return {};
-}
-
-QString textoTipoEstagio(int tipo)
-{
-    switch (tipo) {
-    case Regular:
-        return QStringLiteral("Regular");
-    case Irregular:
-        return QStringLiteral("Irregular");
-    }
-    return {};
-}
-
 QStringList unidades(int tipoErgometro)
 {
     if (tipoErgometro == Esteira)

@@ -27,10 +27,6 @@ double kgfmParaWatts(double kgfm, int rpm);
 // kgfm = watts / 0.98 / rpm; rpm must be above 0 (a cycle protocol is never stored without it).
 double wattsParaKgfm(double watts, int rpm);
 
-// "CICLO"/"ESTEIRA" and "Regular"/"Irregular" as the registry grid shows them; empty for any
-// other value.
-QString textoErgometro(int tipo);
-QString textoTipoEstagio(int tipo);
 // The load units an ergometer offers: "kgfm", "watts" on the cycle, "km/h" on the treadmill.
 QStringList unidades(int tipoErgometro);
 

@@ -99,10 +99,6 @@ void TstProtocolos::conversoes()
     QCOMPARE(kgfmParaWatts(1.5, 60), 1.5 * 0.98 * 60);
     QCOMPARE(wattsParaKgfm(58.8, 60), 58.8 / 0.98 / 60);
     QCOMPARE(wattsParaKgfm(100, 0), 0.0); // never a division by zero
-    QCOMPARE(textoErgometro(1), QStringLiteral("CICLO"));
-    QCOMPARE(textoErgometro(2), QStringLiteral("ESTEIRA"));
-    QCOMPARE(textoErgometro(3), QString());
-    QCOMPARE(textoTipoEstagio(2), QStringLiteral("Irregular"));
     QCOMPARE(unidades(1), QStringList({"kgfm", "watts"}));
     QCOMPARE(unidades(2), QStringList({"km/h"}));
 }
