@@ -382,6 +382,35 @@ private slots:
         QTest::keyClicks(dlg->cpAvaliador, "ana");
         QCOMPARE(dlg->cpAvaliador->text(), QStringLiteral("ANA"));
     }
+
+    // Enter moves on from every kind of field, the spin field of the resting heart rate
+    // included (its text box is an inner widget that must not keep the focus).
+    void enterPassaAoCampoSeguinte_data()
+    {
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("para");
+        QTest::newRow("avaliador") << "cpAvaliador"
+                                   << "cpAvaliado";
+        QTest::newRow("fc repouso") << "cpFCRepouso"
+                                    << "cpPeso";
+        QTest::newRow("peso") << "cpPeso"
+                              << "cpGordura";
+    }
+
+    void enterPassaAoCampoSeguinte()
+    {
+        QFETCH(QString, de);
+        QFETCH(QString, para);
+        auto dlg = dialogo();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto *origem = dlg->findChild<QWidget *>(de);
+        QVERIFY(origem);
+        origem->setFocus();
+        QVERIFY(origem->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->findChild<QWidget *>(para));
+    }
 };
 
 QTEST_MAIN(TestUiNovaAvaliacao)

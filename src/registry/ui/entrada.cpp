@@ -41,10 +41,18 @@ protected:
         QWidget *w = m_dlg->focusWidget();
         if (!w)
             return false;
+        // A compound field (a spin box and its inner text box) is one stop: widgets inside the
+        // focused one, or handing their focus back to it, are passed over.
+        auto mesmoCampo = [w](QWidget *c) {
+            while (c->focusProxy())
+                c = c->focusProxy();
+            return c == w || w->isAncestorOf(c);
+        };
         QWidget *proximo = w->nextInFocusChain();
         while (proximo && proximo != w &&
                (!proximo->isEnabled() || !proximo->isVisible() ||
-                !(proximo->focusPolicy() & Qt::TabFocus) || !m_dlg->isAncestorOf(proximo)))
+                !(proximo->focusPolicy() & Qt::TabFocus) || !m_dlg->isAncestorOf(proximo) ||
+                mesmoCampo(proximo)))
             proximo = proximo->nextInFocusChain();
         if (proximo && proximo != w)
             proximo->setFocus(Qt::TabFocusReason);
