@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -363,6 +364,16 @@ void TstMainWindow::displayPanelsStartAsDesigned()
     QVERIFY(!d.imLogo->isHidden());
     QCOMPARE(d.cpRelogio->text(), QStringLiteral("00:00:00"));
     QCOMPARE(d.cpRelogio->width(), 180);
+    {
+        // The clock's digits are navy (a label in the toolbar would otherwise take the toolbar's
+        // button text colour, black).
+        const QImage relogio = d.cpRelogio->grab().toImage();
+        int navy = 0;
+        for (int y = 0; y < relogio.height(); ++y)
+            for (int x = 0; x < relogio.width(); ++x)
+                navy += relogio.pixelColor(x, y) == QColor(0, 0, 128);
+        QVERIFY(navy > 50);
+    }
     QCOMPARE(d.lbCarga->titulo(), QStringLiteral("Carga (km/h)"));
     // Toggle hints of the three slot panels.
     QCOMPARE(w.painel(ModoDisplay::Carga)->botaoAlternar()->toolTip(),

@@ -304,6 +304,8 @@ void TfrmPrincipal::criarToolbar()
     QPalette pal = relogio->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
     relogio->setPalette(pal);
+    // Inside a toolbar a label would draw with the toolbar's button text colour.
+    relogio->setForegroundRole(QPalette::WindowText);
     tb->addWidget(relogio);
     m_display.cpRelogio = relogio;
     tb->addWidget(separadorFixo(4, tb));
