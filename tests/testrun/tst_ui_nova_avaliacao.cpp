@@ -411,6 +411,19 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), dlg->findChild<QWidget *>(para));
     }
+
+    // A focused button takes Enter: it is pressed.
+    void enterPressionaBotaoComFoco()
+    {
+        auto dlg = dialogo();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto *cancelar = dlg->findChild<QPushButton *>(QStringLiteral("btCancelar"));
+        cancelar->setFocus();
+        QTest::keyClick(cancelar, Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    }
 };
 
 QTEST_MAIN(TestUiNovaAvaliacao)

@@ -32,9 +32,11 @@ protected:
         auto *tecla = static_cast<QKeyEvent *>(ev);
         if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
             return false;
-        if (qobject_cast<QAbstractButton *>(obj) && !obj->inherits("QRadioButton") &&
-            !obj->inherits("QCheckBox"))
-            return false;
+        if (auto *bt = qobject_cast<QAbstractButton *>(obj);
+            bt && !obj->inherits("QRadioButton") && !obj->inherits("QCheckBox")) {
+            bt->click(); // a focused button takes Enter (no button is the dialog's default)
+            return true;
+        }
         if (auto *combo = qobject_cast<QComboBox *>(obj);
             combo && combo->view() && combo->view()->isVisible())
             return false; // Enter chooses in an open list
