@@ -2,19 +2,18 @@
 
 #include "testrun/formulas.h"
 
-#include <QByteArray>
-#include <cstdio>
+#include <QString>
 
 int CalcularIdadeDias(double dias)
 {
     constexpr double DiasPorAno = 365.6;
     constexpr double DiasPorMes = 30.47;
     // The years are written with two decimals; the whole part and the hundredths are then
-    // read back from that text, so the rounding is that of the two-decimal figure.
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "%.2f", dias / DiasPorAno);
-    const QByteArray s(texto);
-    const int ponto = s.indexOf('.');
+    // read back from that text, so the rounding is that of the two-decimal figure. The text is
+    // always written with a decimal point, whatever the C library's numeric locale says (a
+    // Brazilian locale would give a comma and break the reading back).
+    const QString s = QString::number(dias / DiasPorAno, 'f', 2);
+    const qsizetype ponto = s.indexOf(QLatin1Char('.'));
     const int inteiro = s.left(ponto).toInt();
     const int centesimos = s.mid(ponto + 1, 2).toInt();
     const int meses = ArredondarPar(centesimos * DiasPorAno / 100 / DiasPorMes);

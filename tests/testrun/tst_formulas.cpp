@@ -4,6 +4,7 @@
 #include "testrun/idade.h"
 
 #include <QTest>
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -152,6 +153,28 @@ private slots:
         QCOMPARE(CalcularIdadeDias(double(dias)), idade);
         const QDate hoje(2024, 6, 15);
         QCOMPARE(CalcularIdade(hoje.addDays(-dias), hoje), idade);
+    }
+
+    void idadeComLocaleDeVirgula()
+    {
+        // Qt programs on Unix take the user's C locale; a Brazilian one writes numbers with a
+        // decimal comma. The age must not change with it.
+        const std::string anterior = std::setlocale(LC_NUMERIC, nullptr);
+        bool virgula = false;
+        for (const char *nome : {"pt_BR.UTF-8", "pt_BR.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+            if (std::setlocale(LC_NUMERIC, nome) && *std::localeconv()->decimal_point == ',') {
+                virgula = true;
+                break;
+            }
+        if (!virgula) {
+            std::setlocale(LC_NUMERIC, anterior.c_str());
+            QSKIP("no locale with a decimal comma is installed");
+        }
+        const int idade31 = CalcularIdadeDias(11319); // 30.96 years
+        const int idade30 = CalcularIdadeDias(11315); // 30.95 years
+        std::setlocale(LC_NUMERIC, anterior.c_str());
+        QCOMPARE(idade31, 31);
+        QCOMPARE(idade30, 30);
     }
 
     void linhaDoEditorNaAmostra_data()
