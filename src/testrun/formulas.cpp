@@ -35,7 +35,9 @@ bool UnidadeWatts(const TProtocolo &protocolo)
 
 double KgfmDeWatts(double watts, int rpm)
 {
-    return Dividir(watts, WattsPorKgfmRpm * rpm);
+    // Divided by 0.98 first and then by the cadence, as the stored values always were: the
+    // product 0.98 x rpm as one divisor differs in the last bit for many loads.
+    return Dividir(watts / WattsPorKgfmRpm, rpm);
 }
 
 double WattsDeKgfm(double kgfm, int rpm)

@@ -47,6 +47,8 @@ private slots:
         QTest::addColumn<double>("esperado");
         QTest::newRow("100 W at 60 rpm") << true << 100.0 << 60 << 100 / 0.98 / 60;
         QTest::newRow("98 W at 60 rpm") << true << 98.0 << 60 << 98 / 0.98 / 60;
+        QTest::newRow("150 W at 50 rpm") << true << 150.0 << 50 << 150 / 0.98 / 50;
+        QTest::newRow("300 W at 60 rpm") << true << 300.0 << 60 << 300 / 0.98 / 60;
         QTest::newRow("watts at 0 rpm give 0 kgfm") << true << 100.0 << 0 << 0.0;
         QTest::newRow("2 kgfm at 50 rpm") << false << 2.0 << 50 << 98.0;
         QTest::newRow("2 kgfm at 60 rpm") << false << 2.0 << 60 << 117.6;
@@ -58,7 +60,8 @@ private slots:
         QFETCH(int, rpm);
         QFETCH(double, esperado);
         const double r = paraKgfm ? KgfmDeWatts(valor, rpm) : WattsDeKgfm(valor, rpm);
-        QVERIFY2(std::abs(r - esperado) < 1e-9, qPrintable(QString::number(r, 'f', 6)));
+        // Bit for bit: load / 0.98 / rpm and kgfm x 0.98 x rpm, in that order.
+        QVERIFY2(r == esperado, qPrintable(QString::number(r, 'g', 17)));
     }
 
     void exemplosArredondados()
