@@ -385,6 +385,20 @@ private slots:
         QCOMPARE(aq->FecharAmostra().numero, 0);
     }
 
+    void relogioAlemDe16Bits()
+    {
+        // A test longer than 65535 s (60 s samples, long stages): the clock and the
+        // stage-change warning go on counting instead of starting again from 0.
+        preparar(ProtocoloEstagios(1, "watts", 60, {50, 100}, 1100), 60);
+        ResultadoPacote r = segundos(65994);
+        QVERIFY(!r.avisoEstagio);
+        r = segundos(1); // 1100 min - 5 s
+        QVERIFY(r.avisoEstagio);
+        QCOMPARE(r.minutos, 1099);
+        QCOMPARE(r.fim, FimTeste::Nenhum);
+        QCOMPARE(amostra(1099).TempoTotal, 65940);
+    }
+
     void pacotesDepoisDoFimSaoIgnorados()
     {
         preparar(ProtocoloEstagios(1, "watts", 60, {50}));
