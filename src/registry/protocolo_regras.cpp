@@ -5,21 +5,6 @@
 namespace Protocolos
 {
 
-namespace
-{
-constexpr double FatorKgfmWatts = 0.98;
-} // namespace
-
-double kgfmParaWatts(double kgfm, int rpm)
-{
-    return kgfm * FatorKgfmWatts * rpm;
-}
-
-double wattsParaKgfm(double watts, int rpm)
-{
-    return rpm > 0 ? watts / FatorKgfmWatts / rpm : 0.0;
-}
-
 QStringList unidades(int tipoErgometro)
 {
     if (tipoErgometro == Esteira)
@@ -95,9 +80,9 @@ void prepararGravacao(TProtocolo &p)
         fim += e.Duracao;
         e.DuracaoFim = fim;
         if (p.UnidCarga == Kgfm)
-            e.Carga = kgfmParaWatts(e.CargaKgfm, p.Rpm);
+            e.Carga = WattsDeKgfm(e.CargaKgfm, p.Rpm);
         else if (p.TipoErgometro == Ciclo)
-            e.CargaKgfm = wattsParaKgfm(e.Carga, p.Rpm);
+            e.CargaKgfm = KgfmDeWatts(e.Carga, p.Rpm);
         else
             e.CargaKgfm = 0;
     }

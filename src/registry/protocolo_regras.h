@@ -2,6 +2,7 @@
 // Rules of a protocol's stage plan, free of widgets and tables: the cycle unit conversion, the
 // generation of regular stage sequences, the 120-minute limit, the field checks of the editor
 // and the values a protocol is stored with.
+#include "data/cargas.h"
 #include "data/records.h"
 
 #include <QString>
@@ -21,11 +22,6 @@ constexpr int RpmMaximo = 200;
 inline const QString Kgfm = QStringLiteral("kgfm");
 inline const QString Watts = QStringLiteral("watts");
 inline const QString KmH = QStringLiteral("km/h");
-
-// watts = kgfm x 0.98 x rpm.
-double kgfmParaWatts(double kgfm, int rpm);
-// kgfm = watts / 0.98 / rpm; rpm must be above 0 (a cycle protocol is never stored without it).
-double wattsParaKgfm(double watts, int rpm);
 
 // The load units an ergometer offers: "kgfm", "watts" on the cycle, "km/h" on the treadmill.
 QStringList unidades(int tipoErgometro);

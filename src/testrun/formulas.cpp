@@ -33,18 +33,6 @@ bool UnidadeWatts(const TProtocolo &protocolo)
     return protocolo.UnidCarga.compare(QLatin1String("watts"), Qt::CaseInsensitive) == 0;
 }
 
-double KgfmDeWatts(double watts, int rpm)
-{
-    // Divided by 0.98 first and then by the cadence, as the stored values always were: the
-    // product 0.98 x rpm as one divisor differs in the last bit for many loads.
-    return Dividir(watts / WattsPorKgfmRpm, rpm);
-}
-
-double WattsDeKgfm(double kgfm, int rpm)
-{
-    return kgfm * WattsPorKgfmRpm * rpm;
-}
-
 double CalcularVE(quint32 pulsos, int tempoAmostragem, double ic)
 {
     return Dividir(60.0, tempoAmostragem) * pulsos * ic;

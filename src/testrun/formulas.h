@@ -1,10 +1,8 @@
 #pragma once
 // The formulas of a test, each stated once: the acquisition, the end-of-test analysis and the
 // threshold editor all compute through these.
+#include "data/cargas.h"
 #include "data/records.h"
-
-// One kgfm at one revolution per minute is 0.98 W.
-constexpr double WattsPorKgfmRpm = 0.98;
 
 // a / b, or 0 when b is 0 or the quotient is not a finite number: a stored value is never an
 // infinity or NaN.
@@ -17,10 +15,6 @@ int ArredondarPar(double valor);
 bool ProtocoloEsteira(const TProtocolo &protocolo);
 bool UnidadeKgfm(const TProtocolo &protocolo);
 bool UnidadeWatts(const TProtocolo &protocolo);
-
-// Cycle load conversions: watts = kgfm x 0.98 x rpm. KgfmDeWatts is 0 when rpm is 0.
-double KgfmDeWatts(double watts, int rpm);
-double WattsDeKgfm(double kgfm, int rpm);
 
 // Ventilation of a sample in l/min: pulses of the period x litres per pulse, scaled to a minute.
 double CalcularVE(quint32 pulsos, int tempoAmostragem, double ic);

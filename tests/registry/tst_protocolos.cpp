@@ -96,9 +96,9 @@ private slots:
 
 void TstProtocolos::conversoes()
 {
-    QCOMPARE(kgfmParaWatts(1.5, 60), 1.5 * 0.98 * 60);
-    QCOMPARE(wattsParaKgfm(58.8, 60), 58.8 / 0.98 / 60);
-    QCOMPARE(wattsParaKgfm(100, 0), 0.0); // never a division by zero
+    QCOMPARE(WattsDeKgfm(1.5, 60), 1.5 * 0.98 * 60);
+    QCOMPARE(KgfmDeWatts(58.8, 60), 58.8 / 0.98 / 60);
+    QCOMPARE(KgfmDeWatts(100, 0), 0.0); // never a division by zero
     QCOMPARE(unidades(1), QStringList({"kgfm", "watts"}));
     QCOMPARE(unidades(2), QStringList({"km/h"}));
 }
