@@ -229,6 +229,24 @@ private slots:
         QCOMPARE(int(d->Amostras[1].FC), 101);
     }
 
+    // Switching the table to edit mode and back leaves the window as it was: its size does not
+    // jump with the buttons and headers that change.
+    void modoEdicaoNaoMudaTamanhoDaJanela()
+    {
+        MessagesRecorder rec(true);
+        auto d = Amostras(100);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QSize antes = dlg.size();
+        dlg.btEditarTabela()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), antes);
+        dlg.btCancelarDados()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), antes);
+    }
+
     void excluirRegistrosRemoveLinhaAtualESeguintes()
     {
         MessagesRecorder rec(true);

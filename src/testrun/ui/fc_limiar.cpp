@@ -443,6 +443,11 @@ void TfrmFCLimiar::definirModoEdicao(bool edicao)
         m_dbInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     m_dbInfo->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The buttons that go are hidden before those that come are shown: for a moment all of
+    // them would need more room than the table's column has, and the window would grow.
+    for (QPushButton *b : {m_btEditarTabela, m_btSalvarDados, m_btCancelarDados})
+        if (b->isVisibleTo(this) && (b == m_btEditarTabela) == edicao)
+            b->hide();
     m_btEditarTabela->setVisible(!edicao);
     m_btSalvarDados->setVisible(edicao);
     m_btCancelarDados->setVisible(edicao);
