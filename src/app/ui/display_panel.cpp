@@ -60,6 +60,12 @@ QToolButton *PainelDisplay::adicionarBotaoAlternar(const QString &dica)
     m_alternar->setCursor(Qt::PointingHandCursor);
     m_alternar->setFocusPolicy(Qt::NoFocus);
     m_alternar->setGeometry(3, 3, 19, 19);
+    // A flat button on the dark strip: the style's light hover face would hide the white
+    // picture, so hover and press only lighten the strip a little.
+    m_alternar->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 50); border-radius: 2px; }"
+        "QToolButton:pressed { background: rgba(255, 255, 255, 90); border-radius: 2px; }"));
     m_faixa->setMargemEsquerda(20);
     return m_alternar;
 }
