@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 class TstMessageBoxes : public QObject
@@ -16,6 +19,7 @@ private slots:
     void cleanupTestCase() { Messages::setHandler({}); }
     void boxes_data();
     void boxes();
+    void linesAreNotBrokenAgain();
 };
 
 namespace
@@ -24,6 +28,8 @@ struct Visto {
     QString titulo, texto;
     QMessageBox::Icon icone = QMessageBox::NoIcon;
     QStringList botoes;
+    int larguraTexto = 0;
+    QFont fonte;
 };
 
 // Waits for the modal box, notes what it shows and presses the button with `clicar`.
@@ -37,6 +43,15 @@ void responderQuandoAparecer(Visto &visto, const QString &clicar)
         }
         visto.titulo = box->windowTitle();
         visto.texto = box->text();
+        if (box->textFormat() == Qt::RichText) {
+            QTextDocument documento;
+            documento.setHtml(box->text());
+            visto.texto = documento.toPlainText();
+        }
+        if (auto *rotulo = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            visto.larguraTexto = rotulo->contentsRect().width();
+            visto.fonte = rotulo->font();
+        }
         visto.icone = box->icon();
         QAbstractButton *alvo = nullptr;
         for (QAbstractButton *b : box->buttons()) {
@@ -107,6 +122,20 @@ void TstMessageBoxes::boxes()
     else
         QCOMPARE(visto.botoes.size(), 1);
     QCOMPARE(r, resposta);
+}
+
+// Lines longer than half the screen keep their own breaks: the box grows instead of wrapping.
+void TstMessageBoxes::linesAreNotBrokenAgain()
+{
+    const QString primeira = QString::fromUtf8(
+        "O Teste será considerado SUBMÁXIMO, porém os cálculos serão efetuados como em um");
+    const QString segunda = QString::fromUtf8("Teste MÁXIMO, pois a FC Máxima Atingida é maior "
+                                              "que a FC Máxima Estimada pela Idade!");
+    Visto visto;
+    responderQuandoAparecer(visto, "");
+    Messages::warning(primeira + "\n" + segunda);
+    QCOMPARE(visto.texto, primeira + "\n" + segunda);
+    QVERIFY(visto.larguraTexto >= QFontMetrics(visto.fonte).horizontalAdvance(segunda));
 }
 
 QTEST_MAIN(TstMessageBoxes)

@@ -28,8 +28,13 @@ bool showMessageBox(const Message &message, QWidget *parent)
 {
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(iconOf(message.kind), message.caption, message.text, QMessageBox::NoButton,
+    QMessageBox box(iconOf(message.kind), message.caption, QString(), QMessageBox::NoButton,
                     parent);
+    // The text keeps its own line breaks and blanks; a line is never broken again because the
+    // box would otherwise stay narrower than it.
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p style=\"white-space:pre\">") + message.text.toHtmlEscaped() +
+                QStringLiteral("</p>"));
     if (message.kind == MessageKind::Question) {
         QPushButton *sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
         QPushButton *nao = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
