@@ -10,6 +10,7 @@
 #include "device/device_thread.h"
 #include "testrun/formulas.h"
 #include "testrun/passo_aquisicao.h"
+#include "testrun/run_headless.h" // the start's messages for a missing device
 #include "testrun/run_nova_avaliacao.h"
 #include "testrun/ui/entrada_fc_manual.h"
 #include "testrun/ui/fc_limiar.h"
@@ -28,11 +29,6 @@
 
 namespace
 {
-const QString MsgInterfaceNaoEncontrada =
-    QStringLiteral("Interface do Ventrix não encontrada! Verifique a Comunicação.");
-const QString MsgFrequencimetroNaoEncontrado =
-    QStringLiteral("Frequencímetro não encontrado! Verifique a Comunicação.");
-
 void definirTexto(QLabel *rotulo, const QString &texto)
 {
     if (rotulo)
