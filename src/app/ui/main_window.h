@@ -63,6 +63,7 @@ public:
     void EnableDevicePolling(bool on) override;
     void habilitarMenus(bool on) override;
     void definirTextoStatus(const QString &texto) override;
+    void aposParametros() override;
     bool limiarNaoEncontrado() const override;
     bool frequencimetroNaoEncontrado() const override;
     EstadoPrograma &estado() override { return m_estado; }
@@ -91,8 +92,6 @@ public:
     // Sensor-test command: refuses while the interface is not found, otherwise runs `dialogo`
     // (the sensor test shown modally) with the main actions and the poller off.
     void executarTesteSensor(const std::function<void()> &dialogo);
-    // Follow-up of the parameters dialog: the acquisition mode and the protocol number again.
-    void aposParametros();
     // Demonstration mode: the simulated devices are offered as ports (setting "Simulador").
     void SimuladorClick(bool ligado);
 

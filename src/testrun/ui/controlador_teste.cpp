@@ -80,8 +80,7 @@ void ControladorTeste::IniciarTeste()
         auto parametros = dlg.comandos().parametros;
         dlg.comandos().parametros = [this, parametros](QWidget *pai) {
             const int codigo = parametros(pai);
-            m_janela.estado().releParametros();
-            m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
+            m_janela.aposParametros();
             return codigo;
         };
         dados.Avaliacao = m_janela.dm().proximaAvaliacao();

@@ -55,6 +55,8 @@ public:
     // The menus "&Cadastro", "&Avaliações", "C&onfigurações" and the exit menu (off during a test).
     virtual void habilitarMenus(bool on) = 0;
     virtual void definirTextoStatus(const QString &texto) = 0;
+    // Follow-up of the parameters dialog: the acquisition mode and the protocol number again.
+    virtual void aposParametros() = 0;
 
     // The red status picture of a device is visible ("não encontrada/o").
     virtual bool limiarNaoEncontrado() const = 0;
