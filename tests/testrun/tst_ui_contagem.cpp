@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,6 +207,34 @@ private slots:
         janela.btCancelar()->click();
         QCOMPARE(interromper.count(), 1);
         QCOMPARE(rec.last().text, QStringLiteral("Interromper Avaliação?"));
+    }
+
+    void mudancaDeEstagioEncerradaSobAPerguntaSaiDepoisDela()
+    {
+        // The test ends by itself while "Interromper Avaliação?" is open: the window (the
+        // question box's parent) stays until the question is answered, then goes, and the
+        // "Sim" interrupts nothing any more.
+        QPointer<TfrmTempoIntervalo> janela = new TfrmTempoIntervalo;
+        QSignalSpy interromper(janela.data(), &TfrmTempoIntervalo::interromper);
+        janela->armar(AvisoEstagio{2, 5, 100, FiguraCarga::Watts});
+        bool vivaNaPergunta = false;
+        Messages::setHandler([&](const Message &, QWidget *) {
+            janela->encerrar();
+            vivaNaPergunta = !janela.isNull();
+            return true;
+        });
+        janela->btCancelar()->click();
+        Messages::setHandler({});
+        QVERIFY(vivaNaPergunta);
+        QCOMPARE(interromper.count(), 0);
+        QTRY_VERIFY(janela.isNull());
+    }
+
+    void mudancaDeEstagioEncerradaSemPerguntaSaiNaHora()
+    {
+        QPointer<TfrmTempoIntervalo> janela = new TfrmTempoIntervalo;
+        janela->encerrar();
+        QVERIFY(janela.isNull());
     }
 };
 

@@ -374,7 +374,8 @@ void ControladorTeste::EncerrarTeste()
     m_janela.EnableDevicePolling(false);
     m_entradaManual->setAtiva(false);
     m_entradaManual->mostrarControles(false);
-    delete m_tempoIntervalo;
+    if (m_tempoIntervalo)
+        m_tempoIntervalo->encerrar();
     // The device side follows the acquisition mode of the main window again.
     m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
 

@@ -140,9 +140,26 @@ void TfrmTempoIntervalo::tmTempoTimer()
     }
 }
 
+void TfrmTempoIntervalo::encerrar()
+{
+    if (!m_perguntando) {
+        delete this;
+        return;
+    }
+    ocultar();
+    m_encerrada = true;
+}
+
 void TfrmTempoIntervalo::btCancelarClick()
 {
-    if (Messages::question(QStringLiteral("Interromper Avaliação?"), this))
+    if (m_perguntando)
+        return;
+    m_perguntando = true;
+    const bool sim = Messages::question(QStringLiteral("Interromper Avaliação?"), this);
+    m_perguntando = false;
+    if (m_encerrada)
+        deleteLater();
+    else if (sim)
         emit interromper();
 }
 

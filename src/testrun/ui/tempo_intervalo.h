@@ -22,6 +22,11 @@ public:
     void armar(const AvisoEstagio &aviso);
     // The stage changed: hide whatever the countdown shows (the countdown stops with it).
     void ocultar();
+    // The test is over: the window (made with new) goes at once or, while its "Interromper
+    // Avaliação?" is open (the test ended by itself under it), right after that question, whose
+    // answer then interrupts nothing. Deleting it under the open question would take the box with
+    // it.
+    void encerrar();
 
     int segundos() const { return m_segundos; }
     FiguraCarga figura() const { return m_figura; }
@@ -47,6 +52,8 @@ protected:
 
 private:
     int m_segundos = 0;
+    bool m_perguntando = false; // "Interromper Avaliação?" is open
+    bool m_encerrada = false;   // encerrar() came while it was
     FiguraCarga m_figura = FiguraCarga::Watts;
     QLabel *m_cpEstagio = nullptr;
     QLabel *m_cpTempo = nullptr;
