@@ -10,13 +10,11 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -185,9 +183,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
 void TfrmParametros::showEvent(QShowEvent *ev)
 {
     QDialog::showEvent(ev);
-    // Centred on the screen.
-    if (const QScreen *tela = screen())
-        move(tela->availableGeometry().center() - rect().center());
+    centralizarNaTela(this);
 }
 
 void TfrmParametros::preencherProtocolos()

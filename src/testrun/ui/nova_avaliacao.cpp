@@ -16,14 +16,12 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
@@ -283,8 +281,7 @@ void TfrmNovaAvaliacao::aplicarComandos()
 void TfrmNovaAvaliacao::showEvent(QShowEvent *ev)
 {
     if (!ev->spontaneous())
-        if (QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen())
-            move(tela->availableGeometry().center() - rect().center());
+        centralizarNaTela(this);
     QDialog::showEvent(ev);
     cpAvaliador->setFocus(Qt::OtherFocusReason);
 }

@@ -8,11 +8,9 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -111,11 +109,7 @@ void TfrmTempoIntervalo::armar(const AvisoEstagio &aviso)
     m_tmTempo->start();
     if (!isVisible()) {
         adjustSize();
-        // Centred on the desktop.
-        if (QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = tela->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        centralizarNaTela(this);
         show();
     }
     raise();

@@ -113,6 +113,15 @@ void posicionarDialogo(QWidget *dlg, QWidget *main)
     dlg->move(pos);
 }
 
+void centralizarNaTela(QWidget *janela)
+{
+    if (!janela)
+        return;
+    if (const QScreen *tela =
+            janela->screen() ? janela->screen() : QGuiApplication::primaryScreen())
+        janela->move(tela->availableGeometry().center() - janela->rect().center());
+}
+
 void prepararDialogo(QWidget *dlg, QWidget *main)
 {
     if (!dlg)

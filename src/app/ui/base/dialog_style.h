@@ -37,6 +37,10 @@ QPoint posicaoDialogo(const QRect &mainFrame, int clientHeight, int chartHeight,
 // dialog's size is final (after its layout is built), before exec()/show().
 void posicionarDialogo(QWidget *dlg, QWidget *main = nullptr);
 
+// Moves a window to the centre of the available area of its screen (the primary screen when it
+// has none yet): for the windows that stand on their own rather than over the chart area.
+void centralizarNaTela(QWidget *janela);
+
 // Style and placement in one call; the placement is applied when the dialog is first shown,
 // so it uses the dialog's final size.
 void prepararDialogo(QWidget *dlg, QWidget *main = nullptr);
