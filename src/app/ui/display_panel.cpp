@@ -56,7 +56,7 @@ QToolButton *PainelDisplay::adicionarBotaoAlternar(const QString &dica)
     m_alternar->setIcon(QIcon(TfrmImagens::imagem(QStringLiteral("imAlternar"), QSize(14, 14))));
     m_alternar->setIconSize(QSize(14, 14));
     m_alternar->setToolTip(dica);
-    m_alternar->setToolTipDuration(10000);
+    m_alternar->setToolTipDuration(DuracaoDica);
     m_alternar->setCursor(Qt::PointingHandCursor);
     m_alternar->setFocusPolicy(Qt::NoFocus);
     m_alternar->setGeometry(3, 3, 19, 19);

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr int DuracaoDica = 10000; // hints stay 10 seconds
 constexpr int LarguraColuna = 193;
 constexpr int EsquerdaPainel = 8;
 constexpr int BordaGrafico = 10;

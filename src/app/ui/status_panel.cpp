@@ -1,12 +1,12 @@
 #include "app/ui/status_panel.h"
 
+#include "app/ui/base/dialog_style.h"
 #include "app/ui/base/picture_store.h"
 
 namespace
 {
 constexpr int Largura = 32;
 constexpr int Altura = 39;
-constexpr int DuracaoDica = 10000; // hints stay 10 seconds
 
 struct Definicao {
     StatusPicture cor;

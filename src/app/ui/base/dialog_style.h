@@ -10,6 +10,9 @@
 
 class QWidget;
 
+// How long the hints of the main window's buttons, pictures and panels stay (ms).
+constexpr int DuracaoDica = 10000;
+
 // RGB(255, 224, 160): background of the main window, its display panels and every dialog.
 QColor corFundo();
 
