@@ -43,9 +43,6 @@ public:
     void EncerrarTeste();
 
     Fase fase() const { return m_fase; }
-    bool emExecucao() const { return m_fase == Fase::Executando; }
-    const EstadoTeste &estadoTeste() const { return m_estadoTeste; }
-    const TGrafico &graficoAoVivo() const { return *m_grafico; }
     TfrmTempoIntervalo *janelaEstagio() const;
 
     // F2 (recovery with zero loads) and Esc (end), whichever window has the focus.

@@ -39,7 +39,6 @@ public:
     void abrirEmEdicao(quint16 fcLimiar);
 
     bool modoEdicao() const { return m_edicao; }
-    bool fechamentoPermitido() const { return m_fechamentoPermitido; }
     int RowCount() const { return m_rowCount; }
     const QList<LinhaLimiar> &linhas() const;
     // Current row of the table, 1-based (0 when none).

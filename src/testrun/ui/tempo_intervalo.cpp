@@ -102,7 +102,6 @@ void TfrmTempoIntervalo::armar(const AvisoEstagio &aviso)
 {
     m_cpEstagio->setText(FormatarZeros(2, 0, aviso.estagiosRestantes));
     m_segundos = aviso.segundos;
-    m_figura = aviso.figura;
     m_cpCarga->setText(Formato::printfTrim("%6.1f", aviso.cargaProxima));
     m_imCarga->setText(textoUnidade(aviso.figura));
     m_cpTempo->setText(TextoContagem(m_segundos));

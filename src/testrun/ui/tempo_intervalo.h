@@ -29,7 +29,6 @@ public:
     void encerrar();
 
     int segundos() const { return m_segundos; }
-    FiguraCarga figura() const { return m_figura; }
     QLabel *cpEstagio() const { return m_cpEstagio; }
     QLabel *cpTempo() const { return m_cpTempo; }
     QLabel *cpCarga() const { return m_cpCarga; }
@@ -54,7 +53,6 @@ private:
     int m_segundos = 0;
     bool m_perguntando = false; // "Interromper Avaliação?" is open
     bool m_encerrada = false;   // encerrar() came while it was
-    FiguraCarga m_figura = FiguraCarga::Watts;
     QLabel *m_cpEstagio = nullptr;
     QLabel *m_cpTempo = nullptr;
     QLabel *m_cpCarga = nullptr;
