@@ -38,11 +38,6 @@ const TAmostra &AmostraOuVazia(const TDados &dados, int i)
     return dados.Amostras[i];
 }
 
-double CargaNaUnidade(const TAmostra &amostra, const TProtocolo &protocolo)
-{
-    return UnidadeKgfm(protocolo) ? amostra.CargaKgfm : amostra.Carga;
-}
-
 // Projects a regular submaximal test to the predicted maximal heart rate and returns the
 // projected maximal VO2.
 double Projetar(TDados &d, const TProtocolo &p, const PrimeiraPassagem &passagem,

@@ -95,7 +95,7 @@ double PercentualFCMaxPrevista(int fc, const TDados &dados, const TProtocolo &pr
     return Dividir(fc * 100.0, FCMaxPrevista(dados, protocolo));
 }
 
-double CargaEditor(const TAmostra &amostra, const TProtocolo &protocolo)
+double CargaNaUnidade(const TAmostra &amostra, const TProtocolo &protocolo)
 {
     return UnidadeKgfm(protocolo) ? amostra.CargaKgfm : amostra.Carga;
 }

@@ -42,9 +42,9 @@ quint16 FCMaxPrevista(const TDados &dados, const TProtocolo &protocolo);
 // prediction is 0.
 double PercentualFCMaxPrevista(int fc, const TDados &dados, const TProtocolo &protocolo);
 
-// The load the threshold editor shows and takes for a sample: CargaKgfm in a kgfm protocol,
-// Carga otherwise.
-double CargaEditor(const TAmostra &amostra, const TProtocolo &protocolo);
+// A sample's load in the protocol's unit: CargaKgfm in a kgfm protocol, Carga otherwise (what
+// the threshold editor shows and the projection's stage increment is measured in).
+double CargaNaUnidade(const TAmostra &amostra, const TProtocolo &protocolo);
 // Writes a row of the threshold editor back into a sample: the load in the protocol's unit
 // (with the other unit converted on a cycle, CargaKgfm 0 on a treadmill), the incline, VE with
 // its VE4, and FC.

@@ -19,7 +19,7 @@ QList<LinhaLimiar> PreencherTabelaLimiar(const TDados &dados, const TProtocolo &
     linhas.reserve(n);
     for (int i = 1; i <= n; ++i) {
         const TAmostra &a = dados.Amostras[i];
-        linhas.append({a.TempoTotal, CargaEditor(a, protocolo), a.Inclinacao, a.VE, a.FC});
+        linhas.append({a.TempoTotal, CargaNaUnidade(a, protocolo), a.Inclinacao, a.VE, a.FC});
     }
     return linhas;
 }

@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(a.VE, 50.0);
         QCOMPARE(a.VE4, 0.625);
         QCOMPARE(a.FC, quint16(140));
-        QCOMPARE(CargaEditor(a, p), carga);
+        QCOMPARE(CargaNaUnidade(a, p), carga);
     }
 };
 
