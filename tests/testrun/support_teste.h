@@ -4,6 +4,7 @@
 #include "testrun/formulas.h"
 
 #include <QList>
+#include <QTest>
 
 // A protocol whose stages last `minutos` each, with the given loads (W, kgfm or km/h by unit).
 inline TProtocolo ProtocoloEstagios(int ergometro, const QString &unidade, int rpm,
@@ -47,4 +48,19 @@ inline void PreencherAvaliado(TDados &d)
     d.Gordura = 15;
     d.FCRepouso = 60;
     d.Individuo = QStringLiteral("ATIVO");
+}
+
+// Rows of the threshold editor's load write-back: a row typed in the protocol's unit becomes the
+// sample's watts and kgfm (cycle at 60 rpm) or km/h (treadmill). Used by the formula test and the
+// editor window test, so both hold the same cases.
+inline void TabelaLinhaEditor()
+{
+    QTest::addColumn<int>("ergometro");
+    QTest::addColumn<QString>("unidade");
+    QTest::addColumn<double>("carga");
+    QTest::addColumn<double>("watts");
+    QTest::addColumn<double>("kgfm");
+    QTest::newRow("watts at 60 rpm") << 1 << "watts" << 98.0 << 98.0 << 98 / 0.98 / 60;
+    QTest::newRow("kgfm at 60 rpm") << 1 << "kgfm" << 2.0 << 117.6 << 2.0;
+    QTest::newRow("treadmill km/h") << 2 << "km/h" << 10.0 << 10.0 << 0.0;
 }

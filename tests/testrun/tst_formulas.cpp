@@ -1,5 +1,6 @@
 // The test's formulas with the worked examples: ventilation, load conversions, VO2 from the
 // load, age, rounding and the guarded division.
+#include "support_teste.h"
 #include "testrun/formulas.h"
 #include "testrun/idade.h"
 
@@ -180,17 +181,7 @@ private slots:
         QCOMPARE(idade30, 30);
     }
 
-    void linhaDoEditorNaAmostra_data()
-    {
-        QTest::addColumn<int>("ergometro");
-        QTest::addColumn<QString>("unidade");
-        QTest::addColumn<double>("carga");
-        QTest::addColumn<double>("watts");
-        QTest::addColumn<double>("kgfm");
-        QTest::newRow("watts at 60 rpm") << 1 << "watts" << 98.0 << 98.0 << 98 / 0.98 / 60;
-        QTest::newRow("kgfm at 60 rpm") << 1 << "kgfm" << 2.0 << 117.6 << 2.0;
-        QTest::newRow("treadmill") << 2 << "km/h" << 8.0 << 8.0 << 0.0;
-    }
+    void linhaDoEditorNaAmostra_data() { TabelaLinhaEditor(); }
     void linhaDoEditorNaAmostra()
     {
         QFETCH(int, ergometro);

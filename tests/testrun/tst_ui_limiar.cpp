@@ -49,17 +49,7 @@ class TestUiLimiar : public QObject
     TProtocolo watts = ProtocoloEstagios(1, "watts", 60, {100, 150});
 
 private slots:
-    void gravarConverteCargaNaUnidadeDoProtocolo_data()
-    {
-        QTest::addColumn<int>("ergometro");
-        QTest::addColumn<QString>("unidade");
-        QTest::addColumn<double>("carga");
-        QTest::addColumn<double>("watts");
-        QTest::addColumn<double>("kgfm");
-        QTest::newRow("watts at 60 rpm") << 1 << "watts" << 98.0 << 98.0 << 98 / 0.98 / 60;
-        QTest::newRow("kgfm at 60 rpm") << 1 << "kgfm" << 2.0 << 117.6 << 2.0;
-        QTest::newRow("treadmill km/h") << 2 << "km/h" << 10.0 << 10.0 << 0.0;
-    }
+    void gravarConverteCargaNaUnidadeDoProtocolo_data() { TabelaLinhaEditor(); }
     void gravarConverteCargaNaUnidadeDoProtocolo()
     {
         QFETCH(int, ergometro);
