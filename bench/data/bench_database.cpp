@@ -1,6 +1,6 @@
 // Speed of the two heavy database paths: saving a full-length evaluation (1440 samples, one
 // transaction with synchronous writes) and listing 10 000 evaluations through the record filter.
-#include "app/messages.h"
+#include "core/messages.h"
 #include "data/data_module.h"
 
 #include <QCoreApplication>

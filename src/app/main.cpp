@@ -1,9 +1,9 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
-#include "app/ui/base/message_boxes.h"
-#include "app/ui/base/picture_store.h"
-#include "app/ui/main_window.h"
-#include "app/ui/single_instance.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
 #include "data/database.h"
+#include "widgets/message_boxes.h"
+#include "widgets/picture_store.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,31 +2,24 @@
 
 using namespace Settings;
 
-EstadoPrograma::EstadoPrograma()
-    : m_dados(std::make_unique<TDados>()), m_protocolo(std::make_unique<TProtocolo>())
-{
-}
-
-EstadoPrograma::~EstadoPrograma() = default;
-
 void EstadoPrograma::carregarConfiguracaoInicial(const QString &versao)
 {
     gravarTexto(Secao, Nome::Versao, versao);
     m_config.Laboratorio = lerTexto(Secao, Nome::Laboratorio, QString());
-    m_config.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
+    m_avaliacao.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
     m_config.HardwareLimiar =
         static_cast<quint8>(lerInteiro(Secao, Nome::HardwareLimiar, Padrao::HardwareLimiar));
     m_config.Serial = lerTexto(Secao, Nome::Serial, Padrao::SerialInicio);
     m_config.Serial2 = lerTexto(Secao, Nome::Serial2, Padrao::Serial2Inicio);
     m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
-    m_protocolo->Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
+    m_avaliacao.protocolo().Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
     m_config.Simulador = lerBooleano(Secao, Nome::Simulador, false);
 }
 
 void EstadoPrograma::releParametros()
 {
     m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
-    m_protocolo->Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
+    m_avaliacao.protocolo().Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
 }
 
 QString EstadoPrograma::lerLaboratorio()
@@ -43,13 +36,13 @@ void EstadoPrograma::gravarLaboratorio(const QString &nome)
 
 QString EstadoPrograma::lerAvaliador()
 {
-    m_config.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
-    return m_config.AvaliadorAtual;
+    m_avaliacao.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
+    return m_avaliacao.AvaliadorAtual;
 }
 
 void EstadoPrograma::gravarAvaliador(const QString &nome)
 {
-    m_config.AvaliadorAtual = nome;
+    m_avaliacao.AvaliadorAtual = nome;
     gravarTexto(Secao, Nome::Avaliador, nome);
 }
 

@@ -1,20 +1,18 @@
 #pragma once
 // The state that lives for the whole run of the program and that the main window owns: the
-// current evaluation and protocol records, the run-wide flags, the memory copies of the main
+// current evaluation (records, evaluator and save flags), the memory copies of the main
 // settings and the mode of the display column's shared slot. Other windows and the test logic
-// receive references to it from the main window; nothing here is a global.
+// receive references to its parts from the main window; nothing here is a global.
 #include "app/display_layout.h"
-#include "app/settings.h"
-#include "data/records.h"
+#include "core/settings.h"
+#include "testrun/avaliacao_corrente.h"
 
 #include <QString>
-#include <memory>
 
 // Memory copies of the settings the main window reads at start (defaults are the values used
 // when the store holds nothing).
 struct ConfiguracaoPrincipal {
     QString Laboratorio;
-    QString AvaliadorAtual; // setting "Avaliador"
     QString Serial = Settings::Padrao::SerialInicio;
     QString Serial2 = Settings::Padrao::Serial2Inicio;
     quint8 HardwareLimiar = Settings::Padrao::HardwareLimiar;
@@ -25,22 +23,15 @@ struct ConfiguracaoPrincipal {
 class EstadoPrograma
 {
 public:
-    EstadoPrograma();
-    ~EstadoPrograma();
+    EstadoPrograma() = default;
     EstadoPrograma(const EstadoPrograma &) = delete;
     EstadoPrograma &operator=(const EstadoPrograma &) = delete;
 
-    TDados &dados() { return *m_dados; }
-    const TDados &dados() const { return *m_dados; }
-    TProtocolo &protocolo() { return *m_protocolo; }
-    const TProtocolo &protocolo() const { return *m_protocolo; }
+    AvaliacaoCorrente &avaliacao() { return m_avaliacao; }
+    const AvaliacaoCorrente &avaliacao() const { return m_avaliacao; }
     ConfiguracaoPrincipal &config() { return m_config; }
     const ConfiguracaoPrincipal &config() const { return m_config; }
 
-    // A stored evaluation is being analysed again (edit flow); cleared at start.
-    bool ModoEdicao = false;
-    // A save failed with a key violation and is to be repeated.
-    bool RepetirGravacao = false;
     // What the display column's shared slot shows; load at start.
     ModoDisplay modoDisplay = ModoDisplay::Carga;
 
@@ -61,8 +52,7 @@ public:
     void gravarSimulador(bool ligado);
 
 private:
-    std::unique_ptr<TDados> m_dados;
-    std::unique_ptr<TProtocolo> m_protocolo;
+    AvaliacaoCorrente m_avaliacao;
     ConfiguracaoPrincipal m_config;
 };
 

@@ -1,6 +1,6 @@
 #include "chart/chart_settings.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 OpcoesGrafico LerOpcoesGrafico()
 {

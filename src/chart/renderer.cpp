@@ -1,7 +1,7 @@
 #include "chart/renderer.h"
 
 #include "chart/canvas.h"
-#include "data/format.h"
+#include "core/format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "data/data_module.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "data/protocol_loader.h"
 
 #include <QDir>

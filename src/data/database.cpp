@@ -1,6 +1,6 @@
 #include "data/database.h"
 
-#include "data/format.h"
+#include "core/format.h"
 
 #include <QAtomicInt>
 #include <QDate>

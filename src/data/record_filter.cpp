@@ -1,7 +1,7 @@
 #include "data/record_filter.h"
 
+#include "core/format.h"
 #include "data/data_module.h"
-#include "data/format.h"
 #include "data/records.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "data/records.h"
 
-#include "data/format.h"
+#include "core/format.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -117,50 +117,6 @@ QString SoDigitos(const QString &texto)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             r += c;
     return r;
-}
-
-namespace
-{
-const QDate &dataBase()
-{
-    static const QDate base(1899, 12, 30);
-    return base;
-}
-constexpr qint64 MsPorDia = 86400000;
-} // namespace
-
-QDateTime paraDataHora(double valor)
-{
-    if (!std::isfinite(valor))
-        return {};
-    double dias = std::trunc(valor);
-    qint64 ms = std::llround(std::fabs(valor - dias) * MsPorDia);
-    if (ms >= MsPorDia) { // rounding reached the next midnight
-        ms -= MsPorDia;
-        dias += valor < 0 ? -1 : 1;
-    }
-    return QDateTime(dataBase().addDays(qint64(dias)), QTime::fromMSecsSinceStartOfDay(int(ms)));
-}
-
-double deDataHora(const QDateTime &dataHora)
-{
-    if (!dataHora.isValid())
-        return 0;
-    const double dias = double(dataBase().daysTo(dataHora.date()));
-    const double fracao = double(dataHora.time().msecsSinceStartOfDay()) / MsPorDia;
-    return dias < 0 ? dias - fracao : dias + fracao;
-}
-
-QDate paraData(double valor)
-{
-    if (!std::isfinite(valor))
-        return {};
-    return dataBase().addDays(qint64(std::trunc(valor)));
-}
-
-double deData(const QDate &data)
-{
-    return data.isValid() ? double(dataBase().daysTo(data)) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 // The two program-wide value records: one evaluation (TDados) with its samples, and one test
 // protocol (TProtocolo) with its stages. Both are fixed-size; only their texts own memory.
+#include "core/data_hora.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -144,14 +146,6 @@ constexpr quint16 MontarWord(quint8 hi, quint8 lo)
 }
 // The characters '0'..'9' of the text, in order.
 QString SoDigitos(const QString &texto);
-
-// Date-time values as stored in the records: days since 1899-12-30, the time of day as the
-// fraction (for days before that date the fraction still counts forward from midnight, so
-// -1.25 is 1899-12-29 06:00). Local time.
-QDateTime paraDataHora(double valor);
-double deDataHora(const QDateTime &dataHora);
-QDate paraData(double valor);     // the day only
-double deData(const QDate &data); // midnight of that day
 
 // Sample fields in stored order; they are also the column names of the sample table.
 // Index 0 is SeqAmostra, index k (1..32) the quantity with code k (1 Carga ... 31 PFCLimiar,

@@ -6,7 +6,7 @@
 // Everything here is plain, blocking code meant for the device thread (device_thread.h): the
 // waits and reads block the calling thread, never the window. Tests run `SensorPoller::tick()`
 // directly on their own thread against the in-process simulator.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "device/serial_link.h"
 
 #include <QFlags>

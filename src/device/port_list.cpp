@@ -1,6 +1,6 @@
 #include "device/port_list.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "device/serial_link.h"
 
 #include <QSerialPortInfo>

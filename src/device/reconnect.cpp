@@ -1,7 +1,7 @@
 #include "device/reconnect.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "device/device_thread.h"
 
 const QString PerguntaAquisicaoAutomatica = QStringLiteral(

@@ -1,6 +1,6 @@
 #include "registry/cadastros.h"
 
-#include "data/format.h"
+#include "core/format.h"
 
 namespace Cadastros
 {

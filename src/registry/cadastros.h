@@ -3,7 +3,7 @@
 // of the two record dialogs and the texts of the refused deletes. The rows themselves are the
 // data module's AvaliadoLinha and GrupoLinha; group 0 ("INDIVIDUAL") is never changed or
 // deleted.
-#include "app/messages.h"
+#include "core/messages.h"
 #include "data/data_module.h"
 
 #include <QDate>

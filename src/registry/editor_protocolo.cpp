@@ -1,7 +1,7 @@
 #include "registry/editor_protocolo.h"
 
-#include "app/messages.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "registry/parametros.h"
 
-#include "app/settings.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/settings.h"
 
 #include <QCollator>
 #include <QLocale>

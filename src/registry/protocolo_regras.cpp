@@ -1,6 +1,6 @@
 #include "registry/protocolo_regras.h"
 
-#include "data/format.h"
+#include "core/format.h"
 
 namespace Protocolos
 {

@@ -1,6 +1,6 @@
 // Reading the test's settings lives apart from the pure preparation so that the logic and its
 // tests do not need the settings store.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "testrun/estado_teste.h"
 
 ParametrosTeste LerParametrosTeste()

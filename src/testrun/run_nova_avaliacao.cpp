@@ -1,8 +1,8 @@
 #include "testrun/run_nova_avaliacao.h"
 
-#include "app/settings.h"
+#include "core/format.h"
+#include "core/settings.h"
 #include "data/data_module.h"
-#include "data/format.h"
 
 #include <algorithm>
 #include <limits>

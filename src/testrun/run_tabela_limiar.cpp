@@ -1,6 +1,6 @@
 #include "testrun/run_tabela_limiar.h"
 
-#include "data/format.h"
+#include "core/format.h"
 #include "testrun/formulas.h"
 
 #include <algorithm>

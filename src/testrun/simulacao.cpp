@@ -1,6 +1,6 @@
 #include "testrun/simulacao.h"
 
-#include "data/format.h"
+#include "core/format.h"
 #include "registry/cadastros.h"
 #include "testrun/analise.h"
 #include "testrun/aquisicao.h"

@@ -1,7 +1,7 @@
 // The display column's layout rule, the value font table, the shared slot's toggle order and
 // the dialog placement arithmetic.
 #include "app/display_layout.h"
-#include "app/ui/base/dialog_style.h"
+#include "widgets/dialog_style.h"
 
 #include <QTest>
 

@@ -4,13 +4,13 @@
 // against values worked out here from the formulas. Run once as "Máximo" and once as
 // "Submáximo" (a regular test that stopped below the predicted maximal heart rate, so the
 // projection fields are filled).
-#include "app/messages_recorder.h"
-#include "app/settings.h"
-#include "app/ui/main_window.h"
+#include "app/main_window.h"
 #include "chart/ui/imagem_grafico.h"
+#include "core/settings.h"
 #include "data/data_module.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "support/messages_recorder.h"
 #include "testrun/aquisicao.h"
 #include "testrun/formulas.h"
 #include "testrun/ui/controlador_teste.h"

@@ -1,17 +1,17 @@
 // The main window: start-up (caption, settings), actions and menus, the display column,
 // the slot toggle, the device status panels, the laboratory and evaluator commands, closing,
 // the single running copy and the demonstration mode with the in-process simulator.
-#include "app/messages_recorder.h"
-#include "app/settings.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/display_panel.h"
-#include "app/ui/main_window.h"
-#include "app/ui/single_instance.h"
-#include "app/ui/status_panel.h"
+#include "app/display_panel.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/status_panel.h"
+#include "core/settings.h"
 #include "device/packets.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "support/messages_recorder.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,14 +151,14 @@ void TstMainWindow::readsSettingsWithDefaults()
     TfrmPrincipal w(opcoesDeTeste());
     const ConfiguracaoPrincipal &c = w.estado().config();
     QCOMPARE(c.Laboratorio, QString());
-    QCOMPARE(c.AvaliadorAtual, QString());
+    QCOMPARE(w.estado().avaliacao().AvaliadorAtual, QString());
     QCOMPARE(c.Serial, QStringLiteral("COM1"));
     QCOMPARE(c.Serial2, QStringLiteral("COM2"));
     QCOMPARE(c.HardwareLimiar, quint8(1));
     QCOMPARE(c.AquisicaoFC, true);
     QCOMPARE(c.Simulador, false);
-    QCOMPARE(w.estado().protocolo().Protocolo, 0);
-    QCOMPARE(w.estado().ModoEdicao, false);
+    QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 0);
+    QCOMPARE(w.estado().avaliacao().ModoEdicao, false);
     QCOMPARE(w.estado().modoDisplay, ModoDisplay::Carga);
 }
 
@@ -176,12 +176,12 @@ void TstMainWindow::readsStoredSettings()
     EstadoPrograma e;
     e.carregarConfiguracaoInicial(QStringLiteral("1.2.3.4"));
     QCOMPARE(e.config().Laboratorio, QStringLiteral("LAB X"));
-    QCOMPARE(e.config().AvaliadorAtual, QStringLiteral("ANA"));
+    QCOMPARE(e.avaliacao().AvaliadorAtual, QStringLiteral("ANA"));
     QCOMPARE(e.config().HardwareLimiar, quint8(2));
     QCOMPARE(e.config().Serial, QStringLiteral("COM7"));
     QCOMPARE(e.config().Serial2, QStringLiteral("COM8"));
     QCOMPARE(e.config().AquisicaoFC, false);
-    QCOMPARE(e.protocolo().Protocolo, 12);
+    QCOMPARE(e.avaliacao().protocolo().Protocolo, 12);
     QCOMPARE(e.config().Simulador, true);
     QCOMPARE(lerTexto(Secao, QStringLiteral("Versão"), QString()), QStringLiteral("1.2.3.4"));
 
@@ -191,7 +191,7 @@ void TstMainWindow::readsStoredSettings()
     gravarTexto(Secao, QStringLiteral("Serial"), QStringLiteral("COM9"));
     e.releParametros();
     QCOMPARE(e.config().AquisicaoFC, true);
-    QCOMPARE(e.protocolo().Protocolo, 3);
+    QCOMPARE(e.avaliacao().protocolo().Protocolo, 3);
     QCOMPARE(e.config().Serial, QStringLiteral("COM7"));
 }
 
@@ -450,7 +450,7 @@ void TstMainWindow::slotToggleOrder()
     QFETCH(int, tipoErgometro);
     QFETCH(QStringList, paineis);
     TfrmPrincipal w(opcoesDeTeste());
-    w.estado().protocolo().TipoErgometro = tipoErgometro;
+    w.estado().avaliacao().protocolo().TipoErgometro = tipoErgometro;
     const QStringList slot{"pnCarga", "pnInclinacao", "pnVO2"};
     auto visiveis = [&] {
         QStringList v;
@@ -508,7 +508,7 @@ void TstMainWindow::laboratoryAndEvaluatorBoxes()
     TfrmPrincipal w(opcoesDeTeste());
     auto memoria = [&] {
         return chave == QLatin1String("Laboratorio") ? w.estado().config().Laboratorio
-                                                     : w.estado().config().AvaliadorAtual;
+                                                     : w.estado().avaliacao().AvaliadorAtual;
     };
     // The box is prefilled with the stored value, read again when the command runs.
     Settings::gravarTexto(Settings::Secao, chave, QStringLiteral("ANTIGO"));

@@ -1,12 +1,12 @@
 // The chart settings dialog and the chart viewer with its exports.
-#include "app/messages_recorder.h"
-#include "app/settings.h"
 #include "chart/chart_settings.h"
 #include "chart/ui/exportacao.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "chart/ui/frm_visu_grafico.h"
 #include "chart/ui/imagem_grafico.h"
 #include "chart_fixtures.h"
+#include "core/settings.h"
+#include "support/messages_recorder.h"
 
 #include <QApplication>
 #include <QCheckBox>

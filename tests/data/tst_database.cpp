@@ -1,6 +1,6 @@
 // The database file, the data module's row operations and the evaluation save.
-#include "app/messages_recorder.h"
 #include "data/data_module.h"
+#include "support/messages_recorder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

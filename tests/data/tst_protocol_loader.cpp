@@ -1,7 +1,7 @@
 // Loading a stored protocol into the protocol record.
-#include "app/messages_recorder.h"
 #include "data/data_module.h"
 #include "data/protocol_loader.h"
+#include "support/messages_recorder.h"
 
 #include <QSqlQuery>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // The record filter of the evaluation view and its criteria list.
-#include "app/messages_recorder.h"
 #include "data/data_module.h"
 #include "data/record_filter.h"
+#include "support/messages_recorder.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The status poller's tick against the in-process simulator, run directly on the test thread.
 // Pauses are recorded instead of slept; reads wait their real time-outs where a device is silent.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "device/poller.h"
 #include "device/sim/simulated_device.h"
 

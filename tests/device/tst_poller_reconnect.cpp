@@ -1,10 +1,10 @@
 // Re-connection after the two communication commands: the device-thread steps on DeviceLinks,
 // and the window flow with the question about automatic heart-rate acquisition.
-#include "app/messages_recorder.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "device/device_thread.h"
 #include "device/reconnect.h"
 #include "device/sim/simulated_device.h"
+#include "support/messages_recorder.h"
 
 #include <QFile>
 #include <QStandardPaths>

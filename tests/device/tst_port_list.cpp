@@ -1,5 +1,5 @@
 // The list of serial ports: machine ports, ports announced by ventrix-sim, in-process ports.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "device/port_list.h"
 #include "device/serial_link.h"
 

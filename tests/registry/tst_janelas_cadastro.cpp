@@ -1,11 +1,12 @@
 // Person and group windows over a real database: the record dialogs' checks and writes, codes of
 // new rows, refused deletes, group 0, the grid keys and the search.
-#include "app/messages_recorder.h"
-#include "fixture_registro.h"
 #include "registry/cadastros.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
+#include "support/base_temporaria.h"
+#include "support/messages_recorder.h"
+#include "support/quando_abrir.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,10 @@
 // The protocol editor window and the protocol registry over a real database.
-#include "app/messages_recorder.h"
-#include "fixture_registro.h"
 #include "registry/cadastros.h"
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_novo_protocolo.h"
+#include "support/base_temporaria.h"
+#include "support/messages_recorder.h"
+#include "support/quando_abrir.h"
 
 #include <QComboBox>
 #include <QLabel>

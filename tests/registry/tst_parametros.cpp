@@ -1,11 +1,12 @@
 // The system parameters dialog: what it shows from the store, the protocol lists kept in step,
 // "Novo Protocolo...", the calibration-index field, "&Confirmar" and "C&ancelar".
-#include "app/messages_recorder.h"
-#include "app/settings.h"
-#include "fixture_registro.h"
+#include "core/settings.h"
 #include "registry/parametros.h"
 #include "registry/ui/frm_novo_protocolo.h"
 #include "registry/ui/frm_parametros.h"
+#include "support/base_temporaria.h"
+#include "support/messages_recorder.h"
+#include "support/quando_abrir.h"
 
 #include <QComboBox>
 #include <QLineEdit>

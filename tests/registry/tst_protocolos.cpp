@@ -1,7 +1,7 @@
 // The protocol editor's rules: stage generation, limits, field checks, navigation and the values
 // a protocol is saved with.
-#include "app/messages_recorder.h"
 #include "registry/editor_protocolo.h"
+#include "support/messages_recorder.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 // automatic heart rate from the simulated beats, ventilation in the calibration of the
 // settings, the threshold), the refused arguments that store nothing, and a re-analysis of the
 // stored evaluation that reproduces it.
+#include "core/format.h"
 #include "data/data_module.h"
-#include "data/format.h"
 #include "device/packets.h"
 #include "device/sim/device_model.h"
 #include "device/sim/simulated_device.h"

@@ -1,6 +1,6 @@
 // The countdown before a test and the stage-change warning: their display, beeps and ends, and
 // the two windows that run them.
-#include "app/messages_recorder.h"
+#include "support/messages_recorder.h"
 #include "testrun/run_contagem.h"
 #include "testrun/ui/inicio.h"
 #include "testrun/ui/sons.h"

@@ -1,10 +1,10 @@
 // Analysis and saving with their windows: the test-type question, the two warnings, the save in
 // one transaction with the confirmation, cancelling, the repeated save after a key violation and
 // the re-analysis of a stored evaluation.
-#include "app/messages_recorder.h"
-#include "app/program_state.h"
-#include "fixture_ui_teste.h"
+#include "support/base_temporaria.h"
+#include "support/messages_recorder.h"
 #include "support_teste.h"
+#include "testrun/avaliacao_corrente.h"
 #include "testrun/ui/gravacao_avaliacao.h"
 #include "testrun/ui/prog_bar.h"
 
@@ -52,14 +52,14 @@ class TestUiGravacao : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<BaseTesteUi> base;
-    std::unique_ptr<EstadoPrograma> estado;
+    std::unique_ptr<BaseTemporaria> base;
+    std::unique_ptr<AvaliacaoCorrente> avaliacao;
     QList<std::optional<bool>> respostas; // answers to the test-type question, first first
     int perguntas = 0;
 
     std::unique_ptr<GravacaoAvaliacao> gravacao()
     {
-        auto g = std::make_unique<GravacaoAvaliacao>(*base->dm, *estado, nullptr);
+        auto g = std::make_unique<GravacaoAvaliacao>(*base->dm, *avaliacao, nullptr);
         g->perguntarTipo = [this](QWidget *) -> std::optional<bool> {
             ++perguntas;
             return respostas.isEmpty() ? std::optional<bool>(true) : respostas.takeFirst();
@@ -77,16 +77,16 @@ class TestUiGravacao : public QObject
 private slots:
     void init()
     {
-        base = std::make_unique<BaseTesteUi>();
-        estado = std::make_unique<EstadoPrograma>();
-        estado->protocolo() = ProtocoloEstagios(1, "watts", 60, {50, 100, 150}, 1);
-        PreencherTeste(estado->dados());
+        base = std::make_unique<BaseTemporaria>();
+        avaliacao = std::make_unique<AvaliacaoCorrente>();
+        avaliacao->protocolo() = ProtocoloEstagios(1, "watts", 60, {50, 100, 150}, 1);
+        PreencherTeste(avaliacao->dados());
         respostas.clear();
         perguntas = 0;
     }
     void cleanup()
     {
-        estado.reset();
+        avaliacao.reset();
         base.reset();
     }
 
@@ -114,16 +114,16 @@ private slots:
         QVERIFY(rec.messages.isEmpty());
         QVERIFY(!base->dm->avaliacao(1));
         QVERIFY(base->dm->amostras(1).isEmpty());
-        QVERIFY(!estado->RepetirGravacao);
+        QVERIFY(!avaliacao->RepetirGravacao);
     }
 
     void submaximoIrregularAvisaECalculaComoMaximo()
     {
         MessagesRecorder rec;
-        PreencherTeste(estado->dados(), {2, 6, 6}); // 50 W for only two samples
+        PreencherTeste(avaliacao->dados(), {2, 6, 6}); // 50 W for only two samples
         // The heart rate reaches beyond the prediction too: both warnings, in this order.
         for (int i = 1; i <= 14; ++i)
-            estado->dados().Amostras[i].FC = quint16(150 + 3 * i);
+            avaliacao->dados().Amostras[i].FC = quint16(150 + 3 * i);
         respostas << false;
         QVERIFY(gravacao()->executar(Entrada()));
         QCOMPARE(rec.count(MessageKind::Warning), 2);
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(perguntas, 2); // the whole run, dialog included, once more
         QCOMPARE(rec.count(MessageKind::Information), 1);
         QCOMPARE(rec.count(MessageKind::Error), 0);
-        QVERIFY(!estado->RepetirGravacao);
+        QVERIFY(!avaliacao->RepetirGravacao);
         QCOMPARE(base->dm->amostras(1).size(), 18);
         QCOMPARE(base->dm->amostras(1).first().TempoTotal, 10);
         QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
@@ -156,10 +156,10 @@ private slots:
     {
         MessagesRecorder rec;
         QVERIFY(gravacao()->executar(Entrada()));
-        TDados &d = estado->dados();
+        TDados &d = avaliacao->dados();
         d.NumAmostras = 12; // the stored evaluation was cut in the editor
         d.Amostras[1].FC = 90;
-        estado->ModoEdicao = true;
+        avaliacao->ModoEdicao = true;
         respostas << false;
         QVERIFY(gravacao()->executar(Entrada()));
         QCOMPARE(base->dm->todasAvaliacoes().size(), 1);

@@ -1,7 +1,7 @@
 // The heart-rate threshold editor: its table and write-back with the load conversions, the
 // pointer read-out, the threshold choice by chart click and row double-click, edit mode, row
 // deletion, and the checks and questions of "&Confirmar" and "C&ancelar".
-#include "app/messages_recorder.h"
+#include "support/messages_recorder.h"
 #include "support_teste.h"
 #include "testrun/run_tabela_limiar.h"
 #include "testrun/ui/fc_limiar.h"

@@ -1,9 +1,9 @@
 // The new-evaluation dialog: the field rules, the order of the start checks, the person and
 // group lists and their lookups, the protocol load, the commands and "Manter dados".
-#include "app/messages_recorder.h"
-#include "fixture_ui_teste.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
+#include "support/base_temporaria.h"
+#include "support/messages_recorder.h"
 #include "support_teste.h"
 #include "testrun/run_nova_avaliacao.h"
 #include "testrun/ui/nova_avaliacao.h"
@@ -55,7 +55,7 @@ class TestUiNovaAvaliacao : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<BaseTesteUi> base;
+    std::unique_ptr<BaseTemporaria> base;
     std::unique_ptr<TDados> dados;
     TProtocolo protocolo;
 
@@ -67,7 +67,7 @@ class TestUiNovaAvaliacao : public QObject
 private slots:
     void init()
     {
-        base = std::make_unique<BaseTesteUi>();
+        base = std::make_unique<BaseTemporaria>();
         dados = std::make_unique<TDados>();
         protocolo = TProtocolo{};
         const QDate hoje = QDate::currentDate();

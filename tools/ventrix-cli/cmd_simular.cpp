@@ -2,8 +2,8 @@
 // with automatic heart rate and the sampling period and calibration index of the settings, then
 // analysed and stored as a new evaluation (testrun/simulacao.h). Prints the new evaluation's
 // number; the analysis's warnings go to the error output.
-#include "app/settings.h"
 #include "cli.h"
+#include "core/settings.h"
 #include "data/data_module.h"
 #include "testrun/aquisicao.h"
 #include "testrun/simulacao.h"

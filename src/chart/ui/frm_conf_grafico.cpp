@@ -1,7 +1,7 @@
 #include "chart/ui/frm_conf_grafico.h"
 
-#include "app/ui/base/dialog_style.h"
 #include "chart/chart_settings.h"
+#include "widgets/dialog_style.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "chart/ui/frm_visu_grafico.h"
 
-#include "app/messages.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
 #include "chart/descriptions.h"
 #include "chart/ui/exportacao.h"
 #include "chart/ui/imagem_grafico.h"
+#include "core/messages.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "registry/ui/entrada.h"
 
-#include "app/ui/base/caption_strip.h"
+#include "widgets/caption_strip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 #include "registry/ui/frm_cadastro.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
+#include "core/messages.h"
 #include "registry/cadastros.h"
+#include "widgets/dialog_style.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

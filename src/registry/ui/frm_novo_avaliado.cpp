@@ -1,9 +1,9 @@
 #include "registry/ui/frm_novo_avaliado.h"
 
-#include "app/ui/base/dialog_style.h"
-#include "data/format.h"
+#include "core/format.h"
 #include "registry/cadastros.h"
 #include "registry/ui/entrada.h"
+#include "widgets/dialog_style.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

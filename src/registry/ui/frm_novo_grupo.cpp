@@ -1,8 +1,8 @@
 #include "registry/ui/frm_novo_grupo.h"
 
-#include "app/ui/base/dialog_style.h"
 #include "registry/cadastros.h"
 #include "registry/ui/entrada.h"
+#include "widgets/dialog_style.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

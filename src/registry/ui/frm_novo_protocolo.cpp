@@ -1,9 +1,9 @@
 #include "registry/ui/frm_novo_protocolo.h"
 
-#include "app/messages.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
+#include "core/messages.h"
 #include "registry/ui/entrada.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -1,11 +1,11 @@
 #include "registry/ui/frm_parametros.h"
 
-#include "app/messages.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_novo_protocolo.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -1,13 +1,11 @@
 #include "testrun/ui/controlador_teste.h"
 
-#include "app/messages.h"
-#include "app/program_state.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/main_window_iface.h"
 #include "chart/descriptions.h"
+#include "core/format.h"
+#include "core/messages.h"
 #include "data/data_module.h"
-#include "data/format.h"
 #include "device/device_thread.h"
+#include "testrun/avaliacao_corrente.h"
 #include "testrun/formulas.h"
 #include "testrun/passo_aquisicao.h"
 #include "testrun/run_headless.h" // the start's messages for a missing device
@@ -19,6 +17,8 @@
 #include "testrun/ui/nova_avaliacao.h"
 #include "testrun/ui/tempo_intervalo.h"
 #include "testrun/ui/tempo_regressivo.h"
+#include "widgets/caption_strip.h"
+#include "widgets/main_window_iface.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -43,8 +43,8 @@ ControladorTeste::ControladorTeste(JanelaPrincipal &janela, QObject *parent)
 
 ControladorTeste::ControladorTeste(JanelaPrincipal &janela, Opcoes opcoes, QObject *parent)
     : QObject(parent), m_janela(janela), m_opcoes(opcoes), m_grafico(std::make_unique<TGrafico>()),
-      m_aquisicao(std::make_unique<Aquisicao>(janela.estado().dados(), janela.estado().protocolo(),
-                                              m_estadoTeste))
+      m_aquisicao(std::make_unique<Aquisicao>(janela.avaliacao().dados(),
+                                              janela.avaliacao().protocolo(), m_estadoTeste))
 {
     m_entradaManual = new EntradaFCManual(m_janela.display(), *m_aquisicao, this);
 }
@@ -68,14 +68,14 @@ void ControladorTeste::IniciarTeste()
 {
     if (m_fase != Fase::Ocioso)
         return;
-    EstadoPrograma &estado = m_janela.estado();
-    TDados &dados = estado.dados();
+    AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    TDados &dados = avaliacao.dados();
     QWidget *principal = m_janela.janela();
 
     m_janela.EnableDevicePolling(false);
     LimparDados(dados, 3, 0, MaxAmostras);
     {
-        TfrmNovaAvaliacao dlg(m_janela.dm(), dados, estado.protocolo(), principal);
+        TfrmNovaAvaliacao dlg(m_janela.dm(), dados, avaliacao.protocolo(), principal);
         // The parameters change the acquisition mode and the protocol of the main window too.
         auto parametros = dlg.comandos().parametros;
         dlg.comandos().parametros = [this, parametros](QWidget *pai) {
@@ -85,7 +85,7 @@ void ControladorTeste::IniciarTeste()
         };
         dados.Avaliacao = m_janela.dm().proximaAvaliacao();
         dados.Data = deDataHora(QDateTime::currentDateTime());
-        dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, estado.config().AvaliadorAtual);
+        dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, avaliacao.AvaliadorAtual);
         dlg.restaurarDadosMantidos(LerDadosMantidos()); // ticks "Manter dados" as stored
 
         if (dlg.exec() != QDialog::Accepted) {
@@ -93,7 +93,7 @@ void ControladorTeste::IniciarTeste()
             return;
         }
         const CamposNovaAvaliacao campos = dlg.campos();
-        estado.config().AvaliadorAtual = campos.avaliador;
+        avaliacao.AvaliadorAtual = campos.avaliador;
         m_estadoTeste.AvaliadorAtual = campos.avaliador;
         GravarCamposConfirmados(campos);
         CopiarCamposParaDados(campos, dados);
@@ -165,7 +165,7 @@ void ControladorTeste::IniciarTeste()
 
     // The heart-rate display starts from the resting heart rate.
     m_entradaManual->confirmarValor(dados.FCRepouso);
-    const TProtocolo &protocolo = estado.protocolo();
+    const TProtocolo &protocolo = avaliacao.protocolo();
     const TEstagio &primeiro = protocolo.Estagios[1];
     definirTexto(
         m_janela.display().instCarga,
@@ -177,7 +177,7 @@ void ControladorTeste::IniciarTeste()
 
 void ControladorTeste::PrepararTeste()
 {
-    TDados &dados = m_janela.estado().dados();
+    TDados &dados = m_janela.avaliacao().dados();
     m_parametros = LerParametrosTeste();
     ::PrepararTeste(m_estadoTeste, m_parametros, dados);
     DescreverGraficoAoVivo(*m_grafico,
@@ -186,7 +186,7 @@ void ControladorTeste::PrepararTeste()
                                          m_parametros.GraficoVO2});
     m_entradaManual->mostrarControles(!m_estadoTeste.AquisicaoFC);
     if (FaixaTitulo *lbCarga = m_janela.display().lbCarga)
-        lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.estado().protocolo().UnidCarga +
+        lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.avaliacao().protocolo().UnidCarga +
                            QLatin1Char(')'));
 }
 
@@ -227,7 +227,7 @@ void ControladorTeste::desenharGrafico(int rounding)
         imagem = QImage(tamanho, QImage::Format_ARGB32);
         imagem.fill(Qt::white);
     }
-    DrawChart(imagem, 1, 1, rounding, *m_grafico, m_janela.estado().dados());
+    DrawChart(imagem, 1, 1, rounding, *m_grafico, m_janela.avaliacao().dados());
     d.imGrafico->setPixmap(QPixmap::fromImage(imagem));
 }
 
@@ -283,7 +283,7 @@ void ControladorTeste::aoSegundo(int pulsos)
 
 void ControladorTeste::aplicarAmostra(const AmostraFechada &f)
 {
-    const TDados &dados = m_janela.estado().dados();
+    const TDados &dados = m_janela.avaliacao().dados();
     const TAmostra &a = dados.Amostras[f.numero];
     const DisplayPrincipal &d = m_janela.display();
 
@@ -377,19 +377,19 @@ void ControladorTeste::EncerrarTeste()
     if (m_tempoIntervalo)
         m_tempoIntervalo->encerrar();
     // The device side follows the acquisition mode of the main window again.
-    m_janela.dispositivos().setAquisicaoFC(m_janela.estado().config().AquisicaoFC);
+    m_janela.dispositivos().setAquisicaoFC(m_janela.aquisicaoFC());
 
-    EstadoPrograma &estado = m_janela.estado();
-    if (estado.dados().NumAmostras > 0) {
-        TfrmFCLimiar editor(estado.dados(), estado.protocolo(), m_estadoTeste.TempoAmostragem,
+    AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    if (avaliacao.dados().NumAmostras > 0) {
+        TfrmFCLimiar editor(avaliacao.dados(), avaliacao.protocolo(), m_estadoTeste.TempoAmostragem,
                             principal);
         if (editor.exec() == QDialog::Accepted) {
             EntradaAnalise entrada;
             entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
             entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
             entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
-            estado.ModoEdicao = false; // a new test is never the re-analysis of a stored one
-            GravacaoAvaliacao gravacao(m_janela.dm(), estado, principal);
+            avaliacao.ModoEdicao = false; // a new test is never the re-analysis of a stored one
+            GravacaoAvaliacao gravacao(m_janela.dm(), avaliacao, principal);
             gravacao.executarComRepeticao(entrada);
         }
     }

@@ -1,9 +1,9 @@
 #include "testrun/ui/entrada_fc_manual.h"
 
-#include "app/messages.h"
-#include "app/ui/base/main_window_iface.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
 #include "testrun/aquisicao.h"
+#include "widgets/main_window_iface.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

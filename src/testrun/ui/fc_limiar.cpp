@@ -1,11 +1,11 @@
 #include "testrun/ui/fc_limiar.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
 #include "chart/descriptions.h"
 #include "chart/renderer.h"
 #include "chart/ui/imagem_grafico.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "widgets/dialog_style.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "testrun/ui/gravacao_avaliacao.h"
 
-#include "app/messages.h"
-#include "app/program_state.h"
+#include "core/messages.h"
 #include "data/data_module.h"
+#include "testrun/avaliacao_corrente.h"
 #include "testrun/linha_avaliacao.h"
 #include "testrun/ui/prog_bar.h"
 #include "testrun/ui/tipo_teste.h"
@@ -12,8 +12,8 @@
 #include <QThread>
 #include <cmath>
 
-GravacaoAvaliacao::GravacaoAvaliacao(TfrmDM &dm, EstadoPrograma &estado, QWidget *parent)
-    : perguntarTipo(&TfrmTipoTeste::perguntar), m_dm(dm), m_estado(estado), m_parent(parent)
+GravacaoAvaliacao::GravacaoAvaliacao(TfrmDM &dm, AvaliacaoCorrente &avaliacao, QWidget *parent)
+    : perguntarTipo(&TfrmTipoTeste::perguntar), m_dm(dm), m_avaliacao(avaliacao), m_parent(parent)
 {
 }
 
@@ -44,13 +44,13 @@ void GravacaoAvaliacao::fecharProgresso()
 
 bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
 {
-    TDados &dados = m_estado.dados();
-    const TProtocolo &protocolo = m_estado.protocolo();
+    TDados &dados = m_avaliacao.dados();
+    const TProtocolo &protocolo = m_avaliacao.protocolo();
 
     const std::optional<bool> maximo = perguntarTipo(m_parent);
     if (!maximo) {
         fecharProgresso();
-        m_estado.RepetirGravacao = false;
+        m_avaliacao.RepetirGravacao = false;
         return false;
     }
     entrada.maximo = *maximo;
@@ -59,11 +59,12 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
         Messages::warning(aviso, m_parent);
 
     // A repeated save keeps the progress window of the first run.
-    m_estado.RepetirGravacao = false;
+    m_avaliacao.RepetirGravacao = false;
     progresso(10);
 
     const int n = dados.NumAmostras;
-    const ModoGravacao modo = m_estado.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
+    const ModoGravacao modo =
+        m_avaliacao.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
     const ResultadoGravacao gravacao =
         GravarAvaliacaoAnalisada(m_dm, dados, protocolo, resultado, modo, [&](int i) {
             progresso(int(std::nearbyint(i * 100.0 / std::max(n, 1))) - 10);
@@ -77,12 +78,12 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
         Messages::information(MensagemAvaliacaoSalva(dados.Avaliacao), m_parent);
         return true;
     case ResultadoGravacao::ViolacaoChave:
-        m_estado.RepetirGravacao = true;
+        m_avaliacao.RepetirGravacao = true;
         // Sample rows of this number were left behind: after a new test they belong to no
         // stored evaluation (its number is the highest + 1), so they go. A re-analysis replaces
         // its own rows and never removes other evaluations.
-        if (!m_estado.ModoEdicao && !m_dm.RecuperarAvaliacao(dados.Avaliacao)) {
-            m_estado.RepetirGravacao = false;
+        if (!m_avaliacao.ModoEdicao && !m_dm.RecuperarAvaliacao(dados.Avaliacao)) {
+            m_avaliacao.RepetirGravacao = false;
             fecharProgresso();
             Messages::error(m_dm.ultimoErro(), m_parent);
         }
@@ -99,12 +100,12 @@ bool GravacaoAvaliacao::executarComRepeticao(const EntradaAnalise &entrada)
 {
     if (executar(entrada))
         return true;
-    if (!m_estado.RepetirGravacao)
+    if (!m_avaliacao.RepetirGravacao)
         return false;
     const bool ok = executar(entrada);
-    if (m_estado.RepetirGravacao) {
+    if (m_avaliacao.RepetirGravacao) {
         // The repair did not help: nothing was stored; say so instead of leaving it silent.
-        m_estado.RepetirGravacao = false;
+        m_avaliacao.RepetirGravacao = false;
         fecharProgresso();
         Messages::error(m_dm.ultimoErro(), m_parent);
     }

@@ -4,9 +4,9 @@
 // transaction with the progress window "Salvando..." and confirms the save.
 //
 // Used after a test (the threshold editor closed with OK) and when a stored evaluation is
-// analysed again (estado.ModoEdicao: its sample rows are replaced and its row updated). A save
+// analysed again (avaliacao.ModoEdicao: its sample rows are replaced and its row updated). A save
 // that meets stored sample rows of the same number (a key violation) sets
-// estado.RepetirGravacao: after a new test those rows are removed (RecuperarAvaliacao) and the
+// avaliacao.RepetirGravacao: after a new test those rows are removed (RecuperarAvaliacao) and the
 // whole run, dialog included, is repeated once, reusing the open progress window.
 #include "testrun/analise.h"
 
@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class EstadoPrograma;
+class AvaliacaoCorrente;
 class QWidget;
 class TfrmDM;
 class TfrmProgBar;
@@ -22,7 +22,7 @@ class TfrmProgBar;
 class GravacaoAvaliacao
 {
 public:
-    GravacaoAvaliacao(TfrmDM &dm, EstadoPrograma &estado, QWidget *parent);
+    GravacaoAvaliacao(TfrmDM &dm, AvaliacaoCorrente &avaliacao, QWidget *parent);
     ~GravacaoAvaliacao(); // a progress window still open goes with it
     GravacaoAvaliacao(const GravacaoAvaliacao &) = delete;
     GravacaoAvaliacao &operator=(const GravacaoAvaliacao &) = delete;
@@ -33,7 +33,7 @@ public:
 
     // One run. True when the evaluation was stored. `entrada.maximo` is replaced by the answer.
     bool executar(EntradaAnalise entrada);
-    // The run, and once more when it left estado.RepetirGravacao set.
+    // The run, and once more when it left avaliacao.RepetirGravacao set.
     bool executarComRepeticao(const EntradaAnalise &entrada);
 
 private:
@@ -41,7 +41,7 @@ private:
     void fecharProgresso();
 
     TfrmDM &m_dm;
-    EstadoPrograma &m_estado;
+    AvaliacaoCorrente &m_avaliacao;
     QWidget *m_parent;
     QPointer<TfrmProgBar> m_progresso;
 };

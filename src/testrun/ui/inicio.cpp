@@ -1,8 +1,8 @@
 #include "testrun/ui/inicio.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
+#include "core/messages.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

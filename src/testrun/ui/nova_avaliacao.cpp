@@ -1,16 +1,16 @@
 #include "testrun/ui/nova_avaliacao.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
 #include "chart/ui/frm_conf_grafico.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
 #include "registry/cadastros.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
 #include "registry/ui/frm_parametros.h"
 #include "testrun/idade.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "testrun/ui/prog_bar.h"
 
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "testrun/ui/tempo_intervalo.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
-#include "data/format.h"
+#include "core/format.h"
+#include "core/messages.h"
 #include "testrun/run_contagem.h"
 #include "testrun/ui/sons.h"
+#include "widgets/dialog_style.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

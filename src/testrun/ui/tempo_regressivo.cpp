@@ -1,9 +1,9 @@
 #include "testrun/ui/tempo_regressivo.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
+#include "core/messages.h"
 #include "testrun/run_contagem.h"
 #include "testrun/ui/sons.h"
+#include "widgets/dialog_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

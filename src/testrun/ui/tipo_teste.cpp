@@ -1,8 +1,8 @@
 #include "testrun/ui/tipo_teste.h"
 
-#include "app/messages.h"
-#include "app/ui/base/dialog_style.h"
+#include "core/messages.h"
 #include "testrun/analise.h"
+#include "widgets/dialog_style.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

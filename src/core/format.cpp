@@ -1,6 +1,6 @@
-#include "data/format.h"
+#include "core/format.h"
 
-#include "data/records.h"
+#include "core/data_hora.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
-#include "app/ui/main_window.h"
+#include "app/main_window.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_cad_protocolos.h"

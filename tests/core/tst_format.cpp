@@ -1,5 +1,5 @@
 // Number, time and date texts with the decimal comma.
-#include "data/format.h"
+#include "core/format.h"
 #include "data/records.h"
 
 #include <QTest>

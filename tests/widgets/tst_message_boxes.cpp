@@ -1,6 +1,6 @@
 // The message boxes that show operator messages: caption, icon and the Sim/Não buttons.
-#include "app/messages.h"
-#include "app/ui/base/message_boxes.h"
+#include "core/messages.h"
+#include "widgets/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/ui/base/main_window_iface.h"
+#include "widgets/main_window_iface.h"
 
-#include "app/ui/base/dialog_style.h"
+#include "widgets/dialog_style.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "app/ui/main_window.h"
+#include "app/main_window.h"
 
-#include "app/messages.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
-#include "app/ui/display_panel.h"
-#include "app/ui/status_panel.h"
+#include "app/display_panel.h"
+#include "app/status_panel.h"
+#include "core/messages.h"
 #include "data/records.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -166,7 +166,7 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     criarDispositivos();
     ligarComandos();
 
-    m_estado.ModoEdicao = false;
+    m_estado.avaliacao().ModoEdicao = false;
     mostrarModoDisplay(ModoDisplay::Carga);
     EnableMainActions(true);
     EnableDevicePolling(true);
@@ -528,7 +528,7 @@ PainelDisplay *TfrmPrincipal::painel(ModoDisplay modo) const
 void TfrmPrincipal::alternarModoDisplay()
 {
     mostrarModoDisplay(
-        proximoModoDisplay(m_estado.modoDisplay, m_estado.protocolo().TipoErgometro));
+        proximoModoDisplay(m_estado.modoDisplay, m_estado.avaliacao().protocolo().TipoErgometro));
 }
 
 void TfrmPrincipal::mostrarModoDisplay(ModoDisplay modo)

@@ -1,14 +1,12 @@
 #pragma once
-// Test fixture of the registry windows: a data module on a temporary folder, a settings store in
-// a temporary folder, and helpers that fill the tables and drive modal dialogs.
+// Test fixture of the window tests: a data module on a temporary data folder and a settings
+// store in a temporary configuration folder, with helpers that fill the tables.
 #include "data/data_module.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-#include <functional>
+#include <QTest>
 #include <memory>
 
 struct BaseTemporaria {
@@ -21,26 +19,35 @@ struct BaseTemporaria {
         dm = std::make_unique<TfrmDM>(dados.path());
     }
 
-    void avaliado(int codigo, const QString &nome, const QString &apelido = QString())
+    void avaliado(int codigo, const QString &nome, const QString &apelido = QString(),
+                  const QDate &nascimento = QDate(1990, 1, 1),
+                  const QString &sexo = QStringLiteral("M"), double altura = 1.8)
     {
         AvaliadoLinha a;
         a.Avaliado = codigo;
         a.NomeAval = nome;
         a.Apelido = apelido;
-        a.Nascimento = QDate(1990, 1, 1);
-        a.Sexo = QStringLiteral("M");
-        a.Altura = 1.8;
+        a.Nascimento = nascimento;
+        a.Sexo = sexo;
+        a.Altura = altura;
         QVERIFY2(dm->inserirAvaliado(a), qPrintable(dm->ultimoErro()));
     }
 
-    void grupo(int codigo, const QString &nome)
+    void grupo(int codigo, const QString &nome, const QString &temporada = QString())
     {
         GrupoLinha g;
         g.Grupo = codigo;
         g.Nome = nome;
+        g.Temporada = temporada;
         QVERIFY2(dm->inserirGrupo(g), qPrintable(dm->ultimoErro()));
     }
 
+    void protocolo(const TProtocolo &p)
+    {
+        QVERIFY2(dm->gravarProtocolo(p), qPrintable(dm->ultimoErro()));
+    }
+
+    // A cycle protocol in watts at 60 rpm with `estagios` stages of 2 minutes, 50 W apart.
     void protocolo(int codigo, const QString &nome, int estagios = 2)
     {
         TProtocolo p;
@@ -54,7 +61,7 @@ struct BaseTemporaria {
         for (int i = 1; i <= estagios; ++i)
             p.Estagios[i] = {2, 2 * i, 50.0 * i, 0, 50, 0, 0};
         p.DuracaoTotal = 2 * estagios;
-        QVERIFY2(dm->gravarProtocolo(p), qPrintable(dm->ultimoErro()));
+        protocolo(p);
     }
 
     // An evaluation (without samples) of that person, group and protocol.
@@ -70,16 +77,3 @@ struct BaseTemporaria {
         QCOMPARE(dm->gravarAvaliacao(dados, linha, ModoGravacao::Nova), ResultadoGravacao::Gravada);
     }
 };
-
-// Runs `acao` on the modal dialog of type D once it shows (the dialog is then closed by the
-// action itself, or rejected when the action leaves it open, so no test can hang).
-template <class D> void quandoAbrir(std::function<void(D *)> acao)
-{
-    QTimer::singleShot(0, [acao] {
-        auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget());
-        QVERIFY2(dlg, "the expected dialog is not showing");
-        acao(dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-}

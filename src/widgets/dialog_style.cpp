@@ -1,4 +1,4 @@
-#include "app/ui/base/dialog_style.h"
+#include "widgets/dialog_style.h"
 
 #include <QEvent>
 #include <QGuiApplication>

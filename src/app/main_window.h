@@ -4,9 +4,9 @@
 // the run-wide state (records, flags, memory copies of the settings), the device thread with
 // both serial links, and the data module.
 #include "app/program_state.h"
-#include "app/ui/base/main_window_iface.h"
 #include "data/data_module.h"
 #include "device/device_thread.h"
+#include "widgets/main_window_iface.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -66,7 +66,9 @@ public:
     void aposParametros() override;
     bool limiarNaoEncontrado() const override;
     bool frequencimetroNaoEncontrado() const override;
-    EstadoPrograma &estado() override { return m_estado; }
+    AvaliacaoCorrente &avaliacao() override { return m_estado.avaliacao(); }
+    bool aquisicaoFC() const override { return m_estado.config().AquisicaoFC; }
+    EstadoPrograma &estado() { return m_estado; }
     TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }
     const DisplayPrincipal &display() const override { return m_display; }

@@ -1,7 +1,7 @@
-#include "app/ui/status_panel.h"
+#include "app/status_panel.h"
 
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 namespace
 {

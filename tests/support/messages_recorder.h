@@ -7,7 +7,7 @@
 //   ... run the code ...
 //   QCOMPARE(rec.count(MessageKind::Error), 1);
 //   QCOMPARE(rec.last().text, QString("..."));
-#include "app/messages.h"
+#include "core/messages.h"
 
 #include <QList>
 

@@ -1,15 +1,15 @@
 #pragma once
 // What the main window offers to the windows and test logic that run inside its commands:
-// switching the main actions and the device poller, its live display widgets, the run-wide
-// state, the data module, the device thread, and the modal-command pattern (poller off, dialog,
-// poller on). The main window (TfrmPrincipal) implements it; windows of the other subsystems
-// receive a reference, so they never depend on the main window's own header.
+// switching the main actions and the device poller, its live display widgets, the current
+// evaluation, the data module, the device thread, and the modal-command pattern (poller off,
+// dialog, poller on). The main window (TfrmPrincipal) implements it; windows of the other
+// subsystems receive a reference, so they never depend on the main window's own header.
 #include <QString>
 #include <utility>
 
 class DeviceThread;
-class EstadoPrograma;
 class FaixaTitulo;
+class AvaliacaoCorrente;
 class QAbstractButton;
 class QDialog;
 class QLabel;
@@ -62,7 +62,10 @@ public:
     virtual bool limiarNaoEncontrado() const = 0;
     virtual bool frequencimetroNaoEncontrado() const = 0;
 
-    virtual EstadoPrograma &estado() = 0;
+    // The current evaluation: records, evaluator and save flags.
+    virtual AvaliacaoCorrente &avaliacao() = 0;
+    // The heart-rate acquisition mode outside a test (memory copy of AquisicaoFC).
+    virtual bool aquisicaoFC() const = 0;
     // The data module with the tables, open for the whole run.
     virtual TfrmDM &dm() = 0;
     // The device thread. Valid for the current command; do not keep it beyond that.

@@ -1,6 +1,6 @@
 // Operator messages without a window layer and through the test recorder.
-#include "app/messages.h"
-#include "app/messages_recorder.h"
+#include "core/messages.h"
+#include "support/messages_recorder.h"
 
 #include <QTemporaryFile>
 #include <QTest>

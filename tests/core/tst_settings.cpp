@@ -1,5 +1,5 @@
 // The per-user settings store, pointed at a temporary configuration folder.
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QFileInfo>

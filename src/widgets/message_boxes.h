@@ -1,5 +1,5 @@
 #pragma once
-// Shows the operator's messages (app/messages.h) in modal message boxes: "Erro" with the
+// Shows the operator's messages (core/messages.h) in modal message boxes: "Erro" with the
 // critical icon, "Atenção" with the warning icon (the question icon and "&Sim"/"&Não" buttons
 // for questions), "Ventrix" with the information icon.
 

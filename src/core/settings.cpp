@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "data/format.h"
+#include "core/format.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/ui/base/picture_store.h"
+#include "widgets/picture_store.h"
 
 #include <QFile>
 #include <QGuiApplication>

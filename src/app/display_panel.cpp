@@ -1,9 +1,9 @@
-#include "app/ui/display_panel.h"
+#include "app/display_panel.h"
 
 #include "app/display_layout.h"
-#include "app/ui/base/caption_strip.h"
-#include "app/ui/base/dialog_style.h"
-#include "app/ui/base/picture_store.h"
+#include "widgets/caption_strip.h"
+#include "widgets/dialog_style.h"
+#include "widgets/picture_store.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "app/ui/base/message_boxes.h"
+#include "widgets/message_boxes.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

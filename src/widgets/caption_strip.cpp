@@ -1,6 +1,6 @@
-#include "app/ui/base/caption_strip.h"
+#include "widgets/caption_strip.h"
 
-#include "app/ui/base/picture_store.h"
+#include "widgets/picture_store.h"
 
 #include <QPainter>
 
