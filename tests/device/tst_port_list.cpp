@@ -46,7 +46,8 @@ class TestPortList : public QObject
              !QFile::setPermissions(standIn, QFile::ReadOwner | QFile::ExeOwner)))
             return false;
         process.start(standIn, {QStringLiteral("60")});
-        return process.waitForStarted(5000);
+        // Still running a moment later: a multi-call sleep would end at once under this name.
+        return process.waitForStarted(5000) && !process.waitForFinished(100);
     }
     static void stop(QProcess &process)
     {
