@@ -514,7 +514,7 @@ bool TfrmDM::AbrirTabelas()
     if (TabelasAbertas)
         return true;
     m_erro = m_db.erro();
-    if (m_db.falha() == Database::Falha::EmUso) {
+    if (m_db.falha() == Database::Falha::EmUso || m_db.falha() == Database::Falha::Trava) {
         Messages::error(m_db.erro());
         return false;
     }

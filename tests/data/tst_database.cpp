@@ -15,6 +15,10 @@
 #include <limits>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace
 {
 QByteArray conteudo(const QString &arquivo)
@@ -115,6 +119,10 @@ private slots:
     void tabelaAusenteNomeadaNaMensagem();
     void pastaImpossivelFalhaASessao();
     void segundoProgramaNaMesmaPastaRecusado();
+    void travaIlegivelOuImpossivel_data();
+    void travaIlegivelOuImpossivel();
+    void arquivoNaoComumRecusadoSemAbrir_data();
+    void arquivoNaoComumRecusadoSemAbrir();
     void grupoZeroRecriadoAoAbrir();
     void gravacaoConfirmadaEstaNoDisco();
     void avaliacaoGravadaVoltaIgual();
@@ -339,6 +347,136 @@ void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
     TfrmDM depois(dir.path());
     QVERIFY(depois.TabelasAbertas);
     QVERIFY(depois.avaliacao(1));
+}
+
+void TstDatabase::travaIlegivelOuImpossivel_data()
+{
+    QTest::addColumn<QString>("trava");  // what is at the lock's path
+    QTest::addColumn<QString>("motivo"); // empty: the folder opens
+    QTest::newRow("empty lock (killed before writing it)") << "empty" << QString();
+    QTest::newRow("garbled lock") << "garbled" << QString();
+    QTest::newRow("folder named like the lock") << "folder"
+                                                << "não é um arquivo comum";
+    QTest::newRow("FIFO named like the lock") << "fifo"
+                                              << "não é um arquivo comum";
+    QTest::newRow("full disk") << "full disk"
+                               << "Não foi possível criar o arquivo de trava";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "Não foi possível criar o arquivo de trava";
+}
+
+void TstDatabase::travaIlegivelOuImpossivel()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, file size limits and folder modes are Unix ones");
+#else
+    QFETCH(QString, trava);
+    QFETCH(QString, motivo);
+    QTemporaryDir dir;
+    {
+        TfrmDM dm(dir.path()); // the database exists; only the lock is in question
+        QVERIFY(dm.TabelasAbertas);
+    }
+    const QString caminho = dir.filePath(BancoDados::NomeTrava);
+    const QByteArray nativo = QFile::encodeName(caminho);
+    std::unique_ptr<LimiteTamanhoArquivo> limite;
+    if (trava == QLatin1String("empty"))
+        escrever(caminho, QByteArray());
+    else if (trava == QLatin1String("garbled"))
+        escrever(caminho, QByteArray("\x01\x02zz\n"));
+    else if (trava == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(BancoDados::NomeTrava));
+    else if (trava == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(nativo.constData(), 0600), 0);
+    else if (trava == QLatin1String("full disk"))
+        limite = std::make_unique<LimiteTamanhoArquivo>(0);
+    else if (trava == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (QFile f(dir.filePath(QStringLiteral("sonda"))); f.open(QIODevice::WriteOnly)) {
+            f.remove();
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user writes into read-only folders (root)");
+        }
+    }
+
+    MessagesRecorder rec;
+    bool abertas = false;
+    Database::Falha falha = Database::Falha::Nenhuma;
+    {
+        TfrmDM dm(dir.path());
+        limite.reset();
+        abertas = dm.TabelasAbertas;
+        falha = dm.database().falha();
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (motivo.isEmpty()) {
+        QVERIFY2(abertas, qPrintable(rec.texts().join('\n')));
+        QVERIFY(rec.messages.isEmpty());
+        QVERIFY(!QFile::exists(caminho)); // released on close
+        return;
+    }
+    QVERIFY(!abertas);
+    QCOMPARE(falha, Database::Falha::Trava);
+    QCOMPARE(rec.messages.size(), 1);
+    QCOMPARE(rec.last().kind, MessageKind::Error);
+    QVERIFY2(rec.last().text.contains(motivo), qPrintable(rec.last().text));
+    QVERIFY(rec.last().text.contains(QDir::toNativeSeparators(caminho)));
+    QVERIFY(!rec.last().text.contains(QStringLiteral("em uso")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{BancoDados::NomeArquivo}); // no probe left behind
+#endif
+}
+
+void TstDatabase::arquivoNaoComumRecusadoSemAbrir_data()
+{
+    QTest::addColumn<QString>("nome"); // ventrix.db or its journal
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("folder") << "ventrix.db"
+                            << "folder";
+    QTest::newRow("FIFO") << "ventrix.db"
+                          << "fifo";
+    QTest::newRow("device") << "ventrix.db"
+                            << "device";
+    QTest::newRow("FIFO journal") << "ventrix.db-journal"
+                                  << "fifo";
+}
+
+void TstDatabase::arquivoNaoComumRecusadoSemAbrir()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and /dev/null are Unix ones");
+#else
+    QFETCH(QString, nome);
+    QFETCH(QString, tipo);
+    QTemporaryDir dir;
+    if (nome != BancoDados::NomeArquivo) {
+        TfrmDM dm(dir.path());
+        QVERIFY(dm.TabelasAbertas);
+    }
+    const QString caminho = dir.filePath(nome);
+    if (tipo == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(nome));
+    else if (tipo == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), caminho));
+    const QStringList antes =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    MessagesRecorder rec;
+    {
+        TfrmDM dm(dir.path()); // returns: nothing waits on the FIFO
+        QVERIFY(!dm.TabelasAbertas);
+        QVERIFY2(dm.ultimoErro().contains(QStringLiteral("não é um arquivo comum")),
+                 qPrintable(dm.ultimoErro()));
+        QVERIFY(dm.ultimoErro().contains(QDir::toNativeSeparators(caminho)));
+    }
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             antes);
+#endif
 }
 
 void TstDatabase::grupoZeroRecriadoAoAbrir()
