@@ -1,6 +1,7 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "core/messages.h"
 #include "data/database.h"
 #include "widgets/message_boxes.h"
 #include "widgets/picture_store.h"
@@ -27,11 +28,15 @@ int main(int argc, char *argv[])
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducaoQt);
 
-    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
-    if (!instancia.primeira())
-        return 0; // the running copy comes to the front
-
     installMessageBoxes();
+
+    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
+    if (!instancia.primeira()) {
+        if (instancia.erro().isEmpty())
+            return 0; // the running copy comes to the front
+        Messages::error(instancia.erro());
+        return 1;
+    }
 
     TfrmPrincipal janela;
     if (!janela.iniciado())
