@@ -3,6 +3,7 @@
 #include "app/display_panel.h"
 #include "app/status_panel.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "data/records.h"
 #include "widgets/caption_strip.h"
 #include "widgets/dialog_style.h"
@@ -163,7 +164,7 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     setWindowTitle(tituloComVersao(versao));
     m_estado.carregarConfiguracaoInicial(versao);
 
-    criarDispositivos();
+    criarDispositivos(DeviceSettings::fromStore());
     ligarComandos();
 
     m_estado.avaliacao().ModoEdicao = false;
@@ -427,14 +428,10 @@ void TfrmPrincipal::criarAreaCentral()
     m_display.imGrafico = imagem;
 }
 
-void TfrmPrincipal::criarDispositivos()
+void TfrmPrincipal::criarDispositivos(const DeviceSettings &settings)
 {
     DeviceThread::Options o = m_opcoes.dispositivos;
-    const ConfiguracaoPrincipal &c = m_estado.config();
-    o.settings.Serial = c.Serial;
-    o.settings.Serial2 = c.Serial2;
-    o.settings.HardwareType = c.HardwareLimiar;
-    o.settings.AquisicaoFC = c.AquisicaoFC;
+    o.settings = settings;
     m_dispositivos = std::make_unique<DeviceThread>(std::move(o));
     connect(m_dispositivos.get(), &DeviceThread::statusChanged, this,
             &TfrmPrincipal::aoMudarStatus);
@@ -503,11 +500,6 @@ void TfrmPrincipal::aoMudarStatus(const DeviceStatus &status)
 {
     m_statusLimiar->mostrar(status.interfacePictures);
     m_statusFC->mostrar(status.receiverPictures);
-    // The scan may have found a device on another port: keep the memory copies in step.
-    ConfiguracaoPrincipal &c = m_estado.config();
-    c.Serial = status.settings.Serial;
-    c.Serial2 = status.settings.Serial2;
-    c.HardwareLimiar = status.settings.HardwareType;
 }
 
 // --- display column ---------------------------------------------------------------------------
@@ -611,7 +603,7 @@ void TfrmPrincipal::executarTesteSensor(const std::function<void()> &dialogo)
 void TfrmPrincipal::aposParametros()
 {
     m_estado.releParametros();
-    m_dispositivos->setAquisicaoFC(m_estado.config().AquisicaoFC);
+    m_dispositivos->setAquisicaoFC(Settings::lerAquisicaoFC(Settings::AquisicaoFCPrograma));
 }
 
 void TfrmPrincipal::SimuladorClick(bool ligado)
@@ -620,8 +612,9 @@ void TfrmPrincipal::SimuladorClick(bool ligado)
     // Start the device side afresh, so the ports of the new mode are scanned at once rather
     // than after the longer interval the poller uses while no device answers.
     const bool polling = m_dispositivos->pollingEnabled();
+    const DeviceSettings settings = m_dispositivos->status().settings;
     m_dispositivos->shutdown();
-    criarDispositivos();
+    criarDispositivos(settings);
     m_dispositivos->setPollingEnabled(polling);
 }
 

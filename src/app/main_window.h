@@ -45,7 +45,7 @@ public:
     struct Opcoes {
         // Data folder of the tables; empty: the program's own one.
         QString pastaDados;
-        // Device side; the port settings are replaced by the memory copies read at start.
+        // Device side; its settings are read from the store at start.
         DeviceThread::Options dispositivos;
     };
 
@@ -67,7 +67,6 @@ public:
     bool limiarNaoEncontrado() const override;
     bool frequencimetroNaoEncontrado() const override;
     AvaliacaoCorrente &avaliacao() override { return m_estado.avaliacao(); }
-    bool aquisicaoFC() const override { return m_estado.config().AquisicaoFC; }
     EstadoPrograma &estado() { return m_estado; }
     TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }
@@ -106,7 +105,7 @@ private:
     void criarMenus();
     void criarToolbar();
     void criarAreaCentral();
-    void criarDispositivos();
+    void criarDispositivos(const DeviceSettings &settings);
     void ligarComandos(); // main_commands.cpp: every command of the window in one place
     void aplicarLayoutColuna();
     void atualizarMenuFechar();

@@ -1,55 +1,49 @@
 #include "app/program_state.h"
 
-using namespace Settings;
+#include "core/settings.h"
 
 void EstadoPrograma::carregarConfiguracaoInicial(const QString &versao)
 {
-    gravarTexto(Secao, Nome::Versao, versao);
-    m_config.Laboratorio = lerTexto(Secao, Nome::Laboratorio, QString());
-    m_avaliacao.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
-    m_config.HardwareLimiar =
-        static_cast<quint8>(lerInteiro(Secao, Nome::HardwareLimiar, Padrao::HardwareLimiar));
-    m_config.Serial = lerTexto(Secao, Nome::Serial, Padrao::SerialInicio);
-    m_config.Serial2 = lerTexto(Secao, Nome::Serial2, Padrao::Serial2Inicio);
-    m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
-    m_avaliacao.protocolo().Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
-    m_config.Simulador = lerBooleano(Secao, Nome::Simulador, false);
+    Settings::gravarVersao(versao);
+    m_config.Laboratorio = Settings::lerLaboratorio();
+    m_avaliacao.AvaliadorAtual = Settings::lerAvaliador();
+    m_avaliacao.protocolo().Protocolo = Settings::lerProtocolo(Settings::ProtocoloInicio);
+    m_config.Simulador = Settings::lerSimulador();
 }
 
 void EstadoPrograma::releParametros()
 {
-    m_config.AquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, Padrao::AquisicaoFCInicio);
-    m_avaliacao.protocolo().Protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloInicio);
+    m_avaliacao.protocolo().Protocolo = Settings::lerProtocolo(Settings::ProtocoloInicio);
 }
 
 QString EstadoPrograma::lerLaboratorio()
 {
-    m_config.Laboratorio = lerTexto(Secao, Nome::Laboratorio, QString());
+    m_config.Laboratorio = Settings::lerLaboratorio();
     return m_config.Laboratorio;
 }
 
 void EstadoPrograma::gravarLaboratorio(const QString &nome)
 {
     m_config.Laboratorio = nome;
-    gravarTexto(Secao, Nome::Laboratorio, nome);
+    Settings::gravarLaboratorio(nome);
 }
 
 QString EstadoPrograma::lerAvaliador()
 {
-    m_avaliacao.AvaliadorAtual = lerTexto(Secao, Nome::Avaliador, QString());
+    m_avaliacao.AvaliadorAtual = Settings::lerAvaliador();
     return m_avaliacao.AvaliadorAtual;
 }
 
 void EstadoPrograma::gravarAvaliador(const QString &nome)
 {
     m_avaliacao.AvaliadorAtual = nome;
-    gravarTexto(Secao, Nome::Avaliador, nome);
+    Settings::gravarAvaliador(nome);
 }
 
 void EstadoPrograma::gravarSimulador(bool ligado)
 {
     m_config.Simulador = ligado;
-    gravarBooleano(Secao, Nome::Simulador, ligado);
+    Settings::gravarSimulador(ligado);
 }
 
 QString tituloComVersao(const QString &versao)

@@ -4,19 +4,15 @@
 // settings and the mode of the display column's shared slot. Other windows and the test logic
 // receive references to its parts from the main window; nothing here is a global.
 #include "app/display_layout.h"
-#include "core/settings.h"
 #include "testrun/avaliacao_corrente.h"
 
 #include <QString>
 
-// Memory copies of the settings the main window reads at start (defaults are the values used
-// when the store holds nothing).
+// Memory copies of the settings the main window reads at start. The device settings (ports,
+// hardware type, acquisition mode) are not among them: the device thread holds those
+// (DeviceSettings), and the window reads them from its status.
 struct ConfiguracaoPrincipal {
     QString Laboratorio;
-    QString Serial = Settings::Padrao::SerialInicio;
-    QString Serial2 = Settings::Padrao::Serial2Inicio;
-    quint8 HardwareLimiar = Settings::Padrao::HardwareLimiar;
-    bool AquisicaoFC = Settings::Padrao::AquisicaoFCInicio;
     bool Simulador = false; // demonstration mode: the simulated devices are offered as ports
 };
 
@@ -36,10 +32,9 @@ public:
     ModoDisplay modoDisplay = ModoDisplay::Carga;
 
     // Start of the program: writes the running version into "Versão" and reads the laboratory,
-    // evaluator, hardware type, both port names, the acquisition mode, the protocol number and
-    // the simulator switch into the memory copies.
+    // evaluator, the protocol number and the simulator switch into the memory copies.
     void carregarConfiguracaoInicial(const QString &versao);
-    // After the parameters dialog: the acquisition mode and the protocol number again.
+    // After the parameters dialog: the protocol number again.
     void releParametros();
 
     // Laboratory and evaluator commands: the value as stored now (to prefill the input box,

@@ -4,22 +4,20 @@
 
 OpcoesGrafico LerOpcoesGrafico()
 {
-    using namespace Settings;
     OpcoesGrafico o;
-    o.VE = lerBooleano(Secao, Nome::GraficoVE, Padrao::GraficoVE);
-    o.VEMed = lerBooleano(Secao, Nome::GraficoVEMed, Padrao::GraficoVEMed);
-    o.VE4 = lerBooleano(Secao, Nome::GraficoVE4, Padrao::GraficoVE4);
-    o.FC = lerBooleano(Secao, Nome::GraficoFC, Padrao::GraficoFC);
-    o.VO2 = lerBooleano(Secao, Nome::GraficoVO2, Padrao::GraficoVO2);
+    o.VE = Settings::lerGraficoVE();
+    o.VEMed = Settings::lerGraficoVEMed();
+    o.VE4 = Settings::lerGraficoVE4();
+    o.FC = Settings::lerGraficoFC();
+    o.VO2 = Settings::lerGraficoVO2();
     return o;
 }
 
 void GravarOpcoesGrafico(const OpcoesGrafico &o)
 {
-    using namespace Settings;
-    gravarBooleano(Secao, Nome::GraficoVE, o.VE);
-    gravarBooleano(Secao, Nome::GraficoVEMed, o.VEMed);
-    gravarBooleano(Secao, Nome::GraficoVE4, o.VE4);
-    gravarBooleano(Secao, Nome::GraficoFC, o.FC);
-    gravarBooleano(Secao, Nome::GraficoVO2, o.VO2);
+    Settings::gravarGraficoVE(o.VE);
+    Settings::gravarGraficoVEMed(o.VEMed);
+    Settings::gravarGraficoVE4(o.VE4);
+    Settings::gravarGraficoFC(o.FC);
+    Settings::gravarGraficoVO2(o.VO2);
 }

@@ -107,11 +107,290 @@ void gravarBooleano(const QString &secao, const QString &nome, bool valor)
     gravarTexto(secao, nome, valor ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-double lerIC(double padrao)
+// ---------------------------------------------------------------------------------------------
+// Typed accessors.
+
+QString Nome::EC(int indice)
+{
+    return QStringLiteral("EC_") + QString::number(indice);
+}
+
+void gravarVersao(const QString &versao)
+{
+    gravarTexto(Secao, Nome::Versao, versao);
+}
+
+QString lerLaboratorio()
+{
+    return lerTexto(Secao, Nome::Laboratorio, QString());
+}
+
+void gravarLaboratorio(const QString &nome)
+{
+    gravarTexto(Secao, Nome::Laboratorio, nome);
+}
+
+QString lerAvaliador()
+{
+    return lerTexto(Secao, Nome::Avaliador, QString());
+}
+
+void gravarAvaliador(const QString &nome)
+{
+    gravarTexto(Secao, Nome::Avaliador, nome);
+}
+
+bool lerSimulador()
+{
+    return lerBooleano(Secao, Nome::Simulador, false);
+}
+
+void gravarSimulador(bool ligado)
+{
+    gravarBooleano(Secao, Nome::Simulador, ligado);
+}
+
+int lerHardwareLimiar()
+{
+    return lerInteiro(Secao, Nome::HardwareLimiar, HardwareLimiarPadrao);
+}
+
+void gravarHardwareLimiar(int tipo)
+{
+    gravarInteiro(Secao, Nome::HardwareLimiar, tipo);
+}
+
+QString lerSerial(const QString &padrao)
+{
+    return lerTexto(Secao, Nome::Serial, padrao);
+}
+
+void gravarSerial(const QString &porta)
+{
+    gravarTexto(Secao, Nome::Serial, porta);
+}
+
+QString lerSerial2(const QString &padrao)
+{
+    return lerTexto(Secao, Nome::Serial2, padrao);
+}
+
+void gravarSerial2(const QString &porta)
+{
+    gravarTexto(Secao, Nome::Serial2, porta);
+}
+
+bool lerAquisicaoFC(bool padrao)
+{
+    return lerBooleano(Secao, Nome::AquisicaoFC, padrao);
+}
+
+void gravarAquisicaoFC(bool automatica)
+{
+    gravarBooleano(Secao, Nome::AquisicaoFC, automatica);
+}
+
+int lerProtocolo(int padrao)
+{
+    return lerInteiro(Secao, Nome::Protocolo, padrao);
+}
+
+void gravarProtocolo(int protocolo)
+{
+    gravarInteiro(Secao, Nome::Protocolo, protocolo);
+}
+
+QString lerTempoAmostragemTexto()
+{
+    return lerTexto(Secao, Nome::TempoAmostragem, TempoAmostragemDialogo);
+}
+
+int lerTempoAmostragem()
+{
+    return lerInteiro(Secao, Nome::TempoAmostragem, TempoAmostragemTeste);
+}
+
+void gravarTempoAmostragem(const QString &itemTexto)
+{
+    gravarTexto(Secao, Nome::TempoAmostragem, itemTexto);
+}
+
+int lerTempoRegressivo()
+{
+    return lerInteiro(Secao, Nome::TempoRegressivo, 0);
+}
+
+void gravarTempoRegressivo(int segundos)
+{
+    gravarInteiro(Secao, Nome::TempoRegressivo, segundos);
+}
+
+QString lerICTexto()
+{
+    return lerTexto(Secao, Nome::IC, ICDialogo);
+}
+
+double lerIC()
 {
     const auto texto = lerBruto(Secao, Nome::IC);
     if (!texto)
-        return padrao;
-    return Formato::lerNumero(*texto).value_or(padrao);
+        return ICTeste;
+    return Formato::lerNumero(*texto).value_or(ICTeste);
 }
+
+void gravarIC(const QString &texto)
+{
+    gravarTexto(Secao, Nome::IC, texto);
+}
+
+bool lerManterDados()
+{
+    return lerBooleano(Secao, Nome::ManterDados, false);
+}
+
+void gravarManterDados(bool manter)
+{
+    gravarBooleano(Secao, Nome::ManterDados, manter);
+}
+
+QString lerAvaliado()
+{
+    return lerTexto(Secao, Nome::Avaliado, QString());
+}
+
+void gravarAvaliado(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Avaliado, texto);
+}
+
+QString lerGrupo()
+{
+    return lerTexto(Secao, Nome::Grupo, QString());
+}
+
+void gravarGrupo(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Grupo, texto);
+}
+
+QString lerPeso()
+{
+    return lerTexto(Secao, Nome::Peso, QString());
+}
+
+void gravarPeso(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Peso, texto);
+}
+
+int lerFCRepouso()
+{
+    return lerInteiro(Secao, Nome::FCRepouso, 0);
+}
+
+void gravarFCRepouso(int bpm)
+{
+    gravarInteiro(Secao, Nome::FCRepouso, bpm);
+}
+
+QString lerGordura()
+{
+    return lerTexto(Secao, Nome::Gordura, QString());
+}
+
+void gravarGordura(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Gordura, texto);
+}
+
+QString lerIndividuo()
+{
+    return lerTexto(Secao, Nome::Individuo, QString());
+}
+
+void gravarIndividuo(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Individuo, texto);
+}
+
+QString lerObs()
+{
+    return lerTexto(Secao, Nome::Obs, QString());
+}
+
+void gravarObs(const QString &texto)
+{
+    gravarTexto(Secao, Nome::Obs, texto);
+}
+
+bool lerGraficoVE()
+{
+    return lerBooleano(Secao, Nome::GraficoVE, true);
+}
+
+void gravarGraficoVE(bool ligado)
+{
+    gravarBooleano(Secao, Nome::GraficoVE, ligado);
+}
+
+bool lerGraficoVEMed()
+{
+    return lerBooleano(Secao, Nome::GraficoVEMed, true);
+}
+
+void gravarGraficoVEMed(bool ligado)
+{
+    gravarBooleano(Secao, Nome::GraficoVEMed, ligado);
+}
+
+bool lerGraficoVE4()
+{
+    return lerBooleano(Secao, Nome::GraficoVE4, false);
+}
+
+void gravarGraficoVE4(bool ligado)
+{
+    gravarBooleano(Secao, Nome::GraficoVE4, ligado);
+}
+
+bool lerGraficoFC()
+{
+    return lerBooleano(Secao, Nome::GraficoFC, true);
+}
+
+void gravarGraficoFC(bool ligado)
+{
+    gravarBooleano(Secao, Nome::GraficoFC, ligado);
+}
+
+bool lerGraficoVO2()
+{
+    return lerBooleano(Secao, Nome::GraficoVO2, false);
+}
+
+void gravarGraficoVO2(bool ligado)
+{
+    gravarBooleano(Secao, Nome::GraficoVO2, ligado);
+}
+
+bool lerEC(int indice)
+{
+    return lerBooleano(Secao, Nome::EC(indice), false);
+}
+
+void gravarEC(int indice, bool selecionado)
+{
+    gravarBooleano(Secao, Nome::EC(indice), selecionado);
+}
+
+int lerECOP()
+{
+    return lerInteiro(Secao, Nome::EC_OP, 1);
+}
+
+void gravarECOP(int opcao)
+{
+    gravarInteiro(Secao, Nome::EC_OP, opcao);
+}
+
 } // namespace Settings

@@ -278,6 +278,9 @@ void DeviceThread::stopAcquisition()
 
 void DeviceThread::setAquisicaoFC(bool on)
 {
+    if (shutDown_)
+        return;
+    status_.settings.AquisicaoFC = on;
     post([on](DeviceLinks &l) { l.AquisicaoFC = on; });
 }
 

@@ -74,7 +74,8 @@ public:
     void stopAcquisition();
     bool acquiring() const { return acquiring_; }
 
-    // Memory copy of AquisicaoFC on the device thread (the store is the caller's business).
+    // AquisicaoFC of the device settings (the store is the caller's business). status() shows
+    // the new value at once.
     void setAquisicaoFC(bool on);
 
     // Stop on exit: polling and acquisition off, CmdStop to each existing link (failures

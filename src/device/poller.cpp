@@ -1,5 +1,6 @@
 #include "device/poller.h"
 
+#include "core/settings.h"
 #include "device/port_list.h"
 
 #include <QThread>
@@ -47,20 +48,17 @@ StatusPictures TopStatusPicture(StatusPictures pictures)
 
 DeviceSettings DeviceSettings::fromStore()
 {
-    const DeviceSettings d;
     DeviceSettings s;
-    s.HardwareType = quint8(
-        Settings::lerInteiro(Settings::Secao, Settings::Nome::HardwareLimiar, d.HardwareType));
-    s.Serial = Settings::lerTexto(Settings::Secao, Settings::Nome::Serial, d.Serial);
-    s.Serial2 = Settings::lerTexto(Settings::Secao, Settings::Nome::Serial2, d.Serial2);
-    s.AquisicaoFC =
-        Settings::lerBooleano(Settings::Secao, Settings::Nome::AquisicaoFC, d.AquisicaoFC);
+    s.HardwareLimiar = quint8(Settings::lerHardwareLimiar());
+    s.Serial = Settings::lerSerial(Settings::SerialInicio);
+    s.Serial2 = Settings::lerSerial2(Settings::Serial2Inicio);
+    s.AquisicaoFC = Settings::lerAquisicaoFC(Settings::AquisicaoFCPrograma);
     return s;
 }
 
 bool operator==(const DeviceSettings &a, const DeviceSettings &b)
 {
-    return a.Serial == b.Serial && a.Serial2 == b.Serial2 && a.HardwareType == b.HardwareType &&
+    return a.Serial == b.Serial && a.Serial2 == b.Serial2 && a.HardwareLimiar == b.HardwareLimiar &&
            a.AquisicaoFC == b.AquisicaoFC;
 }
 
@@ -76,7 +74,7 @@ void DeviceLinks::apply(const DeviceSettings &s)
 {
     Serial = s.Serial;
     Serial2 = s.Serial2;
-    HardwareType = s.HardwareType;
+    HardwareType = s.HardwareLimiar;
     AquisicaoFC = s.AquisicaoFC;
 }
 
@@ -85,7 +83,7 @@ DeviceSettings DeviceLinks::settings() const
     DeviceSettings s;
     s.Serial = Serial;
     s.Serial2 = Serial2;
-    s.HardwareType = HardwareType;
+    s.HardwareLimiar = HardwareType;
     s.AquisicaoFC = AquisicaoFC;
     return s;
 }
@@ -93,11 +91,11 @@ DeviceSettings DeviceLinks::settings() const
 void StoreScanResult(const DeviceLinks &l)
 {
     if (l.InterfaceState > 0) {
-        Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial, l.Serial);
-        Settings::gravarInteiro(Settings::Secao, Settings::Nome::HardwareLimiar, l.HardwareType);
+        Settings::gravarSerial(l.Serial);
+        Settings::gravarHardwareLimiar(l.HardwareType);
     }
     if (l.ReceiverState > 0)
-        Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial2, l.Serial2);
+        Settings::gravarSerial2(l.Serial2);
 }
 
 SensorPoller::SensorPoller(DeviceLinks &links, Environment env) : l_(links), env_(std::move(env))

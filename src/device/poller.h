@@ -33,14 +33,16 @@ QString StatusPicturesText(StatusPictures pictures);
 // The picture on top (the one the operator sees), or no flag when none is visible.
 StatusPictures TopStatusPicture(StatusPictures pictures);
 
-// Memory copies of the device settings, as read from the store at start.
+// The device settings the program runs with: read from the store at start, then held once, by
+// the device thread (DeviceLinks), which the scan and the port commands change. The window sees
+// them in DeviceStatus::settings.
 struct DeviceSettings {
-    QString Serial = Settings::Padrao::SerialInicio;   // interface port
-    QString Serial2 = Settings::Padrao::Serial2Inicio; // receiver port
-    // HardwareLimiar: 1 framed packets, 2 text lines
-    quint8 HardwareType = Settings::Padrao::HardwareLimiar;
-    bool AquisicaoFC = Settings::Padrao::AquisicaoFCInicio; // automatic heart-rate acquisition
-    static DeviceSettings fromStore(); // HardwareLimiar, Serial, Serial2, AquisicaoFC
+    QString Serial = Settings::SerialInicio;                // interface port
+    QString Serial2 = Settings::Serial2Inicio;              // receiver port
+    quint8 HardwareLimiar = Settings::HardwareLimiarPadrao; // 1 framed packets, 2 text lines
+    bool AquisicaoFC = Settings::AquisicaoFCPrograma;       // automatic heart-rate acquisition
+    // HardwareLimiar, Serial, Serial2 and AquisicaoFC as the start of the program reads them.
+    static DeviceSettings fromStore();
 };
 
 // Everything the device thread owns: the program's two links, the state of each device, the

@@ -37,14 +37,9 @@ QStringList SerialPortNames(bool announcedSimulator, bool inProcessSimulator)
     return ports;
 }
 
-bool SimulatorSettingOn()
-{
-    return Settings::lerBooleano(Settings::Secao, SimuladorSetting, false);
-}
-
 QStringList ListSerialPortNames()
 {
-    const bool simulator = SimulatorSettingOn();
+    const bool simulator = Settings::lerSimulador();
     return SerialPortNames(simulator, simulator);
 }
 

@@ -18,15 +18,9 @@ QStringList MachineSerialPorts();
 // without repetitions.
 QStringList SerialPortNames(bool announcedSimulator, bool inProcessSimulator);
 
-// Whether the setting `Simulador` (default false) is on.
-bool SimulatorSettingOn();
-
 // The same with both kinds of simulator ports while the setting `Simulador` is on. Reads the
 // setting on every call, so switching the demonstration mode takes effect at the next scan.
 QStringList ListSerialPortNames();
 
 // ListSerialPortNames as comma-separated text.
 QString ListSerialPorts();
-
-// Setting that switches the in-process simulator's ports on.
-inline const QString SimuladorSetting = QStringLiteral("Simulador");

@@ -31,8 +31,8 @@ void ReconnectInterface(DeviceLinks &l, const std::optional<QString> &chosenPort
 {
     if (chosenPort)
         l.Serial = *chosenPort;
-    Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial, l.Serial);
-    Settings::gravarInteiro(Settings::Secao, Settings::Nome::HardwareLimiar, l.HardwareType);
+    Settings::gravarSerial(l.Serial);
+    Settings::gravarHardwareLimiar(l.HardwareType);
     if (l.HardwareType != 1)
         return;
     l.InterfaceState = StateNoDevice;
@@ -44,7 +44,7 @@ bool ReconnectReceiver(DeviceLinks &l, const std::optional<QString> &chosenPort)
 {
     if (chosenPort)
         l.Serial2 = *chosenPort;
-    Settings::gravarTexto(Settings::Secao, Settings::Nome::Serial2, l.Serial2);
+    Settings::gravarSerial2(l.Serial2);
     l.ReceiverState = StateNoDevice;
     if (!OpenAndIdentify(l.ReceiverLink, l.Serial2, DeviceIdReceiver))
         return false;
@@ -55,7 +55,7 @@ bool ReconnectReceiver(DeviceLinks &l, const std::optional<QString> &chosenPort)
 void ApplyAutomaticAcquisitionAnswer(DeviceLinks &l, bool yes)
 {
     l.AquisicaoFC = yes;
-    Settings::gravarBooleano(Settings::Secao, Settings::Nome::AquisicaoFC, yes);
+    Settings::gravarAquisicaoFC(yes);
 }
 
 void BeginPortDialog(DeviceThread &devices, PortDevice device)

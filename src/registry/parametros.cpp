@@ -10,26 +10,24 @@
 namespace Parametros
 {
 
-using namespace Settings;
-
 Valores ler()
 {
     Valores v;
-    v.tempoAmostragem = lerTexto(Secao, Nome::TempoAmostragem, Padrao::TempoAmostragemDialogo);
-    v.tempoRegressivo = lerInteiro(Secao, Nome::TempoRegressivo, Padrao::TempoRegressivo);
-    v.aquisicaoFC = lerBooleano(Secao, Nome::AquisicaoFC, true);
-    v.protocolo = lerInteiro(Secao, Nome::Protocolo, Padrao::ProtocoloDialogo);
-    v.ic = lerTexto(Secao, Nome::IC, Padrao::ICDialogo);
+    v.tempoAmostragem = Settings::lerTempoAmostragemTexto();
+    v.tempoRegressivo = Settings::lerTempoRegressivo();
+    v.aquisicaoFC = Settings::lerAquisicaoFC(Settings::AquisicaoFCPrograma);
+    v.protocolo = Settings::lerProtocolo(Settings::ProtocoloDialogo);
+    v.ic = Settings::lerICTexto();
     return v;
 }
 
 void gravar(const Valores &v)
 {
-    gravarTexto(Secao, Nome::TempoAmostragem, v.tempoAmostragem);
-    gravarInteiro(Secao, Nome::TempoRegressivo, v.tempoRegressivo);
-    gravarBooleano(Secao, Nome::AquisicaoFC, v.aquisicaoFC);
-    gravarInteiro(Secao, Nome::Protocolo, v.protocolo);
-    gravarTexto(Secao, Nome::IC, v.ic);
+    Settings::gravarTempoAmostragem(v.tempoAmostragem);
+    Settings::gravarTempoRegressivo(v.tempoRegressivo);
+    Settings::gravarAquisicaoFC(v.aquisicaoFC);
+    Settings::gravarProtocolo(v.protocolo);
+    Settings::gravarIC(v.ic);
 }
 
 QStringList codigos(const QList<ItemProtocolo> &protocolos)

@@ -1,5 +1,6 @@
 #pragma once
 // State of a running test and its preparation from the settings values.
+#include "chart/descriptions.h"
 #include "data/records.h"
 
 #include <QString>
@@ -11,12 +12,7 @@ struct ParametrosTeste {
     int TempoRegressivo = 0;  // countdown seconds, 0 = none
     bool AquisicaoFC = false; // heart rate from the receiver (true) or typed (false)
     double IC = 1.0;          // litres per ventilation pulse
-    // Curves of the live chart.
-    bool GraficoVE = true;
-    bool GraficoVEMed = true;
-    bool GraficoVE4 = false;
-    bool GraficoFC = true;
-    bool GraficoVO2 = false;
+    OpcoesGrafico Grafico;    // curves of the live chart
 };
 
 // Reads them from the settings store ("IC" as a decimal-comma text, 1.0 when unreadable).

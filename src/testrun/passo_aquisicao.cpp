@@ -114,14 +114,14 @@ SaidasAquisicao SaidasEnfileiradas(QObject *contexto, std::function<void(int)> a
     return s;
 }
 
-PassoAquisicao::PassoAquisicao(SaidasAquisicao saidas, int timeoutMs)
-    : saidas_(std::move(saidas)), timeoutMs_(timeoutMs)
+PassoAquisicao::PassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs)
+    : saidas_(std::move(saidas)), aquisicaoFC_(aquisicaoFC), timeoutMs_(timeoutMs)
 {
 }
 
 void PassoAquisicao::executar(DeviceLinks &l)
 {
-    if (l.AquisicaoFC && LinkOpen(l.ReceiverLink))
+    if (aquisicaoFC_ && LinkOpen(l.ReceiverLink))
         lerReceptor(l);
     if (LinkOpen(l.InterfaceLink))
         lerInterface(l);
@@ -185,8 +185,8 @@ void PassoAquisicao::lerInterface(DeviceLinks &l)
     }
 }
 
-DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, int timeoutMs)
+DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs)
 {
-    auto passo = std::make_shared<PassoAquisicao>(std::move(saidas), timeoutMs);
+    auto passo = std::make_shared<PassoAquisicao>(std::move(saidas), aquisicaoFC, timeoutMs);
     return [passo](DeviceLinks &l) { passo->executar(l); };
 }

@@ -50,7 +50,9 @@ class PassoAquisicao
 public:
     static constexpr int TimeoutLeitura = 200; // ms, each read of the step
 
-    explicit PassoAquisicao(SaidasAquisicao saidas, int timeoutMs = TimeoutLeitura);
+    // `aquisicaoFC`: the test reads the heart rate from the receiver (the test's own acquisition
+    // mode, which the device settings do not change).
+    PassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs = TimeoutLeitura);
 
     // One pass: the receiver (only with automatic heart rate and an open ReceiverLink), then the
     // interface (only with an open InterfaceLink of the framed-packet hardware type 1).
@@ -65,10 +67,11 @@ private:
     void lerInterface(DeviceLinks &l);
 
     SaidasAquisicao saidas_;
+    bool aquisicaoFC_;
     int timeoutMs_;
     quint16 HalfPulseCarry = 0; // a new step starts a test without a carried count
 };
 
 // The job for DeviceThread::startAcquisition running one PassoAquisicao per call.
-DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas,
+DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC,
                                       int timeoutMs = PassoAquisicao::TimeoutLeitura);

@@ -24,7 +24,6 @@ TesteSemJanela::TesteSemJanela(TDados &dados, const TProtocolo &protocolo, Estad
 FimExecucao TesteSemJanela::executar(DeviceLinks &links)
 {
     // Start signal: what came before it is discarded; the acquisition reads both links alone.
-    links.AquisicaoFC = m_estado.AquisicaoFC;
     PurgePort(links.InterfaceLink);
     if (m_estado.AquisicaoFC)
         PurgePort(links.ReceiverLink);
@@ -49,7 +48,7 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
         else if (r.fim == FimTeste::DuracaoTotal)
             fim = FimExecucao::DuracaoTotal;
     };
-    PassoAquisicao passo(std::move(saidas), m_opcoes.timeoutLeitura);
+    PassoAquisicao passo(std::move(saidas), m_estado.AquisicaoFC, m_opcoes.timeoutLeitura);
 
     int passosSemDados = 0;
     while (!fim) {

@@ -92,38 +92,36 @@ std::optional<GrupoLinha> GrupoPorTemporada(const QList<GrupoLinha> &grupos, con
 
 bool LerManterDados()
 {
-    return Settings::lerBooleano(Settings::Secao, Settings::Nome::ManterDados, false);
+    return Settings::lerManterDados();
 }
 
 CamposNovaAvaliacao LerDadosMantidos()
 {
-    using namespace Settings;
     CamposNovaAvaliacao c;
     c.manterDados = LerManterDados();
-    c.avaliado = lerTexto(Secao, Nome::Avaliado, QString());
-    c.grupo = lerTexto(Secao, Nome::Grupo, QString());
-    c.fcRepouso = lerInteiro(Secao, Nome::FCRepouso, 0);
-    c.peso = lerTexto(Secao, Nome::Peso, QString());
-    c.gordura = lerTexto(Secao, Nome::Gordura, QString());
-    c.individuo = lerTexto(Secao, Nome::Individuo, QString());
-    c.obs = lerTexto(Secao, Nome::Obs, QString());
+    c.avaliado = Settings::lerAvaliado();
+    c.grupo = Settings::lerGrupo();
+    c.fcRepouso = Settings::lerFCRepouso();
+    c.peso = Settings::lerPeso();
+    c.gordura = Settings::lerGordura();
+    c.individuo = Settings::lerIndividuo();
+    c.obs = Settings::lerObs();
     return c;
 }
 
 void GravarCamposConfirmados(const CamposNovaAvaliacao &c)
 {
-    using namespace Settings;
-    gravarTexto(Secao, Nome::Avaliador, c.avaliador);
-    gravarBooleano(Secao, Nome::ManterDados, c.manterDados);
+    Settings::gravarAvaliador(c.avaliador);
+    Settings::gravarManterDados(c.manterDados);
     if (!c.manterDados)
         return;
-    gravarTexto(Secao, Nome::Avaliado, c.avaliado);
-    gravarTexto(Secao, Nome::Grupo, c.grupo);
-    gravarTexto(Secao, Nome::Peso, c.peso);
-    gravarInteiro(Secao, Nome::FCRepouso, c.fcRepouso);
-    gravarTexto(Secao, Nome::Gordura, c.gordura);
-    gravarTexto(Secao, Nome::Individuo, c.individuo);
-    gravarTexto(Secao, Nome::Obs, c.obs);
+    Settings::gravarAvaliado(c.avaliado);
+    Settings::gravarGrupo(c.grupo);
+    Settings::gravarPeso(c.peso);
+    Settings::gravarFCRepouso(c.fcRepouso);
+    Settings::gravarGordura(c.gordura);
+    Settings::gravarIndividuo(c.individuo);
+    Settings::gravarObs(c.obs);
 }
 
 void CopiarCamposParaDados(const CamposNovaAvaliacao &c, TDados &dados)

@@ -64,8 +64,6 @@ public:
 
     // The current evaluation: records, evaluator and save flags.
     virtual AvaliacaoCorrente &avaliacao() = 0;
-    // The heart-rate acquisition mode outside a test (memory copy of AquisicaoFC).
-    virtual bool aquisicaoFC() const = 0;
     // The data module with the tables, open for the whole run.
     virtual TfrmDM &dm() = 0;
     // The device thread. Valid for the current command; do not keep it beyond that.

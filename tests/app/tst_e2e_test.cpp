@@ -127,12 +127,12 @@ struct Bancada {
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         using namespace Settings;
-        gravarBooleano(Secao, Nome::Simulador, true);
-        gravarBooleano(Secao, Nome::AquisicaoFC, aquisicaoFC);
-        gravarInteiro(Secao, Nome::Protocolo, 1);
-        gravarInteiro(Secao, Nome::TempoAmostragem, TempoAmostragem);
-        gravarInteiro(Secao, Nome::TempoRegressivo, 0);
-        gravarTexto(Secao, Nome::IC, QStringLiteral("1"));
+        gravarSimulador(true);
+        gravarAquisicaoFC(aquisicaoFC);
+        gravarProtocolo(1);
+        gravarTempoAmostragem(QString::number(TempoAmostragem));
+        gravarTempoRegressivo(0);
+        gravarIC(QStringLiteral("1"));
         SimulatedInterface().reset();
         SimulatedReceiver().reset();
         SimulatedInterface().setFaults(falhasInterface);
@@ -178,7 +178,7 @@ struct Bancada {
     void esperarDispositivos(bool interface = true)
     {
         TfrmPrincipal &w = *janela;
-        const bool fc = w.estado().config().AquisicaoFC;
+        const bool fc = w.dispositivos().status().settings.AquisicaoFC;
         QTRY_VERIFY_WITH_TIMEOUT(w.limiarNaoEncontrado() != interface &&
                                      (!fc || !w.frequencimetroNaoEncontrado()),
                                  20000);

@@ -36,7 +36,7 @@ using Acao = TfrmPrincipal::Acao;
 // (the machine's ports stay out of the tests).
 QStringList portasDeTeste()
 {
-    if (Settings::lerBooleano(Settings::Secao, QStringLiteral("Simulador"), false))
+    if (Settings::lerSimulador())
         return SimulatedPortNames();
     return {};
 }
@@ -122,7 +122,7 @@ void TstMainWindow::captionCarriesVersionAndStoresIt()
     TfrmPrincipal w(opcoesDeTeste());
     QVERIFY(w.iniciado());
     QCOMPARE(w.windowTitle(), QStringLiteral("Ventrix [Versão: %1]").arg(VENTRIX_VERSION));
-    QCOMPARE(Settings::lerTexto(Settings::Secao, QStringLiteral("Versão"), QString()),
+    QCOMPARE(Settings::lerTexto(Settings::Secao, Settings::Nome::Versao, QString()),
              QStringLiteral(VENTRIX_VERSION));
     QCOMPARE(tituloComVersao(QString()), QStringLiteral("Ventrix [Versão: ]"));
     QCOMPARE(w.minimumSize(), QSize(652, 492));
@@ -144,7 +144,7 @@ void TstMainWindow::startStopsWhenTablesDoNotOpen()
     QVERIFY(!w.iniciado());
     QVERIFY(rec.count(MessageKind::Error) >= 1);
     // No further step of the start ran: the version was not stored.
-    QCOMPARE(Settings::lerTexto(Settings::Secao, QStringLiteral("Versão"), QStringLiteral("-")),
+    QCOMPARE(Settings::lerTexto(Settings::Secao, Settings::Nome::Versao, QStringLiteral("-")),
              QStringLiteral("-"));
 }
 
@@ -154,10 +154,11 @@ void TstMainWindow::readsSettingsWithDefaults()
     const ConfiguracaoPrincipal &c = w.estado().config();
     QCOMPARE(c.Laboratorio, QString());
     QCOMPARE(w.estado().avaliacao().AvaliadorAtual, QString());
-    QCOMPARE(c.Serial, QStringLiteral("COM1"));
-    QCOMPARE(c.Serial2, QStringLiteral("COM2"));
-    QCOMPARE(c.HardwareLimiar, quint8(1));
-    QCOMPARE(c.AquisicaoFC, true);
+    const DeviceSettings d = w.dispositivos().status().settings;
+    QCOMPARE(d.Serial, QStringLiteral("COM1"));
+    QCOMPARE(d.Serial2, QStringLiteral("COM2"));
+    QCOMPARE(d.HardwareLimiar, quint8(1));
+    QCOMPARE(d.AquisicaoFC, true);
     QCOMPARE(c.Simulador, false);
     QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 0);
     QCOMPARE(w.estado().avaliacao().ModoEdicao, false);
@@ -167,34 +168,40 @@ void TstMainWindow::readsSettingsWithDefaults()
 void TstMainWindow::readsStoredSettings()
 {
     using namespace Settings;
-    gravarTexto(Secao, QStringLiteral("Laboratorio"), QStringLiteral("LAB X"));
-    gravarTexto(Secao, QStringLiteral("Avaliador"), QStringLiteral("ANA"));
-    gravarInteiro(Secao, QStringLiteral("HardwareLimiar"), 2);
-    gravarTexto(Secao, QStringLiteral("Serial"), QStringLiteral("COM7"));
-    gravarTexto(Secao, QStringLiteral("Serial2"), QStringLiteral("COM8"));
-    gravarBooleano(Secao, QStringLiteral("AquisicaoFC"), false);
-    gravarInteiro(Secao, QStringLiteral("Protocolo"), 12);
-    gravarBooleano(Secao, QStringLiteral("Simulador"), true);
+    gravarLaboratorio(QStringLiteral("LAB X"));
+    gravarAvaliador(QStringLiteral("ANA"));
+    gravarHardwareLimiar(2);
+    gravarSerial(QStringLiteral("COM7"));
+    gravarSerial2(QStringLiteral("COM8"));
+    gravarAquisicaoFC(false);
+    gravarProtocolo(12);
+    gravarSimulador(true);
     EstadoPrograma e;
     e.carregarConfiguracaoInicial(QStringLiteral("1.2.3.4"));
     QCOMPARE(e.config().Laboratorio, QStringLiteral("LAB X"));
     QCOMPARE(e.avaliacao().AvaliadorAtual, QStringLiteral("ANA"));
-    QCOMPARE(e.config().HardwareLimiar, quint8(2));
-    QCOMPARE(e.config().Serial, QStringLiteral("COM7"));
-    QCOMPARE(e.config().Serial2, QStringLiteral("COM8"));
-    QCOMPARE(e.config().AquisicaoFC, false);
+    const DeviceSettings d = DeviceSettings::fromStore(); // what the window's device side gets
+    QCOMPARE(d.HardwareLimiar, quint8(2));
+    QCOMPARE(d.Serial, QStringLiteral("COM7"));
+    QCOMPARE(d.Serial2, QStringLiteral("COM8"));
+    QCOMPARE(d.AquisicaoFC, false);
     QCOMPARE(e.avaliacao().protocolo().Protocolo, 12);
     QCOMPARE(e.config().Simulador, true);
-    QCOMPARE(lerTexto(Secao, QStringLiteral("Versão"), QString()), QStringLiteral("1.2.3.4"));
+    QCOMPARE(lerTexto(Secao, Nome::Versao, QString()), QStringLiteral("1.2.3.4"));
 
     // After the parameters dialog only the acquisition mode and the protocol are read again.
-    gravarBooleano(Secao, QStringLiteral("AquisicaoFC"), true);
-    gravarInteiro(Secao, QStringLiteral("Protocolo"), 3);
-    gravarTexto(Secao, QStringLiteral("Serial"), QStringLiteral("COM9"));
+    gravarSimulador(false); // no scan may move the ports under the window below
+    TfrmPrincipal w(opcoesDeTeste());
+    QCOMPARE(w.dispositivos().status().settings, d);
+    gravarAquisicaoFC(true);
+    gravarProtocolo(3);
+    gravarSerial(QStringLiteral("COM9"));
     e.releParametros();
-    QCOMPARE(e.config().AquisicaoFC, true);
     QCOMPARE(e.avaliacao().protocolo().Protocolo, 3);
-    QCOMPARE(e.config().Serial, QStringLiteral("COM7"));
+    w.aposParametros();
+    QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 3);
+    QTRY_COMPARE(w.dispositivos().status().settings.AquisicaoFC, true);
+    QCOMPARE(w.dispositivos().status().settings.Serial, QStringLiteral("COM7"));
 }
 
 void TstMainWindow::actionsCarryCaptionsHintsShortcuts_data()
@@ -499,8 +506,8 @@ void TstMainWindow::laboratoryAndEvaluatorBoxes_data()
 {
     QTest::addColumn<int>("acao");
     QTest::addColumn<QString>("chave");
-    QTest::newRow("laboratorio") << int(Acao::CadLaboratrio) << QStringLiteral("Laboratorio");
-    QTest::newRow("avaliador") << int(Acao::CadAvaliador) << QStringLiteral("Avaliador");
+    QTest::newRow("laboratorio") << int(Acao::CadLaboratrio) << Settings::Nome::Laboratorio;
+    QTest::newRow("avaliador") << int(Acao::CadAvaliador) << Settings::Nome::Avaliador;
 }
 
 void TstMainWindow::laboratoryAndEvaluatorBoxes()
@@ -509,8 +516,8 @@ void TstMainWindow::laboratoryAndEvaluatorBoxes()
     QFETCH(QString, chave);
     TfrmPrincipal w(opcoesDeTeste());
     auto memoria = [&] {
-        return chave == QLatin1String("Laboratorio") ? w.estado().config().Laboratorio
-                                                     : w.estado().avaliacao().AvaliadorAtual;
+        return chave == Settings::Nome::Laboratorio ? w.estado().config().Laboratorio
+                                                    : w.estado().avaliacao().AvaliadorAtual;
     };
     // The box is prefilled with the stored value, read again when the command runs.
     Settings::gravarTexto(Settings::Secao, chave, QStringLiteral("ANTIGO"));
@@ -669,15 +676,15 @@ void TstMainWindow::simulatorShowsBothDevicesGreen()
         QVERIFY(!w.acao(Acao::Simulador)->isChecked());
         w.acao(Acao::Simulador)->trigger();
         QVERIFY(w.acao(Acao::Simulador)->isChecked());
-        QVERIFY(Settings::lerBooleano(Settings::Secao, QStringLiteral("Simulador"), false));
+        QVERIFY(Settings::lerSimulador());
         QVERIFY(w.dispositivos().pollingEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             w.painelLimiar()->visiveis() == StatusPictures(StatusPicture::Green) &&
                 w.painelFC()->visiveis() == StatusPictures(StatusPicture::Green),
             15000);
         QVERIFY(!w.limiarNaoEncontrado());
-        QCOMPARE(w.estado().config().Serial, SimPortInterface);
-        QCOMPARE(w.estado().config().Serial2, SimPortReceiver);
+        QCOMPARE(w.dispositivos().status().settings.Serial, SimPortInterface);
+        QCOMPARE(w.dispositivos().status().settings.Serial2, SimPortReceiver);
     }
     // Closing the window stops both devices.
     QVERIFY(SimulatedInterface().commandsReceived(CommandStop) > paradasLimiar);

@@ -15,7 +15,10 @@ class TstSettings : public QObject
 private slots:
     void initTestCase();
     void init();
+    void valueNamesAreSpelledAsStored_data();
+    void valueNamesAreSpelledAsStored();
     void absentValuesGiveReaderDefaults();
+    void typedAccessorsGiveEachReaderItsDefault();
     void storeFileLivesInConfigFolder();
     void namesIgnoreCase_data();
     void namesIgnoreCase();
@@ -45,15 +48,116 @@ void TstSettings::init()
     QFile::remove(localArmazenamento());
 }
 
+// The one place outside the store where the stored spellings are written out: every other test
+// and all program code go through Nome and the typed accessors.
+void TstSettings::valueNamesAreSpelledAsStored_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("grafia");
+    const QList<std::pair<QString, const char *>> nomes = {
+        {Nome::Versao, "Versão"},
+        {Nome::Laboratorio, "Laboratorio"},
+        {Nome::Avaliador, "Avaliador"},
+        {Nome::HardwareLimiar, "HardwareLimiar"},
+        {Nome::Serial, "Serial"},
+        {Nome::Serial2, "Serial2"},
+        {Nome::AquisicaoFC, "AquisicaoFC"},
+        {Nome::Protocolo, "Protocolo"},
+        {Nome::TempoAmostragem, "TempoAmostragem"},
+        {Nome::TempoRegressivo, "TempoRegressivo"},
+        {Nome::IC, "IC"},
+        {Nome::ManterDados, "ManterDados"},
+        {Nome::Avaliado, "Avaliado"},
+        {Nome::Grupo, "Grupo"},
+        {Nome::Peso, "Peso"},
+        {Nome::FCRepouso, "FCRepouso"},
+        {Nome::Gordura, "Gordura"},
+        {Nome::Individuo, "Individuo"},
+        {Nome::Obs, "Obs"},
+        {Nome::GraficoVE, "GraficoVE"},
+        {Nome::GraficoVEMed, "GraficoVEMed"},
+        {Nome::GraficoVE4, "GraficoVE4"},
+        {Nome::GraficoFC, "GraficoFC"},
+        {Nome::GraficoVO2, "GraficoVO2"},
+        {Nome::EC(0), "EC_0"},
+        {Nome::EC(55), "EC_55"},
+        {Nome::EC_OP, "EC_OP"},
+        {Nome::Simulador, "Simulador"},
+    };
+    for (const auto &[nome, grafia] : nomes)
+        QTest::newRow(grafia) << nome << QString::fromUtf8(grafia);
+}
+
+void TstSettings::valueNamesAreSpelledAsStored()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, grafia);
+    QCOMPARE(nome, grafia);
+    QCOMPARE(Secao, QStringLiteral("Parametros"));
+}
+
 void TstSettings::absentValuesGiveReaderDefaults()
 {
-    QCOMPARE(lerTexto(Secao, Nome::Serial, Padrao::SerialInicio), QString("COM1"));
+    QCOMPARE(lerTexto(Secao, Nome::Serial, SerialInicio), QString("COM1"));
     QCOMPARE(lerTexto(Secao, Nome::Serial, ""), QString());
     QCOMPARE(lerInteiro(Secao, Nome::Protocolo, 0), 0);
     QCOMPARE(lerInteiro(Secao, Nome::Protocolo, 1), 1);
     QCOMPARE(lerBooleano(Secao, Nome::AquisicaoFC, true), true);
     QCOMPARE(lerBooleano(Secao, Nome::AquisicaoFC, false), false);
-    QCOMPARE(lerIC(1.0), 1.0);
+    QCOMPARE(lerIC(), 1.0);
+}
+
+void TstSettings::typedAccessorsGiveEachReaderItsDefault()
+{
+    // Nothing stored: the defaults of the settings table, reader by reader.
+    QCOMPARE(lerLaboratorio(), QString());
+    QCOMPARE(lerAvaliador(), QString());
+    QCOMPARE(lerSimulador(), false);
+    QCOMPARE(lerHardwareLimiar(), 1);
+    QCOMPARE(lerSerial(SerialInicio), QStringLiteral("COM1"));
+    QCOMPARE(lerSerial2(Serial2Inicio), QStringLiteral("COM2"));
+    QCOMPARE(lerAquisicaoFC(AquisicaoFCPrograma), true);
+    QCOMPARE(lerAquisicaoFC(AquisicaoFCTeste), false);
+    QCOMPARE(lerProtocolo(ProtocoloInicio), 0);
+    QCOMPARE(lerProtocolo(ProtocoloDialogo), 1);
+    QCOMPARE(lerTempoAmostragemTexto(), QStringLiteral("10"));
+    QCOMPARE(lerTempoAmostragem(), 10);
+    QCOMPARE(lerTempoRegressivo(), 0);
+    QCOMPARE(lerICTexto(), QStringLiteral("1.00"));
+    QCOMPARE(lerIC(), 1.0);
+    QCOMPARE(lerManterDados(), false);
+    QCOMPARE(lerAvaliado(), QString());
+    QCOMPARE(lerFCRepouso(), 0);
+    QCOMPARE(lerObs(), QString());
+    QCOMPARE(QList<bool>({lerGraficoVE(), lerGraficoVEMed(), lerGraficoVE4(), lerGraficoFC(),
+                          lerGraficoVO2()}),
+             QList<bool>({true, true, false, true, false}));
+    QCOMPARE(lerEC(55), false);
+    QCOMPARE(lerECOP(), 1);
+
+    // Each writer stores its value under its own name, as text.
+    gravarVersao(QStringLiteral("6.1.0.0"));
+    gravarSerial2(QStringLiteral("COM8"));
+    gravarHardwareLimiar(2);
+    gravarAquisicaoFC(false);
+    gravarTempoAmostragem(QStringLiteral("05"));
+    gravarIC(QStringLiteral("0,5000"));
+    gravarFCRepouso(62);
+    gravarGraficoVO2(true);
+    gravarEC(7, true);
+    gravarECOP(2);
+    QCOMPARE(lerTexto(Secao, Nome::Versao, QString()), QStringLiteral("6.1.0.0"));
+    QCOMPARE(lerTexto(Secao, Nome::Serial2, QString()), QStringLiteral("COM8"));
+    QCOMPARE(lerTexto(Secao, Nome::HardwareLimiar, QString()), QStringLiteral("2"));
+    QCOMPARE(lerTexto(Secao, Nome::AquisicaoFC, QString()), QStringLiteral("0"));
+    QCOMPARE(lerTempoAmostragem(), 5);
+    QCOMPARE(lerTempoAmostragemTexto(), QStringLiteral("05"));
+    QCOMPARE(lerIC(), 0.5);
+    QCOMPARE(lerTexto(Secao, Nome::FCRepouso, QString()), QStringLiteral("62"));
+    QCOMPARE(lerGraficoVO2(), true);
+    QCOMPARE(lerTexto(Secao, Nome::EC(7), QString()), QStringLiteral("1"));
+    QCOMPARE(lerEC(7), true);
+    QCOMPARE(lerTexto(Secao, Nome::EC_OP, QString()), QStringLiteral("2"));
 }
 
 void TstSettings::storeFileLivesInConfigFolder()
@@ -162,8 +266,8 @@ void TstSettings::calibrationIndex()
 {
     QFETCH(QString, texto);
     QFETCH(double, lido);
-    gravarTexto("parametros", Nome::IC, texto);
-    QCOMPARE(lerIC(1.0), lido);
+    gravarTexto(Secao.toLower(), Nome::IC, texto);
+    QCOMPARE(lerIC(), lido);
 }
 
 void TstSettings::nonAsciiValueName()
@@ -189,7 +293,7 @@ void TstSettings::writesReachTheFileAndOutsideChangesAreSeen()
     f.write("[Parametros]\nTempoRegressivo=120\nSerial=COM7\nIC=0,2500\n");
     f.close();
     QCOMPARE(lerInteiro(Secao, Nome::TempoRegressivo, 0), 120);
-    QCOMPARE(lerIC(1.0), 0.25); // unquoted comma written by hand
+    QCOMPARE(lerIC(), 0.25); // unquoted comma written by hand
     QCOMPARE(lerTexto(Secao, Nome::Serial, "COM1"), QString("COM7"));
     QCOMPARE(lerBooleano(Secao, Nome::ManterDados, true), true); // gone: the default
 }

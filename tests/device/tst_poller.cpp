@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("red"));
         QCOMPARE(StatusPicturesText(links.ReceiverPictures), receiverPictures);
         QVERIFY(opened.isEmpty());
-        QVERIFY(!QFile::exists(Settings::localArmazenamento()) || setting("Serial") == "<none>");
+        QVERIFY(!QFile::exists(Settings::localArmazenamento()) ||
+                setting(Settings::Nome::Serial) == "<none>");
     }
 
     void scanFindsBothAndBringsThemToStreamingInOneTick()
@@ -138,9 +139,9 @@ private slots:
         QCOMPARE(opened, (QStringList{Recv, Recv, Iface, Iface}));
         QCOMPARE(links.Serial, Iface);
         QCOMPARE(links.Serial2, Recv);
-        QCOMPARE(setting("Serial"), Iface);
-        QCOMPARE(setting("Serial2"), Recv);
-        QCOMPARE(setting("HardwareLimiar"), QStringLiteral("1"));
+        QCOMPARE(setting(Settings::Nome::Serial), Iface);
+        QCOMPARE(setting(Settings::Nome::Serial2), Recv);
+        QCOMPARE(setting(Settings::Nome::HardwareLimiar), QStringLiteral("1"));
         // Probe of a port: CmdStop, 250 ms, purge, 500 ms, CmdIdentify.
         QCOMPARE(waits.mid(0, 4), (QList<int>{250, 500, 250, 500}));
         QCOMPARE(SimulatedInterface().commandsReceived(CommandStop), 1);

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(runtime.isValid() && config.isValid());
         // The simulator's ports are scanned while the setting Simulador is on.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+        Settings::gravarSimulador(true);
 
         QProcess sim;
         sim.setProcessEnvironment(environment());

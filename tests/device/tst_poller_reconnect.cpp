@@ -67,8 +67,8 @@ private slots:
         ReconnectInterface(links, chosen.isNull() ? std::nullopt : std::optional(chosen));
         QCOMPARE(int(links.InterfaceState), state);
         QCOMPARE(links.Serial, port);
-        QCOMPARE(setting("Serial"), port); // written also after a cancel
-        QCOMPARE(setting("HardwareLimiar"), QString::number(hardwareType));
+        QCOMPARE(setting(Settings::Nome::Serial), port); // written also after a cancel
+        QCOMPARE(setting(Settings::Nome::HardwareLimiar), QString::number(hardwareType));
         QCOMPARE(LinkOpen(links.InterfaceLink), hardwareType == 1 && IsSimulatedPort(port));
     }
 
@@ -92,7 +92,7 @@ private slots:
         links.AquisicaoFC = automatic;
         QCOMPARE(ReconnectReceiver(links, chosen), ask);
         QCOMPARE(int(links.ReceiverState), state);
-        QCOMPARE(setting("Serial2"), chosen);
+        QCOMPARE(setting(Settings::Nome::Serial2), chosen);
         QCOMPARE(links.AquisicaoFC, automatic); // only the operator's answer changes it
     }
 
@@ -126,9 +126,8 @@ private slots:
         QCOMPARE(rec.last().text, PerguntaAquisicaoAutomatica);
         QCOMPARE(rec.last().caption, QStringLiteral("Atenção"));
         QTRY_COMPARE(devices.status().settings.AquisicaoFC, answer);
-        QCOMPARE(Settings::lerBooleano(Settings::Secao, QStringLiteral("AquisicaoFC"), !answer),
-                 answer);
-        QCOMPARE(setting("Serial2"), SimPortReceiver);
+        QCOMPARE(Settings::lerAquisicaoFC(!answer), answer);
+        QCOMPARE(setting(Settings::Nome::Serial2), SimPortReceiver);
     }
 
     void noQuestionWhenTheReceiverDoesNotAnswer()

@@ -113,7 +113,7 @@ private slots:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         const QString gone = runtime.filePath(QStringLiteral("pts-8"));
         announce(pidLine(simulator.processId()), {existing.fileName(), gone});
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+        Settings::gravarSimulador(true);
         const QStringList ports = ListSerialPortNames();
         stop(simulator);
         QVERIFY(ports.contains(existing.fileName()));
@@ -157,7 +157,7 @@ private slots:
         QFile existing(runtime.filePath(QStringLiteral("pts-9")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         announce(firstLine, {existing.fileName()});
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, simulatorSetting);
+        Settings::gravarSimulador(simulatorSetting);
         const QStringList ports = ListSerialPortNames();
         const QStringList withSimulators = SerialPortNames(true, false);
         stop(simulator);
@@ -179,7 +179,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, listed);
         if (!stored.isNull())
-            Settings::gravarBooleano(Settings::Secao, SimuladorSetting, stored == "1");
+            Settings::gravarSimulador(stored == "1");
         const QStringList ports = ListSerialPortNames();
         QCOMPARE(ports.contains(SimPortInterface), listed);
         QCOMPARE(ports.contains(SimPortReceiver), listed);

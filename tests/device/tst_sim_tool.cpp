@@ -127,11 +127,11 @@ private slots:
             const QStringList ports = ListSerialPortNames();
             return ports.contains(paths.at(0)) && ports.contains(paths.at(1));
         };
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+        Settings::gravarSimulador(true);
         QVERIFY(offered());
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, false);
+        Settings::gravarSimulador(false);
         QVERIFY(!offered());
-        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+        Settings::gravarSimulador(true);
 
         ::kill(pid_t(sim.process.processId()), SIGKILL);
         QVERIFY(sim.process.waitForFinished(5000));

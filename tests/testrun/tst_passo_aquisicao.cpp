@@ -19,12 +19,12 @@ class TestPassoAquisicao : public QObject
     QList<int> pulsos;
     QList<quint16> periodos;
 
-    PassoAquisicao novoPasso()
+    PassoAquisicao novoPasso(bool aquisicaoFC = true)
     {
         SaidasAquisicao s;
         s.segundoInterface = [this](int p) { pulsos << p; };
         s.batimentoReceptor = [this](quint16 p) { periodos << p; };
-        return PassoAquisicao(s, Timeout);
+        return PassoAquisicao(s, aquisicaoFC, Timeout);
     }
 
     // Opens both simulated devices and starts their streams, as the poller leaves them.
@@ -38,7 +38,6 @@ class TestPassoAquisicao : public QObject
             QVERIFY(ReadReply(*link, r, CommandStart, 500));
         }
         links.HardwareType = 1;
-        links.AquisicaoFC = true;
     }
 
 private slots:
@@ -156,8 +155,7 @@ private slots:
     void semReceptorNaAquisicaoManual()
     {
         abrirDispositivos();
-        links.AquisicaoFC = false;
-        PassoAquisicao passo = novoPasso();
+        PassoAquisicao passo = novoPasso(false); // manual heart rate: the receiver is not read
         for (int k = 0; k < 5; ++k)
             passo.executar(links);
         QCOMPARE(pulsos.size(), 5);
@@ -240,7 +238,7 @@ private slots:
         abrirDispositivos();
         SaidasAquisicao s;
         s.segundoInterface = [this](int p) { pulsos << p; };
-        const DeviceThread::Job job = CriarPassoAquisicao(s, Timeout);
+        const DeviceThread::Job job = CriarPassoAquisicao(s, true, Timeout);
         job(links);
         job(links);
         QCOMPARE(pulsos.size(), 2);

@@ -6,6 +6,7 @@
 // simulator. The settings store is read (ports, hardware type, acquisition mode, Simulador) but
 // not written: the monitor only watches.
 #include "cli.h"
+#include "core/settings.h"
 #include "device/device_thread.h"
 #include "device/port_list.h"
 
@@ -40,7 +41,9 @@ int monitor(const CliContext &c)
     const bool simulator = cliFlag(c.args, QStringLiteral("--simulator"));
 
     DeviceThread::Options options;
-    options.listPorts = [simulator] { return SerialPortNames(SimulatorSettingOn(), simulator); };
+    options.listPorts = [simulator] {
+        return SerialPortNames(Settings::lerSimulador(), simulator);
+    };
     options.storeScanResult = [](const DeviceLinks &) {};
     DeviceThread devices(options);
 

@@ -46,7 +46,7 @@ int simular(const CliContext &c)
     pedido.peso = cliOption(a, QStringLiteral("--peso"), pedido.peso);
     pedido.gordura = cliOption(a, QStringLiteral("--gordura"), pedido.gordura);
     pedido.individuo = cliOption(a, QStringLiteral("--individuo"), pedido.individuo);
-    pedido.avaliador = Settings::lerTexto(Settings::Secao, Settings::Nome::Avaliador, QString());
+    pedido.avaliador = Settings::lerAvaliador();
 
     // The person and the protocol must exist, so an empty folder gets no new database.
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);

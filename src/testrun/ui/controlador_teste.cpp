@@ -186,10 +186,7 @@ void ControladorTeste::PrepararTeste()
     TDados &dados = m_janela.avaliacao().dados();
     m_parametros = LerParametrosTeste();
     ::PrepararTeste(m_estadoTeste, m_parametros, dados);
-    DescreverGraficoAoVivo(*m_grafico,
-                           OpcoesGrafico{m_parametros.GraficoVE, m_parametros.GraficoVEMed,
-                                         m_parametros.GraficoVE4, m_parametros.GraficoFC,
-                                         m_parametros.GraficoVO2});
+    DescreverGraficoAoVivo(*m_grafico, m_parametros.Grafico);
     m_entradaManual->mostrarControles(!m_estadoTeste.AquisicaoFC);
     if (FaixaTitulo *lbCarga = m_janela.display().lbCarga)
         lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.avaliacao().protocolo().UnidCarga +
@@ -243,8 +240,6 @@ void ControladorTeste::iniciarAquisicao()
 {
     DeviceThread &dispositivos = m_janela.dispositivos();
     m_janela.EnableDevicePolling(false);
-    // The device step reads the receiver only with automatic heart rate, as this test runs.
-    dispositivos.setAquisicaoFC(m_estadoTeste.AquisicaoFC);
     const bool receptor = m_estadoTeste.AquisicaoFC;
     dispositivos.post([receptor](DeviceLinks &l) {
         PurgePort(l.InterfaceLink);
@@ -256,10 +251,11 @@ void ControladorTeste::iniciarAquisicao()
     m_fase = Fase::Executando;
     qApp->installEventFilter(this);
     dispositivos.startAcquisition(
+        // The device step reads the receiver only with automatic heart rate, as this test runs.
         CriarPassoAquisicao(SaidasEnfileiradas(
                                 this, [this](int pulsos) { aoSegundo(pulsos); },
                                 [this](quint16 periodo) { aoBatimento(periodo); }),
-                            m_opcoes.timeoutLeitura));
+                            m_estadoTeste.AquisicaoFC, m_opcoes.timeoutLeitura));
 }
 
 void ControladorTeste::aoBatimento(quint16 periodoMs)
@@ -382,8 +378,6 @@ void ControladorTeste::EncerrarTeste()
     m_entradaManual->mostrarControles(false);
     if (m_tempoIntervalo)
         m_tempoIntervalo->encerrar();
-    // The device side follows the acquisition mode of the main window again.
-    m_janela.dispositivos().setAquisicaoFC(m_janela.aquisicaoFC());
 
     AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
     if (avaliacao.dados().NumAmostras > 0) {
