@@ -100,6 +100,41 @@ BENCHMARK(abrir)
 // Alternates two values of the name's criterion so every pass filters the kept rows anew.
 void alternarCriterio(benchmark::State &state, Consulta &consulta)
 {
+    bool silva = true;
+    for (auto _ : state) {
+        consulta.responderCriterio(ColunaNome, RespostaCriterio::Confirmar,
+                                   int(OperadorCriterio::Contem),
+                                   silva ? QStringLiteral("silva") : QStringLiteral("souza"));
+        silva = !silva;
+        benchmark::DoNotOptimize(consulta.avaliacoes().rowCount());
+    }
+    state.counters["shown"] = consulta.avaliacoes().rowCount();
+}
+
+void aplicarCriterio(benchmark::State &state)
+{
+    Banco banco;
+    auto dados = std::make_unique<TDados>();
+    Consulta consulta(*banco.dm, *dados);
+    consulta.abrir();
+    alternarCriterio(state, consulta);
+}
+BENCHMARK(aplicarCriterio)
+    ->Name("browser logic: apply a criterion (contains, on the name)")
+    ->Unit(benchmark::kMillisecond);
+
+void aplicarTresCriterios(benchmark::State &state)
+{
+    Banco banco;
+    auto dados = std::make_unique<TDados>();
+    Consulta consulta(*banco.dm, *dados);
+    consulta.abrir();
+    consulta.responderCriterio(ModeloAvaliacoes::colunaDoCampo(QStringLiteral("Data")),
+                               RespostaCriterio::Confirmar, int(OperadorCriterio::MaiorOuIgual),
+                               QStringLiteral("01/01/2007"));
+    consulta.responderCriterio(ModeloAvaliacoes::colunaDoCampo(QStringLiteral("Idade")),
+                               RespostaCriterio::Confirmar, int(OperadorCriterio::MaiorOuIgual),
+                               QStringLiteral("30"));
     alternarCriterio(state, consulta);
 }
 BENCHMARK(aplicarTresCriterios)

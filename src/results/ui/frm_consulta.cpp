@@ -34,6 +34,7 @@ namespace
 {
 constexpr int AlturaGradeAvaliacoes = 132;
 constexpr int TamanhoBotao = 36;
+constexpr int LinhasMedidas = 50;
 
 // The normal and greyed pictures of an export button.
 QIcon iconeConsulta(const QString &nome)
@@ -98,6 +99,9 @@ TfrmConsulta::TfrmConsulta(TfrmDM &dm, EstadoPrograma &estado, QWidget *parent)
     m_dbAvaliacoes->setModel(&m_consulta.avaliacoes());
     m_dbResultados->setModel(&m_consulta.amostras());
     m_dbResultados->setColumnHidden(ModeloAmostras::ColunaSeq, true);
+    // Column widths from the titles and the first rows: measuring every text of 10 000 rows
+    // would keep the operator waiting.
+    m_dbAvaliacoes->horizontalHeader()->setResizeContentsPrecision(LinhasMedidas);
     m_dbAvaliacoes->resizeColumnsToContents();
     connect(m_dbAvaliacoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmConsulta::dbAvaliacoesCellClick);
