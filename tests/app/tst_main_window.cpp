@@ -12,6 +12,7 @@
 #include "device/packets.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "results/ui/frm_consulta.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +93,7 @@ private slots:
     void sensorTestRefusedWhileInterfaceMissing();
     void closeRefusedWhileActionsDisabled();
     void modalCommandSwitchesPollerAroundDialog();
+    void browserOpensWithPollerOffAndForgetsItsCriteria();
     void dialogsArePlacedOnTheChartArea();
     void secondCopyAsksFirstToShow();
     void simulatorShowsBothDevicesGreen();
@@ -594,6 +596,27 @@ void TstMainWindow::modalCommandSwitchesPollerAroundDialog()
     } catch (const std::runtime_error &) {
     }
     QVERIFY(w.dispositivos().pollingEnabled());
+}
+
+void TstMainWindow::browserOpensWithPollerOffAndForgetsItsCriteria()
+{
+    TfrmPrincipal w(opcoesDeTeste());
+    QVERIFY(w.acao(Acao::VisualizarAvaliacao)->isEnabled());
+    bool aberta = false;
+    bool pollerDesligado = false;
+    QTimer::singleShot(0, [&] {
+        auto *consulta = qobject_cast<TfrmConsulta *>(QApplication::activeModalWidget());
+        aberta = consulta != nullptr;
+        pollerDesligado = !w.dispositivos().pollingEnabled();
+        w.dm().SelectionCriteria.setValue(QStringLiteral("avMestreIdade"), QStringLiteral("330"));
+        if (consulta)
+            consulta->btFechar()->click();
+    });
+    w.acao(Acao::VisualizarAvaliacao)->trigger();
+    QVERIFY(aberta);
+    QVERIFY(pollerDesligado);
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(w.dm().SelectionCriteria.isEmpty());
 }
 
 void TstMainWindow::dialogsArePlacedOnTheChartArea()

@@ -11,6 +11,7 @@
 #include "results/ui/frm_editar_avaliacao.h"
 #include "results/ui/grades_consulta.h"
 #include "testrun/ui/fc_limiar.h"
+#include "testrun/ui/prog_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,6 +128,11 @@ private slots:
         QVERIFY(!m->index(0, ModeloAvaliacoes::colunaDoCampo("Sexo"))
                      .data(Qt::BackgroundRole)
                      .isValid());
+        // On the selected row as well: the mark shows even when one row is left.
+        QVERIFY(c->dbAvaliacoes()->selectionModel()->isRowSelected(0));
+        const QRect celula = c->dbAvaliacoes()->visualRect(m->index(0, 0));
+        const QImage tela = c->dbAvaliacoes()->viewport()->grab().toImage();
+        QCOMPARE(tela.pixelColor(celula.left() + 3, celula.center().y()), amarelo);
 
         // Clearing the value and cancelling removes the name's criterion.
         responderCriterio(2, "", &TfrmCriterios::btCancelar);
@@ -252,6 +258,10 @@ private slots:
         QVERIFY(!c->btExportarTexto()->isEnabled());
         QCOMPARE(c->btImprimir()->toolTip(), QStringLiteral("Imprimir Avaliação..."));
         QVERIFY(QDir(c->pastaExportados()).exists());
+        // The progress window the print and export use, kept by the browser.
+        QCOMPARE(c->progBar()->windowTitle(), QStringLiteral("Gerando gráfico..."));
+        QVERIFY(c->progBar()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!c->progBar()->isVisible());
         QCOMPARE(c->dSalvar()->directory(), QDir(c->pastaExportados()));
     }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 namespace
 {
@@ -25,6 +26,21 @@ void desenharFundo(const QHeaderView *cabecalho, QPainter *painter, const QRect 
         opt.state |= QStyle::State_Enabled;
     cabecalho->style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, cabecalho);
 }
+// A cell with a background of its own (a column under a criterion) keeps it on the selected row
+// too, so the mark of a filtered list shows even when a single row is left.
+class DelegadoFundo : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(Qt::BackgroundRole).isValid())
+            option->state &= ~QStyle::State_Selected;
+    }
+};
 } // namespace
 
 IndicadorLinha::IndicadorLinha(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
@@ -88,6 +104,7 @@ void CabecalhoDuasLinhas::paintSection(QPainter *painter, const QRect &rect, int
 GradeConsulta::GradeConsulta(QWidget *parent) : QTableView(parent)
 {
     setVerticalHeader(new IndicadorLinha(this));
+    setItemDelegate(new DelegadoFundo(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
