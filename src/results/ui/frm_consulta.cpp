@@ -233,9 +233,8 @@ void TfrmConsulta::mostrarLinhaAtual()
 void TfrmConsulta::dbAvaliacoesCellClick()
 {
     const int linha = m_dbAvaliacoes->linhaAtual();
-    if (linha != m_consulta.linhaAtual() || m_consulta.amostras().rowCount() == 0)
-        if (!m_consulta.selecionarLinha(linha < 0 ? 0 : linha))
-            Messages::error(m_consulta.erro(), this);
+    if (linha >= 0 && linha != m_consulta.linhaAtual() && !m_consulta.selecionarLinha(linha))
+        Messages::error(m_consulta.erro(), this);
     ajustarColunasAmostras();
     habilitarBotoes();
 }
