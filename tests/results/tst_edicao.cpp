@@ -141,6 +141,19 @@ private slots:
         QCOMPARE(linha(1)->Peso, 70.0);
     }
 
+    void pessoaSemAlturaNaoPodeSerSalva()
+    {
+        base->avaliacao({});
+        AvaliadoLinha pessoa = *base->dm->avaliado(1);
+        pessoa.Altura = 0;
+        QVERIFY(base->dm->alterarAvaliado(pessoa));
+        PedidoEdicao p;
+        p.avaliacao = 1;
+        const ResultadoEdicao r = EditarAvaliacao(*base->dm, p);
+        QCOMPARE(int(r.estado), int(ResultadoEdicao::Estado::Recusada));
+        QCOMPARE(r.mensagem, MsgNovaAvaliacao::AlturaForaFaixa);
+    }
+
     void edicaoDoPesoRecalculaEGravaSobOMesmoNumero()
     {
         base->avaliacao({.numero = 1, .idade = 22, .avaliador = QStringLiteral("ANA")});

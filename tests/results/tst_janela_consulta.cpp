@@ -324,6 +324,41 @@ private slots:
         QCOMPARE(c->consulta().avaliacaoCarregada(), 1);
     }
 
+    void gruposNaEdicao()
+    {
+        base->tresAvaliacoes();
+        base->grupo(2, QStringLiteral("EQUIPE"), QStringLiteral("2009"));
+        auto c = abrir();
+        selecionar(*c, 1); // group 1, EQUIPE 2008
+        quandoAbrir<TfrmEditarAvaliacao>([this](TfrmEditarAvaliacao *d) {
+            // The stored group by name, no season; the record keeps the stored code.
+            QCOMPARE(d->cpGrupo->currentText(), QStringLiteral("EQUIPE"));
+            QCOMPARE(d->cpTemporada->count(), 0);
+            QCOMPARE(estado->dados().Grupo, 1);
+            d->cpGrupo->setCurrentText(QStringLiteral("EQUIPE"));
+            d->cpGrupoChange();
+            QCOMPARE(d->cpTemporada->count(), 2);
+            d->cpTemporada->setCurrentText(QStringLiteral("2009"));
+            d->cpTemporadaChange();
+            QCOMPARE(estado->dados().Grupo, 2);
+            d->cpGrupo->setCurrentText(QStringLiteral("INDIVIDUAL"));
+            d->cpGrupoChange();
+            QCOMPARE(d->cpTemporada->count(), 0);
+            // Choosing by nickname leaves the height box as it is.
+            d->cpAltura->setText(QStringLiteral("1,99"));
+            d->cpApelido->setCurrentText(QStringLiteral("MARI"));
+            d->cpApelidoChange();
+            QCOMPARE(d->cpNome->currentText(), QStringLiteral("MARIA DA SILVA"));
+            QCOMPARE(d->cpAltura->text(), QStringLiteral("1,99"));
+            d->btSalvarClick();
+        });
+        c->btEditarAvaliacao()->click();
+        const AvMestreLinha l = *base->dm->avaliacao(2);
+        QCOMPARE(l.Grupo, 0);
+        QCOMPARE(l.Avaliado, 1);
+        QCOMPARE(l.Altura, 1.65); // the person's own height, looked up
+    }
+
     void cancelarEdicaoNaoGravaNada()
     {
         base->tresAvaliacoes();
