@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QValidator>
 
 // ---------------------------------------------------------------------------------------------
 // The table: the rows of the editor, shown with the display masks of their columns.
@@ -196,6 +198,53 @@ protected:
     }
 };
 
+// The edit cells take only what their field holds (ValidarCelulaLimiar), as the operator types.
+class ValidadorCelulaLimiar : public QValidator
+{
+public:
+    ValidadorCelulaLimiar(ColunaEditavelLimiar coluna, QObject *pai)
+        : QValidator(pai), m_coluna(coluna)
+    {
+    }
+    State validate(QString &texto, int &) const override
+    {
+        switch (ValidarCelulaLimiar(m_coluna, texto)) {
+        case EntradaCelulaLimiar::Recusada:
+            break;
+        case EntradaCelulaLimiar::Incompleta:
+            return Intermediate;
+        case EntradaCelulaLimiar::Aceita:
+            return Acceptable;
+        }
+        return Invalid;
+    }
+
+private:
+    ColunaEditavelLimiar m_coluna;
+};
+
+class DelegadoLimiar : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *pai, const QStyleOptionViewItem &opcao,
+                          const QModelIndex &indice) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(pai, opcao, indice);
+        static constexpr std::pair<int, ColunaEditavelLimiar> colunas[] = {
+            {ModeloTabelaLimiar::Carga, ColunaEditavelLimiar::Carga},
+            {ModeloTabelaLimiar::Inclinacao, ColunaEditavelLimiar::Inclinacao},
+            {ModeloTabelaLimiar::VE, ColunaEditavelLimiar::VE},
+            {ModeloTabelaLimiar::FC, ColunaEditavelLimiar::FC}};
+        if (auto *campo = qobject_cast<QLineEdit *>(editor))
+            for (const auto &[numero, coluna] : colunas)
+                if (indice.column() == numero)
+                    campo->setValidator(new ValidadorCelulaLimiar(coluna, campo));
+        return editor;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 
 namespace
@@ -245,6 +294,7 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     m_dbInfo = new GradeLimiar(this);
     m_dbInfo->setObjectName(QStringLiteral("dbInfo"));
     m_dbInfo->setModel(m_modelo);
+    m_dbInfo->setItemDelegate(new DelegadoLimiar(m_dbInfo));
     m_dbInfo->horizontalHeader()->setFixedHeight(30);
     // The incline column as wide as its title, the others share the rest.
     m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -443,6 +493,9 @@ void TfrmFCLimiar::definirModoEdicao(bool edicao)
         m_dbInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     m_dbInfo->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current row shows selected as the mode selects: the whole row in view mode, also when
+    // the dialog opens.
+    irParaLinha(linhaAtual());
     // The buttons that go are hidden before those that come are shown: for a moment all of
     // them would need more room than the table's column has, and the window would grow.
     for (QPushButton *b : {m_btEditarTabela, m_btSalvarDados, m_btCancelarDados})
