@@ -186,6 +186,7 @@ private slots:
         QVERIFY(m->setData(m->index(2, 3), QStringLiteral("50,0"))); // VE
         QVERIFY(m->setData(m->index(2, 1), QStringLiteral("98")));   // load in watts
         QVERIFY(!m->setData(m->index(2, 4), QStringLiteral("x")));   // FC must be a number
+        QVERIFY(!m->setData(m->index(2, 2), QStringLiteral("150"))); // incline above 100 %
         QVERIFY(!(m->flags(m->index(2, 0)) & Qt::ItemIsEditable));   // time never edited
 
         rec.answers << false;

@@ -88,33 +88,48 @@ public:
         return {};
     }
 
+    // The field an edit cell of `coluna` holds; nullopt for the time, which is never edited.
+    static std::optional<ColunaEditavelLimiar> colunaEditavel(int coluna)
+    {
+        switch (coluna) {
+        case Carga:
+            return ColunaEditavelLimiar::Carga;
+        case Inclinacao:
+            return ColunaEditavelLimiar::Inclinacao;
+        case VE:
+            return ColunaEditavelLimiar::VE;
+        case FC:
+            return ColunaEditavelLimiar::FC;
+        }
+        return std::nullopt;
+    }
+
+    // Takes a cell's text only when its field can hold it (the rule the edit cells type by).
     bool setData(const QModelIndex &indice, const QVariant &valor, int papel) override
     {
         if (papel != Qt::EditRole || !indice.isValid() || indice.row() >= m_linhas.size())
             return false;
-        LinhaLimiar &l = m_linhas[indice.row()];
+        const std::optional<ColunaEditavelLimiar> coluna = colunaEditavel(indice.column());
         const QString texto = valor.toString();
-        if (indice.column() == FC) {
-            const std::optional<int> fc = Formato::lerInteiro(texto);
-            if (!fc || *fc < 0 || *fc > 65535)
-                return false;
-            l.FC = quint16(*fc);
+        if (!coluna || ValidarCelulaLimiar(*coluna, texto) != EntradaCelulaLimiar::Aceita)
+            return false;
+        LinhaLimiar &l = m_linhas[indice.row()];
+        if (*coluna == ColunaEditavelLimiar::FC) {
+            l.FC = quint16(Formato::lerInteiro(texto).value_or(0));
         } else {
-            const std::optional<double> v = Formato::lerNumero(texto);
-            if (!v)
-                return false;
-            switch (indice.column()) {
-            case Carga:
-                l.Carga = *v;
+            const double v = Formato::lerNumero(texto).value_or(0);
+            switch (*coluna) {
+            case ColunaEditavelLimiar::Carga:
+                l.Carga = v;
                 break;
-            case Inclinacao:
-                l.Inclinacao = *v;
+            case ColunaEditavelLimiar::Inclinacao:
+                l.Inclinacao = v;
                 break;
-            case VE:
-                l.VE = *v;
+            case ColunaEditavelLimiar::VE:
+                l.VE = v;
                 break;
-            default:
-                return false;
+            case ColunaEditavelLimiar::FC:
+                break;
             }
         }
         emit dataChanged(indice, indice);
@@ -232,15 +247,9 @@ public:
                           const QModelIndex &indice) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(pai, opcao, indice);
-        static constexpr std::pair<int, ColunaEditavelLimiar> colunas[] = {
-            {ModeloTabelaLimiar::Carga, ColunaEditavelLimiar::Carga},
-            {ModeloTabelaLimiar::Inclinacao, ColunaEditavelLimiar::Inclinacao},
-            {ModeloTabelaLimiar::VE, ColunaEditavelLimiar::VE},
-            {ModeloTabelaLimiar::FC, ColunaEditavelLimiar::FC}};
-        if (auto *campo = qobject_cast<QLineEdit *>(editor))
-            for (const auto &[numero, coluna] : colunas)
-                if (indice.column() == numero)
-                    campo->setValidator(new ValidadorCelulaLimiar(coluna, campo));
+        const auto coluna = ModeloTabelaLimiar::colunaEditavel(indice.column());
+        if (auto *campo = qobject_cast<QLineEdit *>(editor); campo && coluna)
+            campo->setValidator(new ValidadorCelulaLimiar(*coluna, campo));
         return editor;
     }
 };
