@@ -1,8 +1,10 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
+#include "app/messages.h"
 #include "app/ui/base/message_boxes.h"
 #include "app/ui/base/picture_store.h"
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
+#include "app/ui/trazer_para_frente.h"
 #include "data/database.h"
 
 #include <QApplication>
@@ -27,21 +29,21 @@ int main(int argc, char *argv[])
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducaoQt);
 
-    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
-    if (!instancia.primeira())
-        return 0; // the running copy comes to the front
-
     installMessageBoxes();
+
+    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
+    if (!instancia.primeira()) {
+        if (instancia.erro().isEmpty())
+            return 0; // the running copy comes to the front
+        Messages::error(instancia.erro());
+        return 1;
+    }
 
     TfrmPrincipal janela;
     if (!janela.iniciado())
         return 1;
-    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela, [&janela] {
-        if (janela.isMinimized())
-            janela.showNormal();
-        janela.raise();
-        janela.activateWindow();
-    });
+    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela,
+                     [&janela] { trazerParaFrente(&janela); });
     janela.showMaximized();
     return app.exec();
 }

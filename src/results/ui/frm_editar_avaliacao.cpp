@@ -1,6 +1,7 @@
 #include "results/ui/frm_editar_avaliacao.h"
 
 #include "app/ui/base/dialog_style.h"
+#include "app/ui/base/edicao_pendente.h"
 #include "data/records.h"
 #include "registry/ui/entrada.h"
 
@@ -31,7 +32,7 @@ TfrmEditarAvaliacao::TfrmEditarAvaliacao(TfrmDM &dm, TDados &dados, QWidget *par
     setTabOrder(cpObs, btSalvar);
     setTabOrder(btSalvar, btCancelar);
 
-    connect(btSalvar, &QPushButton::clicked, this, &TfrmEditarAvaliacao::btSalvarClick);
+    aoAcionar(btSalvar, this, [this] { btSalvarClick(); }); // Alt+S keeps the focus
     enterMudaDeCampo(this);
     aplicarComandos();
     prepararDialogo(this);

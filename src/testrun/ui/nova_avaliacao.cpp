@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/ui/base/dialog_style.h"
+#include "app/ui/base/edicao_pendente.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_parametros.h"
@@ -48,7 +49,7 @@ TfrmNovaAvaliacao::TfrmNovaAvaliacao(TfrmDM &dm, TDados &dados, TProtocolo &prot
 
     connect(btParametros, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btParametrosClick);
     connect(btGrafico, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btGraficoClick);
-    connect(btIniciar, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btIniciarClick);
+    aoAcionar(btIniciar, this, [this] { btIniciarClick(); }); // Alt+I keeps the focus
     enterMudaDeCampo(this);
 
     // "INDIVIDUAL" is preselected; the cleared record already holds group 0.
