@@ -1,0 +1,12 @@
+# The export tests read files back with tests/results/ler_exportacao.py; the command-line test
+# runs the built ventrix-cli.
+foreach(t results_tst_exportacao_texto results_tst_exportacao_planilha results_tst_cli_export)
+  if(TARGET ${t})
+    target_compile_definitions(${t} PRIVATE
+      LER_EXPORTACAO_PY="${CMAKE_CURRENT_SOURCE_DIR}/results/ler_exportacao.py")
+  endif()
+endforeach()
+if(TARGET results_tst_cli_export AND TARGET ventrix-cli)
+  add_dependencies(results_tst_cli_export ventrix-cli)
+  target_compile_definitions(results_tst_cli_export PRIVATE VENTRIX_CLI="$<TARGET_FILE:ventrix-cli>")
+endif()
