@@ -197,7 +197,10 @@ std::optional<QByteArray> paraWindows1252(QStringView texto, char32_t *invalido)
 {
     QByteArray r;
     r.reserve(texto.size());
-    for (char32_t c : texto.toUcs4()) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        char32_t c = texto[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), texto[++i].unicode());
         const std::optional<char> b = byteWindows1252(c);
         if (!b) {
             if (invalido)
