@@ -48,6 +48,22 @@ inline QList<TAmostra> amostrasExemplo()
     return {amostraExportacao(1, 15, {{CodigoFC, 95}}), amostraExportacao(2, 30, {{CodigoFC, 97}})};
 }
 
+// The worked example's text file with the fields "Avaliação", "Data", "Tempo" and "FC" (chooser
+// entries 1, 11, 24, 37) and that separator, byte for byte.
+inline const QList<int> CamposExemplo = {1, 11, 24, 37};
+inline QByteArray arquivoExemplo(char separador)
+{
+    QByteArray r = "Avalia\xE7\xE3o\tData\r\n"
+                   "\t\r\n"
+                   "12\t05/06/2009\r\n"
+                   "\r\n"
+                   "Tempo\tFC\r\n"
+                   "(min)\t(bpm)\r\n"
+                   "00:15\t95\r\n"
+                   "00:30\t97\r\n";
+    return r.replace('\t', separador);
+}
+
 // Every sample field set to a value of its own with a fraction (integer fields whole), so a
 // read-back shows which field went where. The fractions are binary ones, so the decimal text
 // is exact.

@@ -83,10 +83,7 @@ void TstCliExport::umaAvaliacaoEmTexto()
         rodar({"export", "--evaluation", "12", "--out", arquivo, "--fields", "1,11,24,37"}, &saida),
         0);
     QVERIFY2(saida.contains("Avaliação 12: 2 amostras"), qPrintable(saida));
-    QByteArray esperado = "Avalia\xE7\xE3o\tData\r\n\t\r\n12\t05/06/2009\r\n\r\n"
-                          "Tempo\tFC\r\n(min)\t(bpm)\r\n00:15\t95\r\n00:30\t97\r\n";
-    esperado.replace('\t', separador);
-    QCOMPARE(conteudo(arquivo), esperado);
+    QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
 }
 
 void TstCliExport::umaAvaliacaoEmPlanilha_data()

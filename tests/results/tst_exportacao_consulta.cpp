@@ -139,16 +139,13 @@ void TstExportacaoConsulta::textoDoExemplo()
     QFETCH(char, separador);
     const QString arquivo = m_banco.arquivo(nome);
     QString proposto;
-    escolherCampos({1, 11, 24, 37});
+    escolherCampos(CamposExemplo);
     QTimer::singleShot(0, [&] { salvarComo(arquivo, &proposto); });
     MessagesRecorder mensagens;
     QVERIFY(exportarTextoDaConsulta(ambiente(), 12));
     QCOMPARE(mensagens.messages.size(), 0);
     QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix60-Avaliação12.txt"));
-    QByteArray esperado = "Avalia\xE7\xE3o\tData\r\n\t\r\n12\t05/06/2009\r\n\r\n"
-                          "Tempo\tFC\r\n(min)\t(bpm)\r\n00:15\t95\r\n00:30\t97\r\n";
-    esperado.replace('\t', separador);
-    QCOMPARE(conteudo(arquivo), esperado);
+    QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
     QCOMPARE(m_estados, (QList<bool>{true, false}));
     QCOMPARE(m_progresso->windowTitle(), QStringLiteral("Exportando..."));
     QVERIFY(!m_progresso->isVisible());

@@ -10,7 +10,7 @@
 
 namespace
 {
-ExportFlags flagsDe(std::initializer_list<int> campos)
+ExportFlags flagsDe(const QList<int> &campos)
 {
     ExportFlags f{};
     for (int i : campos)
@@ -60,18 +60,9 @@ void TstExportacaoTexto::exemploByteAByte()
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(nome);
     const ResultadoExportacao r =
-        exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe({1, 11, 24, 37}), arquivo);
+        exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe(CamposExemplo), arquivo);
     QVERIFY2(r.ok, qPrintable(r.mensagem));
-    QByteArray esperado = "Avalia\xE7\xE3o\tData\r\n"
-                          "\t\r\n"
-                          "12\t05/06/2009\r\n"
-                          "\r\n"
-                          "Tempo\tFC\r\n"
-                          "(min)\t(bpm)\r\n"
-                          "00:15\t95\r\n"
-                          "00:30\t97\r\n";
-    esperado.replace('\t', separador);
-    QCOMPARE(conteudo(arquivo), esperado);
+    QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
 }
 
 void TstExportacaoTexto::linhasConformeCampos_data()
@@ -115,10 +106,8 @@ void TstExportacaoTexto::linhasConformeCampos()
     QFETCH(QStringList, linhas);
     AvMestreLinha l = linhaExemplo(ergometro);
     l.Obs = obs;
-    ExportFlags f{};
-    for (int i : campos)
-        f[i] = true;
-    QCOMPARE(linhasExportacaoTexto(l, amostrasExemplo(), f, QLatin1Char(';')), linhas);
+    QCOMPARE(linhasExportacaoTexto(l, amostrasExemplo(), flagsDe(campos), QLatin1Char(';')),
+             linhas);
 }
 
 void TstExportacaoTexto::todosOsCamposSeguemOErgometro_data()
