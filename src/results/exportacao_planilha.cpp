@@ -1,5 +1,6 @@
 #include "results/exportacao_planilha.h"
 
+#include "app/arquivo_saida.h"
 #include "data/data_module.h"
 #include "data/format.h"
 #include "data/records.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -259,18 +259,19 @@ QString nomePlanilha(int avaliacao)
     return QStringLiteral("Avaliação ") + QString::number(avaliacao);
 }
 
-ResultadoExportacao exportarPlanilha(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
-                                     const QString &arquivo, const Progresso &progresso)
+QString exportarPlanilha(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
+                         const QString &arquivo, const QString &arquivoBanco,
+                         const Progresso &progresso)
 {
     auto avancar = [&](int posicao) {
         if (progresso)
             progresso(posicao);
     };
-    // libxlsxwriter writes the whole file at once under a name of its own; it is copied into
-    // place by the one safe path every export uses.
+    // libxlsxwriter writes the whole file at once under a name of its own; its bytes then go
+    // into place by the one safe path of every output file.
     QTemporaryDir pasta;
     if (!pasta.isValid())
-        return {false, mensagemFalhaGravacao(arquivo, pasta.errorString())};
+        return mensagemFalhaGravacao(arquivo, pasta.errorString());
     const QString temporario = pasta.filePath(QStringLiteral("planilha.xlsx"));
     QString erro;
     {
@@ -299,18 +300,16 @@ ResultadoExportacao exportarPlanilha(const AvMestreLinha &linha, const QList<TAm
             erro = p.erro();
     }
     if (!erro.isEmpty())
-        return {false, mensagemFalhaGravacao(arquivo, erro)};
+        return mensagemFalhaGravacao(arquivo, erro);
 
     QFile pronto(temporario);
     if (!pronto.open(QIODevice::ReadOnly))
-        return {false, mensagemFalhaGravacao(arquivo, pronto.errorString())};
+        return mensagemFalhaGravacao(arquivo, pronto.errorString());
     const QByteArray conteudo = pronto.readAll();
     if (pronto.error() != QFileDevice::NoError)
-        return {false, mensagemFalhaGravacao(arquivo, pronto.errorString())};
-    ResultadoExportacao r = gravarArquivoExportado(arquivo, [&](QIODevice &destino, QString *) {
-        return destino.write(conteudo) == conteudo.size();
-    });
-    if (r.ok)
+        return mensagemFalhaGravacao(arquivo, pronto.errorString());
+    erro = gravarArquivoSaida(arquivo, arquivoBanco, conteudo);
+    if (erro.isEmpty())
         avancar(totalProgresso(int(amostras.size())));
-    return r;
+    return erro;
 }

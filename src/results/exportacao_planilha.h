@@ -8,7 +8,7 @@
 // turned); from row 8: one row per sample, the time as "mm:ss" text and every other field a
 // number, columns C to AU with the number format "#,##0.00" (a Brazilian spreadsheet shows it as
 // "#.##0,00"). Columns A to AE are as wide as their contents.
-#include "results/exportacao_arquivo.h"
+#include "results/exportacao_progresso.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +19,10 @@ struct TAmostra;
 // "Avaliação " followed by the evaluation number.
 QString nomePlanilha(int avaliacao);
 
-// Writes the workbook to `arquivo` (through a temporary file; nothing under that name on
-// failure). Progress: 5 after row 3, 10, 15, 20 after the headings, one more per sample, and
-// the last 5 once the file is in place.
-ResultadoExportacao exportarPlanilha(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
-                                     const QString &arquivo, const Progresso &progresso = {});
+// Writes the workbook to `arquivo` through ArquivoSaida (never over the database `arquivoBanco`;
+// nothing under that name on failure); empty on success, else the operator's message.
+// Progress: 5 after row 3, 10, 15, 20 after the headings, one more per sample, and the last 5
+// once the file is in place.
+QString exportarPlanilha(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
+                         const QString &arquivo, const QString &arquivoBanco,
+                         const Progresso &progresso = {});

@@ -1,9 +1,9 @@
 #include "results/exportacao_texto.h"
 
+#include "app/arquivo_saida.h"
 #include "data/data_module.h"
 #include "data/records.h"
 
-#include <QIODevice>
 #include <algorithm>
 
 namespace
@@ -59,11 +59,16 @@ QString verificarTextos(const AvMestreLinha &linha, const ExportFlags &flags)
     return {};
 }
 
-// Writes Windows-1252 lines ended by CR LF; every write checked.
+// Writes Windows-1252 lines ended by CR LF to the output file; every write checked. The file is
+// put in place only by concluir().
 class GravadorLinhas
 {
 public:
-    explicit GravadorLinhas(QIODevice &destino) : m_destino(destino) {}
+    GravadorLinhas(const QString &arquivo, const QString &arquivoBanco)
+        : m_arquivo(arquivo, arquivoBanco)
+    {
+    }
+    bool abrir() { return m_arquivo.abrir(); }
     bool escrever(const QString &linha)
     {
         char32_t c = 0;
@@ -75,12 +80,14 @@ public:
             return false;
         }
         bytes->append(FimDeLinha);
-        return m_destino.write(*bytes) == bytes->size();
+        return m_arquivo.escrever(*bytes);
     }
-    QString mensagem() const { return m_mensagem; }
+    bool concluir() { return m_arquivo.concluir(); }
+    // After a failure: why, for the operator. Until concluir() nothing has the file's name.
+    QString mensagem() const { return m_mensagem.isEmpty() ? m_arquivo.erro() : m_mensagem; }
 
 private:
-    QIODevice &m_destino;
+    ArquivoSaida m_arquivo;
     QString m_mensagem;
 };
 
@@ -236,26 +243,26 @@ QStringList linhasExportacaoTexto(const AvMestreLinha &linha, const QList<TAmost
     return r;
 }
 
-ResultadoExportacao exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
-                                  const ExportFlags &flags, const QString &arquivo,
-                                  const Progresso &progresso)
+QString exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
+                      const ExportFlags &flags, const QString &arquivo, const QString &arquivoBanco,
+                      const Progresso &progresso)
 {
     const QString semForma = verificarTextos(linha, flags);
     if (!semForma.isEmpty())
-        return {false, semForma};
+        return semForma;
     const QChar sep = separadorExportacao(arquivo);
-    ResultadoExportacao r =
-        gravarArquivoExportado(arquivo, [&](QIODevice &destino, QString *mensagem) {
-            GravadorLinhas gravador(destino);
-            const bool ok = percorrerExportacao(
-                linha, amostras, flags, sep,
-                [&gravador](const QString &l) { return gravador.escrever(l); }, progresso);
-            *mensagem = gravador.mensagem();
-            return ok;
-        });
-    if (r.ok && progresso)
+    GravadorLinhas gravador(arquivo, arquivoBanco);
+    const bool ok =
+        gravador.abrir() &&
+        percorrerExportacao(
+            linha, amostras, flags, sep,
+            [&gravador](const QString &l) { return gravador.escrever(l); }, progresso) &&
+        gravador.concluir();
+    if (!ok)
+        return gravador.mensagem();
+    if (progresso)
         progresso(totalProgresso(int(amostras.size())));
-    return r;
+    return {};
 }
 
 // ---- batch ----------------------------------------------------------------------------------
@@ -296,57 +303,49 @@ ResultadoLote exportarLote(const TfrmDM &dm, const QList<AvMestreLinha> &avaliac
             camposAmostra << i;
     }
     ResultadoLote r;
-    const ResultadoExportacao gravado =
-        gravarArquivoExportado(arquivo, [&](QIODevice &destino, QString *mensagem) {
-            GravadorLinhas gravador(destino);
-            auto falhou = [&] {
-                *mensagem = gravador.mensagem();
-                return false;
-            };
-            if (!gravador.escrever(cabecalhoLote(flags).join(sep)))
-                return falhou();
-            for (const AvMestreLinha &linha : avaliacoes) {
-                if (const QString m = verificarTextos(linha, flags); !m.isEmpty()) {
-                    *mensagem = m;
-                    return false;
-                }
-                const QList<TAmostra> amostras = dm.amostras(linha.Avaliacao);
-                if (!dm.ultimoErro().isEmpty()) {
-                    *mensagem = dm.ultimoErro();
-                    return false;
-                }
-                const bool ciclo = avaliacaoCiclo(linha);
-                QStringList prefixo;
-                for (int i : camposAvaliacao)
-                    prefixo << celulaDelimitada(textoValorAvaliacao(i, linha), sep);
-                const QString inicio = prefixo.join(sep);
-                const QString juncao = !camposAvaliacao.isEmpty() && !camposAmostra.isEmpty()
-                                           ? QString(sep)
-                                           : QString();
-                auto escreverLinha = [&](const TAmostra *a) {
-                    QString l = inicio + juncao;
-                    for (qsizetype k = 0; k < camposAmostra.size(); ++k) {
-                        const int i = camposAmostra[k];
-                        if (k > 0)
-                            l += sep;
-                        if (a && campoDoErgometro(i, ciclo))
-                            l += textoValorAmostra(i, *a);
-                    }
-                    ++r.linhas;
-                    return gravador.escrever(l);
-                };
-                if (amostras.isEmpty() && !camposAvaliacao.isEmpty() && !escreverLinha(nullptr))
-                    return falhou();
-                for (const TAmostra &a : amostras)
-                    if (!escreverLinha(&a))
-                        return falhou();
-                ++r.avaliacoes;
-                if (lidas)
-                    lidas(r.avaliacoes);
+    GravadorLinhas gravador(arquivo, dm.arquivoBanco());
+    auto falhou = [&](const QString &mensagem) {
+        r.mensagem = mensagem.isEmpty() ? gravador.mensagem() : mensagem;
+        return r;
+    };
+    if (!gravador.abrir() || !gravador.escrever(cabecalhoLote(flags).join(sep)))
+        return falhou({});
+    for (const AvMestreLinha &linha : avaliacoes) {
+        if (const QString m = verificarTextos(linha, flags); !m.isEmpty())
+            return falhou(m);
+        const QList<TAmostra> amostras = dm.amostras(linha.Avaliacao);
+        if (!dm.ultimoErro().isEmpty())
+            return falhou(dm.ultimoErro());
+        const bool ciclo = avaliacaoCiclo(linha);
+        QStringList prefixo;
+        for (int i : camposAvaliacao)
+            prefixo << celulaDelimitada(textoValorAvaliacao(i, linha), sep);
+        const QString inicio = prefixo.join(sep);
+        const QString juncao =
+            !camposAvaliacao.isEmpty() && !camposAmostra.isEmpty() ? QString(sep) : QString();
+        auto escreverLinha = [&](const TAmostra *a) {
+            QString l = inicio + juncao;
+            for (qsizetype k = 0; k < camposAmostra.size(); ++k) {
+                const int i = camposAmostra[k];
+                if (k > 0)
+                    l += sep;
+                if (a && campoDoErgometro(i, ciclo))
+                    l += textoValorAmostra(i, *a);
             }
-            return true;
-        });
-    r.ok = gravado.ok;
-    r.mensagem = gravado.mensagem;
+            ++r.linhas;
+            return gravador.escrever(l);
+        };
+        if (amostras.isEmpty() && !camposAvaliacao.isEmpty() && !escreverLinha(nullptr))
+            return falhou({});
+        for (const TAmostra &a : amostras)
+            if (!escreverLinha(&a))
+                return falhou({});
+        ++r.avaliacoes;
+        if (lidas)
+            lidas(r.avaliacoes);
+    }
+    if (!gravador.concluir())
+        return falhou({});
+    r.ok = true;
     return r;
 }

@@ -10,11 +10,11 @@
 //   other value is written as it is (the worked layouts never need quotes);
 // - a character that has no Windows-1252 form stops the export with a message naming the field,
 //   the evaluation and the character; it is never replaced;
-// - the file is written under a temporary name and renamed into place only when every write
-//   succeeded, so a failure leaves nothing under the chosen name (and an earlier file there
-//   untouched).
-#include "results/exportacao_arquivo.h"
+// - the file is written through ArquivoSaida: never over the database (`arquivoBanco`), its
+//   lock or journals, and only renamed into place when every write succeeded, so a failure
+//   leaves nothing under the chosen name (and an earlier file there untouched).
 #include "results/exportacao_campos.h"
+#include "results/exportacao_progresso.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,12 +43,12 @@ QString celulaDelimitada(const QString &valor, QChar separador);
 QStringList linhasExportacaoTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
                                   const ExportFlags &flags, QChar separador);
 
-// Writes the text export of one evaluation to `arquivo`. Progress: 5 after the evaluation
-// lines, 10 after its values, 20 after the sample headings, one more per sample, and the last
-// 5 once the file is in place.
-ResultadoExportacao exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
-                                  const ExportFlags &flags, const QString &arquivo,
-                                  const Progresso &progresso = {});
+// Writes the text export of one evaluation to `arquivo`; empty on success, else the operator's
+// message. Progress: 5 after the evaluation lines, 10 after its values, 20 after the sample
+// headings, one more per sample, and the last 5 once the file is in place.
+QString exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
+                      const ExportFlags &flags, const QString &arquivo, const QString &arquivoBanco,
+                      const Progresso &progresso = {});
 
 // Batch export: many evaluations as one table for statistics packages. One header line (the
 // column name of each selected field with its unit: "VE (l/min)", "Carga (watts / km/h)"), no
@@ -65,7 +65,8 @@ struct ResultadoLote {
     int avaliacoes = 0;
     qint64 linhas = 0; // data lines (the header not counted)
 };
-// `lidas` is called after each evaluation with the number done so far.
+// Reads the evaluations' samples from `dm` and never writes over its database. `lidas` is
+// called after each evaluation with the number done so far.
 ResultadoLote exportarLote(const TfrmDM &dm, const QList<AvMestreLinha> &avaliacoes,
                            const ExportFlags &flags, const QString &arquivo,
                            const std::function<void(int lidas)> &lidas = {});

@@ -2,6 +2,7 @@
 // full disk end with a message and leave nothing under the chosen name.
 #include "fixture_exportacao.h"
 #include "results/exportacao_texto.h"
+#include "support/limite_gravacao.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,26 +21,19 @@ private slots:
     void entradaInvalida_data();
     void entradaInvalida();
     void discoCheioNaoDeixaArquivo();
+    void bancoNuncaESaida();
 
 private:
-    int rodar(const QStringList &args, QString *saida = nullptr, const QString &limite = {});
+    int rodar(const QStringList &args, QString *saida = nullptr, rlim_t limite = 0);
     BancoExportacao m_banco;
 };
 
-int TstCliExport::rodar(const QStringList &args, QString *saida, const QString &limiteKb)
+int TstCliExport::rodar(const QStringList &args, QString *saida, rlim_t limite)
 {
     QProcess p;
-    const QStringList comando =
-        QStringList{QStringLiteral(VENTRIX_CLI), "--data", m_banco.pastaDados()} + args;
-    if (limiteKb.isEmpty()) {
-        p.start(comando.first(), comando.mid(1));
-    } else {
-        // A file-size limit stands for a full disk: writes past it fail with EFBIG (the signal
-        // that would otherwise end the process is ignored).
-        p.start(QStringLiteral("bash"),
-                QStringList{"-c", "trap '' XFSZ; ulimit -f " + limiteKb + "; exec \"$@\"", "bash"} +
-                    comando);
-    }
+    if (limite > 0) // a file-size limit in the tool's process stands for a full disk
+        p.setChildProcessModifier(LimiteGravacao::noFilho(limite));
+    p.start(QStringLiteral(VENTRIX_CLI), QStringList{"--data", m_banco.pastaDados()} + args);
     if (!p.waitForFinished(120000))
         return -1;
     if (saida)
@@ -183,7 +177,7 @@ void TstCliExport::discoCheioNaoDeixaArquivo()
          {QStringList{"--evaluation", "13", "--out", novo}, QStringList{"--all", "--out", antigo},
           QStringList{"--evaluation", "13", "--out", pasta.filePath("novo.xlsx")}}) {
         QString saida;
-        const int codigo = rodar(QStringList{"export"} + args, &saida, QStringLiteral("2"));
+        const int codigo = rodar(QStringList{"export"} + args, &saida, 2048);
         QVERIFY2(codigo == 1, qPrintable(saida + pasta.entryList(QDir::Files).join(" ")));
         QVERIFY2(saida.contains(QStringLiteral("Não foi possível gravar o arquivo")),
                  qPrintable(saida));
@@ -191,6 +185,22 @@ void TstCliExport::discoCheioNaoDeixaArquivo()
     // Nothing new, no temporary file left, the earlier file as it was.
     QCOMPARE(pasta.entryList(QDir::Files | QDir::Hidden), QStringList{"antigo.csv"});
     QCOMPARE(conteudo(antigo), QByteArray("antigo\r\n"));
+}
+
+void TstCliExport::bancoNuncaESaida()
+{
+    const QString banco = QDir(m_banco.pastaDados()).filePath(BancoDados::NomeArquivo);
+    const QByteArray antes = conteudo(banco);
+    QVERIFY(!antes.isEmpty());
+    for (const QStringList &args : {QStringList{"--evaluation", "12", "--out", banco},
+                                    QStringList{"--evaluation", "12", "--out", banco + "-journal"},
+                                    QStringList{"--all", "--out", banco + ".lock"}}) {
+        QString saida;
+        QCOMPARE(rodar(QStringList{"export"} + args, &saida), 1);
+        QVERIFY2(saida.contains(QStringLiteral("faz parte do banco de dados")), qPrintable(saida));
+    }
+    QCOMPARE(conteudo(banco), antes);
+    QVERIFY(!QFile::exists(banco + "-journal"));
 }
 
 QTEST_GUILESS_MAIN(TstCliExport)

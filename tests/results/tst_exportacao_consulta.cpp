@@ -3,7 +3,7 @@
 #include "app/messages_recorder.h"
 #include "app/settings.h"
 #include "fixture_exportacao.h"
-#include "results/exportacao_arquivo.h"
+#include "results/exportacao_progresso.h"
 #include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_exportar_campos.h"
 #include "testrun/ui/prog_bar.h"

@@ -70,9 +70,9 @@ QJsonObject TstExportacaoPlanilha::exportarELer(const AvMestreLinha &linha,
                                                 const QList<TAmostra> &amostras)
 {
     const QString arquivo = m_pasta.filePath(QStringLiteral("p%1.xlsx").arg(++m_n));
-    const ResultadoExportacao r = exportarPlanilha(linha, amostras, arquivo);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.mensagem));
+    const QString erro = exportarPlanilha(linha, amostras, arquivo, QString());
+    if (!erro.isEmpty())
+        qWarning("%s", qPrintable(erro));
     return lerComPython(m_python, QStringLiteral(LER_EXPORTACAO_PY), {"xlsx", arquivo});
 }
 
@@ -209,13 +209,21 @@ void TstExportacaoPlanilha::larguraDasColunasSegueOConteudo()
 
 void TstExportacaoPlanilha::falhaDeGravacaoNaoDeixaArquivo()
 {
-    const QString arquivo = m_pasta.filePath(QStringLiteral("nao-existe/p.xlsx"));
-    const ResultadoExportacao r = exportarPlanilha(linhaCompleta("CICLO"), {}, arquivo);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
-                                       .arg(QDir::toNativeSeparators(arquivo))),
-             qPrintable(r.mensagem));
-    QVERIFY(!QFile::exists(arquivo));
+    QTemporaryDir pasta;
+    const QString banco = pasta.filePath(QStringLiteral("ventrix.db"));
+    QFile f(banco);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("SQLite") == 6);
+    f.close();
+    for (const QString &nome :
+         {QStringLiteral("nao-existe/p.xlsx"), QStringLiteral("ventrix.db")}) {
+        const QString arquivo = pasta.filePath(nome);
+        const QString erro = exportarPlanilha(linhaCompleta("CICLO"), {}, arquivo, banco);
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ")
+                                     .arg(QDir::toNativeSeparators(arquivo))),
+                 qPrintable(erro));
+    }
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{"ventrix.db"});
+    QCOMPARE(conteudo(banco), QByteArray("SQLite"));
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoPlanilha)

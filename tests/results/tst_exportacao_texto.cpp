@@ -3,6 +3,7 @@
 #include "data/format.h"
 #include "fixture_exportacao.h"
 #include "results/exportacao_texto.h"
+#include "support/limite_gravacao.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 
 namespace
 {
+const QString SemBanco; // a test without a database file to keep out of reach
+
 ExportFlags flagsDe(const QList<int> &campos)
 {
     ExportFlags f{};
@@ -37,6 +40,7 @@ private slots:
     void windows1252_data();
     void windows1252();
     void caractereSemWindows1252NaoGravaNada();
+    void falhaDeGravacaoNaoDeixaArquivo_data();
     void falhaDeGravacaoNaoDeixaArquivo();
     void progressoVaiDeZeroAoTotal();
     void leitorCsvDevolveOsValoresGravados();
@@ -59,9 +63,9 @@ void TstExportacaoTexto::exemploByteAByte()
     QFETCH(char, separador);
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(nome);
-    const ResultadoExportacao r =
-        exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe(CamposExemplo), arquivo);
-    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    const QString erro =
+        exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe(CamposExemplo), arquivo, SemBanco);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
 }
 
@@ -223,7 +227,7 @@ void TstExportacaoTexto::valorComDelimitadorNaoQuebraALinha()
     const QString arquivo = pasta.filePath(QStringLiteral("obs") + extensao);
     AvMestreLinha l = linhaExemplo();
     l.Obs = obs;
-    QVERIFY(exportarTexto(l, amostrasExemplo(), flagsDe({1, 22}), arquivo).ok);
+    QVERIFY(exportarTexto(l, amostrasExemplo(), flagsDe({1, 22}), arquivo, SemBanco).isEmpty());
     const QByteArray bytes = conteudo(arquivo);
     const QByteArray cabecalho = extensao == QStringLiteral(".txt")
                                      ? QByteArray("Avalia\xE7\xE3o\tObserva\xE7\xF5"
@@ -267,45 +271,59 @@ void TstExportacaoTexto::caractereSemWindows1252NaoGravaNada()
     const QString arquivo = pasta.filePath(QStringLiteral("avaliacao.txt"));
     AvMestreLinha l = linhaExemplo();
     l.Obs = QStringLiteral("Erdős");
-    ResultadoExportacao r = exportarTexto(l, amostrasExemplo(), todosOsCampos(), arquivo);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.mensagem.contains(QStringLiteral("\"Observações\" da avaliação 12")) &&
-                 r.mensagem.contains(QStringLiteral("\"ő\" (U+0151)")),
-             qPrintable(r.mensagem));
+    const QString erro = exportarTexto(l, amostrasExemplo(), todosOsCampos(), arquivo, SemBanco);
+    QVERIFY2(erro.contains(QStringLiteral("\"Observações\" da avaliação 12")) &&
+                 erro.contains(QStringLiteral("\"ő\" (U+0151)")),
+             qPrintable(erro));
     QVERIFY(!QFile::exists(arquivo));
 
     // An earlier file of that name stays as it was; a field that is not exported does not count.
     QFile antigo(arquivo);
     QVERIFY(antigo.open(QIODevice::WriteOnly) && antigo.write("antigo") == 6);
     antigo.close();
-    QVERIFY(!exportarTexto(l, amostrasExemplo(), todosOsCampos(), arquivo).ok);
+    QVERIFY(!exportarTexto(l, amostrasExemplo(), todosOsCampos(), arquivo, SemBanco).isEmpty());
     QCOMPARE(conteudo(arquivo), QByteArray("antigo"));
-    QVERIFY(exportarTexto(l, amostrasExemplo(), flagsDe({1, 37}), arquivo).ok);
+    QVERIFY(exportarTexto(l, amostrasExemplo(), flagsDe({1, 37}), arquivo, SemBanco).isEmpty());
     QVERIFY(conteudo(arquivo).startsWith("Avalia\xE7\xE3o\r\n"));
+}
+
+void TstExportacaoTexto::falhaDeGravacaoNaoDeixaArquivo_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("limite"); // bytes a file may grow to; 0 for no limit
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("pasta que não existe") << "nao-existe/avaliacao.txt" << 0 << "";
+    QTest::newRow("disco cheio no meio") << "cheio.txt" << 100 << "";
+    QTest::newRow("o banco de dados") << "ventrix.db" << 0 << "faz parte do banco de dados";
+    QTest::newRow("o diário do banco")
+        << "ventrix.db-journal" << 0 << "faz parte do banco de dados";
 }
 
 void TstExportacaoTexto::falhaDeGravacaoNaoDeixaArquivo()
 {
+    QFETCH(QString, nome);
+    QFETCH(int, limite);
+    QFETCH(QString, motivo);
     QTemporaryDir pasta;
-    // A folder that does not exist: the file cannot be created.
-    const QString semPasta = pasta.filePath(QStringLiteral("nao-existe/avaliacao.txt"));
-    ResultadoExportacao r =
-        exportarTexto(linhaExemplo(), amostrasExemplo(), todosOsCampos(), semPasta);
-    QVERIFY(!r.ok);
-    QVERIFY2(r.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n")
-                                       .arg(QDir::toNativeSeparators(semPasta))),
-             qPrintable(r.mensagem));
-    QVERIFY(!QFile::exists(semPasta));
-
-    // A write that fails half-way: nothing under the name, no temporary file left behind.
-    const QString arquivo = pasta.filePath(QStringLiteral("meio.txt"));
-    r = gravarArquivoExportado(arquivo, [](QIODevice &d, QString *) {
-        d.write("metade\r\n");
-        return false;
-    });
-    QVERIFY(!r.ok);
-    QVERIFY(!QFile::exists(arquivo));
-    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{});
+    const QString banco = pasta.filePath(QStringLiteral("ventrix.db"));
+    QFile f(banco);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("SQLite") == 6);
+    f.close();
+    const QStringList antes = QDir(pasta.path()).entryList(QDir::Files);
+    const QString arquivo = pasta.filePath(nome);
+    QString erro;
+    {
+        std::optional<LimiteGravacao> cheio;
+        if (limite > 0)
+            QVERIFY(cheio.emplace(rlim_t(limite)).ativo());
+        erro = exportarTexto(linhaExemplo(), amostrasExemplo(), todosOsCampos(), arquivo, banco);
+    }
+    QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(arquivo), motivo)),
+             qPrintable(erro));
+    // Nothing new under the name, no temporary file left, the database as it was.
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), antes);
+    QCOMPARE(conteudo(banco), QByteArray("SQLite"));
 }
 
 void TstExportacaoTexto::progressoVaiDeZeroAoTotal()
@@ -313,15 +331,15 @@ void TstExportacaoTexto::progressoVaiDeZeroAoTotal()
     QTemporaryDir pasta;
     QList<int> posicoes;
     QVERIFY(exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe({1, 37}),
-                          pasta.filePath(QStringLiteral("p.txt")),
+                          pasta.filePath(QStringLiteral("p.txt")), SemBanco,
                           [&posicoes](int p) { posicoes << p; })
-                .ok);
+                .isEmpty());
     QCOMPARE(posicoes, (QList<int>{5, 10, 20, 21, 22, totalProgresso(2)}));
     posicoes.clear();
     QVERIFY(exportarTexto(linhaExemplo(), amostrasExemplo(), flagsDe({1}),
-                          pasta.filePath(QStringLiteral("q.txt")),
+                          pasta.filePath(QStringLiteral("q.txt")), SemBanco,
                           [&posicoes](int p) { posicoes << p; })
-                .ok);
+                .isEmpty());
     QCOMPARE(posicoes.last(), totalProgresso(2));
 }
 
@@ -350,7 +368,8 @@ void TstExportacaoTexto::leitorCsvDevolveOsValoresGravados()
     const QList<TAmostra> amostras = banco.dm->amostras(12);
     QCOMPARE(amostras.size(), 3);
     const QString arquivo = banco.arquivo(QStringLiteral("esteira.txt"));
-    QVERIFY(exportarTexto(lida, amostras, todosOsCampos(), arquivo).ok);
+    QVERIFY(exportarTexto(lida, amostras, todosOsCampos(), arquivo, banco.dm->arquivoBanco())
+                .isEmpty());
 
     const QJsonObject json =
         lerComPython(python, QStringLiteral(LER_EXPORTACAO_PY), {"csv", arquivo, "\t"});

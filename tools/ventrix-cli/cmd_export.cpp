@@ -48,10 +48,11 @@ int exportarUma(const CliContext &c, TfrmDM &dm, int numero, const ExportFlags &
         cliError(QStringLiteral("--fields: a planilha tem sempre todos os campos."));
         return 2;
     }
-    const ResultadoExportacao r = planilha ? exportarPlanilha(*linha, amostras, saida)
-                                           : exportarTexto(*linha, amostras, flags, saida);
-    if (!r.ok) {
-        cliError(r.mensagem);
+    const QString erro = planilha
+                             ? exportarPlanilha(*linha, amostras, saida, dm.arquivoBanco())
+                             : exportarTexto(*linha, amostras, flags, saida, dm.arquivoBanco());
+    if (!erro.isEmpty()) {
+        cliError(erro);
         return 1;
     }
     cliPrint(QStringLiteral("Avaliação %1: %2 amostras, gravado em %3 (%4)")

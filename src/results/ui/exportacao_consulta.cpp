@@ -114,11 +114,11 @@ std::optional<Lida> lerAvaliacao(const AmbienteExportacao &a, int numero)
     return Lida{std::move(*linha), std::move(amostras)};
 }
 
-bool concluir(const AmbienteExportacao &a, const ResultadoExportacao &r)
+bool concluir(const AmbienteExportacao &a, const QString &erro)
 {
-    if (!r.ok)
-        Messages::error(r.mensagem, a.janela);
-    return r.ok;
+    if (!erro.isEmpty())
+        Messages::error(erro, a.janela);
+    return erro.isEmpty();
 }
 } // namespace
 
@@ -149,7 +149,8 @@ bool exportarTextoDaConsulta(const AmbienteExportacao &a, int avaliacao)
     if (!arquivo)
         return false;
     const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
-    return concluir(a, exportarTexto(lida->linha, lida->amostras, *flags, *arquivo, progresso));
+    return concluir(a, exportarTexto(lida->linha, lida->amostras, *flags, *arquivo,
+                                     a.dm->arquivoBanco(), progresso));
 }
 
 bool exportarPlanilhaDaConsulta(const AmbienteExportacao &a, int avaliacao)
@@ -163,7 +164,8 @@ bool exportarPlanilhaDaConsulta(const AmbienteExportacao &a, int avaliacao)
     if (!lida)
         return false;
     const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
-    if (!concluir(a, exportarPlanilha(lida->linha, lida->amostras, *arquivo, progresso)))
+    if (!concluir(a, exportarPlanilha(lida->linha, lida->amostras, *arquivo, a.dm->arquivoBanco(),
+                                      progresso)))
         return false;
     if (a.abrirPlanilha)
         a.abrirPlanilha(*arquivo);
