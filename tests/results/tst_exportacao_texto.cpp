@@ -294,9 +294,10 @@ void TstExportacaoTexto::falhaDeGravacaoNaoDeixaArquivo_data()
     QTest::addColumn<QString>("motivo");
     QTest::newRow("pasta que não existe") << "nao-existe/avaliacao.txt" << 0 << "";
     QTest::newRow("disco cheio no meio") << "cheio.txt" << 100 << "";
-    QTest::newRow("o banco de dados") << "ventrix.db" << 0 << "faz parte do banco de dados";
+    QTest::newRow("o banco de dados")
+        << "ventrix.db" << 0 << "o arquivo faz parte do banco de dados";
     QTest::newRow("o diário do banco")
-        << "ventrix.db-journal" << 0 << "faz parte do banco de dados";
+        << "ventrix.db-journal" << 0 << "o arquivo faz parte do banco de dados";
 }
 
 void TstExportacaoTexto::falhaDeGravacaoNaoDeixaArquivo()
