@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSet>
 #include <QTest>
 
 namespace
@@ -44,6 +45,10 @@ private slots:
     void falhaDeGravacaoNaoDeixaArquivo();
     void progressoVaiDeZeroAoTotal();
     void leitorCsvDevolveOsValoresGravados();
+    void loteCabecalhoUnicoENomesDistintos();
+    void loteSemAmostras_data();
+    void loteSemAmostras();
+    void loteParaNoCaractereSemWindows1252();
 };
 
 void TstExportacaoTexto::exemploByteAByte_data()
@@ -413,6 +418,63 @@ void TstExportacaoTexto::leitorCsvDevolveOsValoresGravados()
                                     .arg(camposExportacao()[campos[k]].fonte, texto)));
         }
     }
+}
+
+void TstExportacaoTexto::loteCabecalhoUnicoENomesDistintos()
+{
+    // Every field: 22 + 32 columns, each name once, so a statistics package can address them.
+    const QStringList cabecalho = cabecalhoLote(todosOsCampos());
+    QCOMPARE(cabecalho.size(), 54);
+    QCOMPARE(QSet<QString>(cabecalho.begin(), cabecalho.end()).size(), 54);
+    QVERIFY(cabecalho.contains(QStringLiteral("% Gordura")));     // the evaluation's
+    QVERIFY(cabecalho.contains(QStringLiteral("% Gordura (%)"))); // the sample's
+    QCOMPARE(cabecalho.indexOf(QStringLiteral("Carga (watts / km/h)")), 23);
+    QCOMPARE(cabecalho.indexOf(QStringLiteral("Carga (kgfm)")), 24);
+}
+
+void TstExportacaoTexto::loteSemAmostras_data()
+{
+    QTest::addColumn<QList<int>>("campos");
+    QTest::addColumn<QByteArray>("arquivo");
+    QTest::newRow("campos de avaliação: uma linha de células vazias")
+        << QList<int>{1, 37} << QByteArray("Avalia\xE7\xE3o;FC (bpm)\r\n12;\r\n");
+    QTest::newRow("só campos de amostra: nenhuma linha")
+        << QList<int>{24, 37} << QByteArray("Tempo (min);FC (bpm)\r\n");
+}
+
+void TstExportacaoTexto::loteSemAmostras()
+{
+    QFETCH(QList<int>, campos);
+    QFETCH(QByteArray, arquivo);
+    BancoExportacao banco;
+    QVERIFY(banco.gravar(linhaExemplo(), {}));
+    const QString nome = banco.arquivo(QStringLiteral("lote.csv"));
+    const ResultadoLote r = exportarLote(*banco.dm, banco.dm->avaliacoes(), flagsDe(campos), nome);
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.avaliacoes, 1);
+    QCOMPARE(conteudo(nome), arquivo);
+}
+
+void TstExportacaoTexto::loteParaNoCaractereSemWindows1252()
+{
+    BancoExportacao banco;
+    QVERIFY(banco.gravar(linhaExemplo(), amostrasExemplo()));
+    AvMestreLinha estranha = linhaExemplo();
+    estranha.Avaliacao = 13;
+    estranha.Obs = QStringLiteral("Erdős");
+    QVERIFY(banco.gravar(estranha, amostrasExemplo()));
+    const QString nome = banco.arquivo(QStringLiteral("lote.txt"));
+    ResultadoLote r = exportarLote(*banco.dm, banco.dm->avaliacoes(), todosOsCampos(), nome);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.mensagem.contains(QStringLiteral("\"Observações\" da avaliação 13")),
+             qPrintable(r.mensagem));
+    QVERIFY(!QFile::exists(nome));
+    // Without the observations the same evaluations export.
+    ExportFlags semObs = todosOsCampos();
+    semObs[CampoObs] = false;
+    r = exportarLote(*banco.dm, banco.dm->avaliacoes(), semObs, nome);
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.linhas, 4);
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoTexto)
