@@ -102,8 +102,10 @@ void TstExportacaoConsulta::initTestCase()
     estranha.Obs = QStringLiteral("Erdős");
     QVERIFY(m_banco.gravar(estranha, amostrasExemplo()));
     m_progresso = new TfrmProgBar(&m_consulta);
-    connect(m_progresso->pbProgBar(), &QProgressBar::valueChanged, this,
-            [this] { m_maximos << m_progresso->pbProgBar()->maximum(); });
+    connect(m_progresso->pbProgBar(), &QProgressBar::valueChanged, this, [this] {
+        m_maximos << m_progresso->pbProgBar()->maximum();
+        m_titulos << m_progresso->windowTitle();
+    });
 }
 
 void TstExportacaoConsulta::init()
@@ -111,6 +113,7 @@ void TstExportacaoConsulta::init()
     m_estados.clear();
     m_maximos.clear();
     m_abertas.clear();
+    m_titulos.clear();
 }
 
 AmbienteExportacao TstExportacaoConsulta::ambiente()
@@ -147,8 +150,9 @@ void TstExportacaoConsulta::textoDoExemplo()
     QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix60-Avaliação12.txt"));
     QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
     QCOMPARE(m_estados, (QList<bool>{true, false}));
-    QCOMPARE(m_progresso->windowTitle(), QStringLiteral("Exportando..."));
+    QCOMPARE(m_titulos.last(), QStringLiteral("Exportando..."));
     QVERIFY(!m_progresso->isVisible());
+    QCOMPARE(m_progresso->windowTitle(), QStringLiteral("Gerando gráfico...")); // its own again
     QCOMPARE(m_maximos.last(), totalProgresso(2));
     QCOMPARE(m_progresso->pbProgBar()->value(), totalProgresso(2));
 }

@@ -66,8 +66,10 @@ public:
     }
     ~Exportando()
     {
-        if (m_a.progresso)
+        if (m_a.progresso && m_mostrou) {
             m_a.progresso->hide();
+            m_a.progresso->setWindowTitle(m_tituloAntes); // the window serves other work too
+        }
         if (m_a.exportando)
             m_a.exportando(false);
     }
@@ -80,6 +82,8 @@ public:
         TfrmProgBar *p = m_a.progresso;
         if (!p)
             return {};
+        m_mostrou = true;
+        m_tituloAntes = p->windowTitle();
         p->setWindowTitle(QStringLiteral("Exportando..."));
         p->pbProgBar()->setRange(0, totalProgresso(amostras));
         p->definirProgresso(0);
@@ -89,6 +93,8 @@ public:
 
 private:
     const AmbienteExportacao &m_a;
+    bool m_mostrou = false;
+    QString m_tituloAntes;
 };
 
 // The evaluation's row and samples; nullopt after the error box when they cannot be read.
