@@ -91,6 +91,7 @@ private:
     QList<bool> m_estados; // the browser's exportando() calls
     QList<int> m_maximos;  // the bar's range when it moved
     QStringList m_abertas; // workbooks handed to the desktop
+    QStringList m_titulos; // the progress window's caption when the bar moved
 };
 
 void TstExportacaoConsulta::initTestCase()
