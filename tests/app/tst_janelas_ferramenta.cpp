@@ -12,6 +12,7 @@
 #include "registry/ui/frm_novo_grupo.h"
 #include "registry/ui/frm_novo_protocolo.h"
 #include "registry/ui/frm_parametros.h"
+#include "results/ui/frm_exportar_campos.h"
 #include "testrun/ui/fc_limiar.h"
 #include "testrun/ui/nova_avaliacao.h"
 #include "testrun/ui/prog_bar.h"
@@ -72,6 +73,7 @@ private slots:
             return std::make_unique<TfrmFCLimiar>(m_dados, m_protocolo, 15);
         });
         linha("Gerando gráfico...", [](TfrmDM &) { return std::make_unique<TfrmProgBar>(); });
+        linha("Exportar...", [](TfrmDM &) { return std::make_unique<TfrmExportarCampos>(); });
     }
     void dialogoTemMolduraDeFerramenta()
     {
