@@ -50,8 +50,8 @@ struct ColunaBloco {
     double valor;
     double larguraValor;
 };
-constexpr ColunaBloco ColunaEsquerda{0, 70, 78, 150};
-constexpr ColunaBloco ColunaMeio{234, 84, 326, 172};
+constexpr ColunaBloco ColunaEsquerda{0, 70, 78, 146};
+constexpr ColunaBloco ColunaMeio{234, 84, 326, 168};
 constexpr ColunaBloco ColunaDireita{504, 92, 604, 114};
 
 void rotuloValor(PagePainter &p, const ColunaBloco &c, double y, const QString &rotulo,
