@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QPrinter>
 #include <QSaveFile>
 #include <algorithm>
@@ -80,7 +81,13 @@ QString PagePainter::fittingText(const QString &text, const FontSpec &font, doub
 
 void PagePainter::rule(double x, double y, double width, double thickness)
 {
-    m_painter.fillRect(QRectF(m_origin + QPointF(x, y), QSizeF(width, thickness)), Qt::black);
+    // A stroked line rather than a filled rectangle: a line thinner than a device pixel (the
+    // preview zoomed out) is still drawn one pixel wide instead of vanishing.
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, thickness, Qt::SolidLine, Qt::FlatCap));
+    const QPointF inicio = m_origin + QPointF(x, y + thickness / 2);
+    m_painter.drawLine(inicio, inicio + QPointF(width, 0));
+    m_painter.restore();
 }
 
 void PagePainter::text(const QRectF &box, const QString &text, const FontSpec &font,
