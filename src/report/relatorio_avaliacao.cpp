@@ -1,12 +1,10 @@
 #include "report/relatorio_avaliacao.h"
 
+#include "app/arquivo_saida.h"
 #include "chart/descriptions.h"
 #include "chart/renderer.h"
-#include "data/database.h"
 #include "data/format.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -440,32 +438,12 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
     return r;
 }
 
-namespace
-{
-// A path in a form that names each file once: the real folder (links resolved) and the name.
-QString caminhoReal(const QString &caminho)
-{
-    const QFileInfo f(caminho);
-    const QString pasta = f.absoluteDir().canonicalPath();
-    return QDir::cleanPath((pasta.isEmpty() ? f.absolutePath() : pasta) + QLatin1Char('/') +
-                           f.fileName());
-}
-} // namespace
-
 QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,
                            const TfrmDM &dm)
 {
-    const QString alvo = caminhoReal(caminho);
-    const QString banco = dm.arquivoBanco();
-    for (const QString &protegido : {banco, QFileInfo(banco).dir().filePath(BancoDados::NomeTrava),
-                                     banco + QStringLiteral("-journal")}) {
-        if (alvo.compare(caminhoReal(protegido), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("O arquivo %1 é do banco de dados e não pode ser substituído.")
-                .arg(QDir::toNativeSeparators(alvo));
-    }
-    const QString erro = report::writePdf(relatorio.impressao, caminho, relatorio.titulo);
-    if (erro.isEmpty())
-        return erro;
-    return QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-        .arg(QDir::toNativeSeparators(alvo), erro);
+    const std::optional<QByteArray> pdf = report::renderPdf(relatorio.impressao, relatorio.titulo);
+    if (!pdf)
+        return mensagemFalhaGravacao(caminho,
+                                     QStringLiteral("as páginas do relatório não foram geradas"));
+    return gravarArquivoSaida(caminho, dm.arquivoBanco(), *pdf);
 }

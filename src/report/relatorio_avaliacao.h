@@ -121,8 +121,7 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
                                                  const std::function<void(int)> &progresso,
                                                  QString &erro);
 
-// Writes the report as a PDF file (a temporary file renamed into place once complete). The
-// database's own files (the database, its lock and journal) are refused. Empty on success, else
-// the message for the operator.
+// Writes the report as a PDF file through the program's output-file rules (never a file of the
+// database; whole or not at all). Empty on success, else the message for the operator.
 QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,
                            const TfrmDM &dm);

@@ -1,7 +1,6 @@
 #include "report/report_engine.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,7 +8,6 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -244,9 +242,8 @@ void preparePrinter(QPrinter &printer)
     printer.setFullPage(true);
 }
 
-QString writePdf(const CompositeReport &report, const QString &path, const QString &title)
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title)
 {
-    // The whole document is made in memory first, so the file is written in one checked step.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -257,21 +254,9 @@ QString writePdf(const CompositeReport &report, const QString &path, const QStri
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setResolution(600);
         if (!report.paint(pdf))
-            return QStringLiteral("Não foi possível gerar as páginas do relatório.");
+            return std::nullopt;
     }
-    buffer.close();
-
-    QSaveFile arquivo(path);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return arquivo.errorString();
-    if (arquivo.write(buffer.data()) != buffer.data().size()) {
-        const QString erro = arquivo.errorString();
-        arquivo.cancelWriting();
-        return erro;
-    }
-    if (!arquivo.commit())
-        return arquivo.errorString();
-    return QString();
+    return buffer.data();
 }
 
 QImage renderPage(const CompositeReport &report, int index, double dpi)

@@ -10,6 +10,7 @@
 // on across them, so every page knows its number and the printout's total.
 //
 // No widgets here: the preview window lives in report/ui.
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -164,9 +166,9 @@ private:
 // layouts keep their own margins).
 void preparePrinter(QPrinter &printer);
 
-// Writes the printout as a PDF file: painted into a temporary file beside `path` that replaces
-// `path` only when every page was written. Returns an empty string on success, else why not.
-QString writePdf(const CompositeReport &report, const QString &path, const QString &title);
+// The printout as the bytes of a PDF document titled `title` (files are written by the caller,
+// through the program's output-file rules). Nothing when the pages cannot be painted.
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title);
 
 // Page `index` rendered as an image at `dpi` (white background).
 QImage renderPage(const CompositeReport &report, int index, double dpi = DesignDpi);

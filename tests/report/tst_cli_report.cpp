@@ -111,7 +111,7 @@ void TstCliReport::entradaRecusada_data()
         << "Avaliação 9 não encontrada.";
     QTest::newRow("o banco como saída")
         << QStringList{"report", "--evaluation", "3", "--out", "@banco"} << 1
-        << "é do banco de dados";
+        << "faz parte do banco de dados";
 }
 
 void TstCliReport::entradaRecusada()

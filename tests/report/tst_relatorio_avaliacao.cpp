@@ -336,9 +336,11 @@ void TstRelatorioAvaliacao::bancoDeDadosNaoEhSaida()
     const QString banco = m_banco->dm->arquivoBanco();
     const QByteArray antes = hashArquivo(banco);
     QVERIFY(!antes.isEmpty());
-    for (const QString &alvo : {banco, banco + QStringLiteral("-journal"),
-                                QFileInfo(banco).dir().filePath(QStringLiteral("ventrix.db.lock")),
-                                QFileInfo(banco).dir().filePath(QStringLiteral("./VENTRIX.DB"))}) {
+    for (const QString &alvo :
+         {banco, banco + QStringLiteral("-journal"),
+          QFileInfo(banco).dir().filePath(QStringLiteral("ventrix.db.lock")),
+          QFileInfo(banco).dir().filePath(
+              QStringLiteral("../%1/ventrix.db").arg(QFileInfo(banco).dir().dirName()))}) {
         const QString erro = GravarPdfRelatorio(*r, alvo, *m_banco->dm);
         QVERIFY2(erro.contains(QStringLiteral("banco de dados")), qPrintable(alvo));
     }

@@ -1,13 +1,10 @@
 // The report engine: design coordinates scaled to the device, text kept inside its box,
 // pagination of the detail band with the page header on every page, page numbers running
-// across a composite printout, and the PDF written whole or not at all.
+// across a composite printout, and one PDF page per page of the printout.
 #include "report/report_engine.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -207,23 +204,16 @@ private slots:
         QCOMPARE(escuros(img, img.rect()), escuros(img, dentro.adjusted(-1, -1, 1, 1)));
     }
 
-    void pdfGravadoInteiroOuNada()
+    void pdfTemUmaPaginaPorPaginaDaComposicao()
     {
-        QTemporaryDir dir;
         CompositeReport composta;
         composta.add(std::make_shared<Registro>(100, 19, 50));
-        const QString arquivo = dir.filePath(QStringLiteral("r.pdf"));
-        QCOMPARE(writePdf(composta, arquivo, QStringLiteral("Título")), QString());
-        QFile f(arquivo);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.read(5) == "%PDF-");
-        f.close();
-
-        // A folder that does not exist: an error, and no file left behind.
-        const QString invalido = dir.filePath(QStringLiteral("nao/existe/r.pdf"));
-        QVERIFY(!writePdf(composta, invalido, QString()).isEmpty());
-        QVERIFY(!QFile::exists(invalido));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r.pdf")});
+        composta.add(std::make_shared<Registro>(100, 500, 1));
+        QCOMPARE(composta.pageCount(), 3);
+        const std::optional<QByteArray> pdf = renderPdf(composta, QStringLiteral("Título"));
+        QVERIFY(pdf);
+        QVERIFY(pdf->startsWith("%PDF-"));
+        QCOMPARE(pdf->count("/Type /Page\n") + pdf->count("/Type /Page\r"), 3);
     }
 };
 
