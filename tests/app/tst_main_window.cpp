@@ -9,9 +9,11 @@
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "app/ui/status_panel.h"
+#include "app/ui/trazer_para_frente.h"
 #include "device/packets.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "testrun/ui/entrada_fc_manual.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -96,6 +99,9 @@ private slots:
     void dialogsArePlacedOnTheChartArea();
     void secondCopyAsksFirstToShow();
     void singleCopyLockUnreadableOrImpossible();
+    void secondStartRestoresPreviousState_data();
+    void secondStartRestoresPreviousState();
+    void manualEntryGoesBeforeTheWidgets();
     void simulatorShowsBothDevicesGreen();
 
 private:
@@ -655,6 +661,61 @@ void TstMainWindow::singleCopyLockUnreadableOrImpossible()
     QVERIFY(!copia.primeira());
     QVERIFY2(copia.erro().contains(QStringLiteral("não é um arquivo comum")),
              qPrintable(copia.erro()));
+}
+
+// The running copy's window comes back in the state it had before it was minimised: a
+// maximised window stays maximised.
+void TstMainWindow::secondStartRestoresPreviousState_data()
+{
+    QTest::addColumn<Qt::WindowStates>("antes");
+    QTest::addColumn<Qt::WindowStates>("depois");
+    QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState)
+                            << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized)
+                               << Qt::WindowStates(Qt::WindowMaximized);
+    QTest::newRow("minimised from normal")
+        << Qt::WindowStates(Qt::WindowMinimized) << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("minimised from maximised")
+        << (Qt::WindowMinimized | Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void TstMainWindow::secondStartRestoresPreviousState()
+{
+    QFETCH(Qt::WindowStates, antes);
+    QFETCH(Qt::WindowStates, depois);
+    QWidget janela;
+    janela.resize(400, 300);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.setWindowState(antes);
+    QCoreApplication::processEvents();
+    QCOMPARE(janela.windowState() & ~Qt::WindowActive, antes);
+
+    trazerParaFrente(&janela);
+    QCoreApplication::processEvents();
+    QCOMPARE(janela.windowState() & ~Qt::WindowActive, depois);
+    QVERIFY(janela.isVisible());
+}
+
+// The manual heart-rate entry filters the events of the heart-rate value and its edit box; it
+// goes before they do (a filter called by a widget in destruction would treat a half-destroyed
+// object as a label or an edit box).
+void TstMainWindow::manualEntryGoesBeforeTheWidgets()
+{
+    auto w = std::make_unique<TfrmPrincipal>(opcoesDeTeste());
+    QVERIFY(w->iniciado());
+    auto *entrada = w->findChild<EntradaFCManual *>();
+    QVERIFY(entrada);
+    QStringList ordem;
+    const auto anotar = [this, &ordem](QObject *o, const QString &nome) {
+        connect(o, &QObject::destroyed, this, [&ordem, nome] { ordem << nome; });
+    };
+    anotar(entrada, QStringLiteral("entrada"));
+    anotar(w->display().instFC, QStringLiteral("instFC"));
+    anotar(w->display().cpFC, QStringLiteral("cpFC"));
+    w.reset();
+    QCOMPARE(ordem.size(), 3);
+    QCOMPARE(ordem.first(), QStringLiteral("entrada"));
 }
 
 void TstMainWindow::simulatorShowsBothDevicesGreen()

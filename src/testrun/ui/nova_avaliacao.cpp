@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/ui/base/dialog_style.h"
+#include "app/ui/base/edicao_pendente.h"
 #include "app/ui/base/picture_store.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "data/format.h"
@@ -230,7 +231,7 @@ TfrmNovaAvaliacao::TfrmNovaAvaliacao(TfrmDM &dm, TDados &dados, TProtocolo &prot
     connect(btNovoGrupo, &QToolButton::clicked, this, &TfrmNovaAvaliacao::btNovoGrupoClick);
     connect(btParametros, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btParametrosClick);
     connect(btGrafico, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btGraficoClick);
-    connect(btIniciar, &QPushButton::clicked, this, &TfrmNovaAvaliacao::btIniciarClick);
+    aoAcionar(btIniciar, this, [this] { btIniciarClick(); }); // Alt+I keeps the focus
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     cpPeso->installEventFilter(this);
