@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
-  libzip-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
+  libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -407,9 +407,9 @@ bool GruposAfterOpen(const QSqlDatabase &db, QString *erro)
     return true;
 }
 
-// Our files start with the SQLite magic and carry our application id in the header; the header
-// is read as plain bytes so that a foreign file is never handed to SQLite.
-bool arquivoEhNosso(const QString &arquivo, QString *motivo)
+} // namespace
+
+bool BancoDados::arquivoEhNosso(const QString &arquivo, QString *motivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -427,7 +427,22 @@ bool arquivoEhNosso(const QString &arquivo, QString *motivo)
     }
     return true;
 }
-} // namespace
+
+bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro)
+{
+    if (QFileInfo::exists(destino)) {
+        *erro = QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(destino));
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(destino);
+    if (!q.exec()) {
+        *erro = QStringLiteral("Erro ao copiar o banco de dados: ") + q.lastError().text();
+        return false;
+    }
+    return true;
+}
 
 Database::Database() = default;
 
@@ -468,7 +483,7 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
     if (!QFileInfo::exists(arq) && !criar(arq))
         return false;
     QString motivo;
-    if (!arquivoEhNosso(arq, &motivo))
+    if (!BancoDados::arquivoEhNosso(arq, &motivo))
         return falhar(Falha::Tabela, motivo, primeira);
     if (!conectar(somenteLeitura) || !conferirTabelas())
         return false;
