@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 // pxlib's header has no C++ linkage of its own.
 extern "C" {
 #include <paradox.h>
@@ -84,6 +85,38 @@ int tamanhoValido(int tipo, int tamanho)
     default:
         return 0;
     }
+}
+
+// Paradox numbers are big-endian with the sign bit flipped, so that they sort as bytes; all bytes
+// zero is a blank field. Decoded here: pxlib's own decoder of long integers reads 8 bytes of a
+// 4-byte field on 64-bit systems and takes some blanks for numbers.
+std::optional<qint64> inteiroParadox(const char *dados, int bytes)
+{
+    quint64 bruto = 0;
+    for (int i = 0; i < bytes; ++i)
+        bruto = (bruto << 8) | quint8(dados[i]);
+    if (bruto == 0)
+        return std::nullopt;
+    const int bits = 8 * bytes;
+    const quint64 valor = bruto ^ (quint64(1) << (bits - 1));
+    // Sign extension of the two's complement value.
+    const quint64 sinal = quint64(1) << (bits - 1);
+    return qint64((valor ^ sinal) - sinal);
+}
+
+// Doubles: positive numbers have the sign bit set; negative ones are stored with every bit
+// inverted.
+std::optional<double> realParadox(const char *dados)
+{
+    quint64 bruto = 0;
+    for (int i = 0; i < 8; ++i)
+        bruto = (bruto << 8) | quint8(dados[i]);
+    if (bruto == 0)
+        return std::nullopt;
+    const quint64 bits = (bruto & (quint64(1) << 63)) ? bruto & ~(quint64(1) << 63) : ~bruto;
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
 }
 
 void aoErroPxlib(pxdoc_t *, int tipo, const char *mensagem, void *dados)
@@ -365,7 +398,6 @@ bool Tabela::valor(int i, ValorParadox *v)
         return falhar(QStringLiteral("campo %1 inexistente").arg(i + 1));
     const Campo &c = m_campos[i];
     char *dados = m_registro.data() + c.deslocamento;
-    pxdoc_t *px = m_estado->px;
     v->tipo = c.tipo;
     v->valor = QVariant();
     v->semValor = false;
@@ -378,54 +410,40 @@ bool Tabela::valor(int i, ValorParadox *v)
             v->valor = decodificar(texto);
         return true;
     }
-    case Curto: {
-        short int n = 0;
-        if (PX_get_data_short(px, dados, c.tamanho, &n) > 0)
-            v->valor = qint64(n);
-        return true;
-    }
+    case Curto:
     case Longo:
-    case AutoIncremento: {
-        long n = 0;
-        if (PX_get_data_long(px, dados, c.tamanho, &n) > 0)
-            v->valor = qint64(qint32(n));
+    case AutoIncremento:
+        if (const auto n = inteiroParadox(dados, c.tamanho))
+            v->valor = *n;
         return true;
-    }
-    case Logico: {
-        char b = 0;
-        if (PX_get_data_byte(px, dados, c.tamanho, &b) > 0)
-            v->valor = qint64(b != 0 ? 1 : 0);
+    case Logico:
+        if (const auto n = inteiroParadox(dados, 1))
+            v->valor = qint64(*n != 0 ? 1 : 0);
         return true;
-    }
     case Moeda:
-    case Numero: {
-        double d = 0;
-        if (PX_get_data_double(px, dados, c.tamanho, &d) > 0)
-            v->valor = d;
+    case Numero:
+        if (const auto d = realParadox(dados))
+            v->valor = *d;
         return true;
-    }
-    case Data: {
-        long dias = 0;
-        if (PX_get_data_long(px, dados, c.tamanho, &dias) > 0) {
-            const QDate dia = QDate::fromJulianDay(qint64(qint32(dias)) + DiaJulianoDoDiaZero);
+    case Data:
+        if (const auto dias = inteiroParadox(dados, c.tamanho)) {
+            const QDate dia = QDate::fromJulianDay(*dias + DiaJulianoDoDiaZero);
             if (!dia.isValid() || dia.year() < 1 || dia.year() > 9999)
                 return falhar(QStringLiteral("data inválida no campo %1").arg(c.nome));
             v->valor = dia;
         }
         return true;
-    }
-    case DataHora: {
-        double ms = 0;
-        if (PX_get_data_double(px, dados, c.tamanho, &ms) > 0) {
-            if (!std::isfinite(ms) || ms < 0 || ms > 3652059.0 * MilissegundosPorDia)
+    case DataHora:
+        if (const auto ms = realParadox(dados)) {
+            if (!std::isfinite(*ms) || *ms < 0 || *ms > 3652059.0 * MilissegundosPorDia)
                 return falhar(QStringLiteral("data inválida no campo %1").arg(c.nome));
-            v->valor = QDate::fromJulianDay(qint64(std::floor(ms / MilissegundosPorDia)) +
+            v->valor = QDate::fromJulianDay(qint64(std::floor(*ms / MilissegundosPorDia)) +
                                             DiaJulianoDoDiaZero);
         }
         return true;
-    }
     case Bcd: {
         char *texto = nullptr;
+        pxdoc_t *px = m_estado->px;
         const pxfield_t *f = PX_get_field(px, i);
         const int r =
             f ? PX_get_data_bcd(px, reinterpret_cast<unsigned char *>(dados), f->px_fdc, &texto)

@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 // pxlib's header has no C++ linkage of its own.
 extern "C" {
 #include <paradox.h>
@@ -76,6 +77,7 @@ inline void avaliacao(TfrmDM &dm, int numero, int avaliado, int grupo, int amost
         a.Carga = 50.0 * i;
         a.CargaKgfm = 0.85 * i;
         a.VE = 12.5 + i * 1.75;
+        a.DifVE = -1.25 * i;
         a.VE4 = 0.125 * i;
         a.FC = quint16(90 + 7 * i);
         a.DifFC = qint16(i % 2 ? -2 : 3);
@@ -213,7 +215,9 @@ inline void declararTamanho(const QString &arquivo, quint32 tamanho)
 // --- Paradox tables of the earlier program -----------------------------------------------------
 
 // How a column is stored in the Paradox fixture: its field type by default from the column type
-// (long, short, number, alpha of the column's size, date), or another type to show a conversion.
+// (long, short, number, alpha of the column's size, date), or another type to show a conversion;
+// SemCampo leaves the field out of the table.
+constexpr int SemCampo = -1;
 struct Sobrescrita {
     QString tabela;
     QString coluna;
@@ -266,22 +270,34 @@ inline void escreverTabelaParadox(const QString &pasta, const Esquema::Tabela &t
                                   const QByteArray &senha = {})
 {
     const QStringList colunas = t.colunasArmazenadas();
-    const int n = int(colunas.size());
-    // pxlib takes ownership of the field list and frees it with free().
-    auto *campos = static_cast<pxfield_t *>(std::calloc(size_t(n), sizeof(pxfield_t)));
+    // The fields written: position in the row, type and size.
+    struct CampoEscrito {
+        int coluna;
+        int tipo;
+        int tamanho;
+    };
+    QList<CampoEscrito> escritos;
     bool temMemo = false;
-    for (int i = 0; i < n; ++i) {
-        int tamanho = 0;
-        int tipo = tipoPadrao(t.coluna(colunas[i]), &tamanho);
+    for (int i = 0; i < colunas.size(); ++i) {
+        CampoEscrito e{i, 0, 0};
+        e.tipo = tipoPadrao(t.coluna(colunas[i]), &e.tamanho);
         for (const Sobrescrita &s : sobrescritas)
             if (s.tabela == t.nome && s.coluna == colunas[i]) {
-                tipo = s.tipo;
-                tamanho = s.tamanho;
+                e.tipo = s.tipo;
+                e.tamanho = s.tamanho;
             }
-        temMemo = temMemo || tipo == pxfMemoBLOb;
-        campos[i].px_fname = copiaC(colunas[i].toLatin1());
-        campos[i].px_ftype = char(tipo);
-        campos[i].px_flen = tamanho;
+        if (e.tipo == SemCampo)
+            continue;
+        temMemo = temMemo || e.tipo == pxfMemoBLOb;
+        escritos << e;
+    }
+    const int n = int(escritos.size());
+    // pxlib takes ownership of the field list and frees it with free().
+    auto *campos = static_cast<pxfield_t *>(std::calloc(size_t(n), sizeof(pxfield_t)));
+    for (int i = 0; i < n; ++i) {
+        campos[i].px_fname = copiaC(colunas[escritos[i].coluna].toLatin1());
+        campos[i].px_ftype = char(escritos[i].tipo);
+        campos[i].px_flen = escritos[i].tamanho;
     }
     pxdoc_t *px = PX_new();
     const QByteArray db = QFile::encodeName(QDir(pasta).filePath(t.nome + QStringLiteral(".db")));
@@ -298,10 +314,11 @@ inline void escreverTabelaParadox(const QString &pasta, const Esquema::Tabela &t
     for (const QVariantList &linha : linhas) {
         QList<pxval_t *> valores;
         QList<QByteArray> textos; // alive until the record is written
+        textos.reserve(n);
         for (int i = 0; i < n; ++i) {
             auto *v = static_cast<pxval_t *>(std::calloc(1, sizeof(pxval_t)));
             v->type = campos[i].px_ftype;
-            const QVariant &x = linha.at(i);
+            const QVariant &x = linha.at(escritos[i].coluna);
             v->isnull = x.isNull() || (x.typeId() == QMetaType::QString && x.toString().isEmpty());
             if (!v->isnull) {
                 switch (v->type) {
@@ -315,10 +332,11 @@ inline void escreverTabelaParadox(const QString &pasta, const Esquema::Tabela &t
                     v->value.lval = diaParadox(QDate::fromString(x.toString(), Qt::ISODate));
                     break;
                 case pxfTimestamp:
+                    // An afternoon hour, which the import drops: the columns hold days.
                     v->value.dval =
                         double(diaParadox(QDate::fromString(x.toString(), Qt::ISODate))) *
                             86400000.0 +
-                        3600000.0 * 13; // an afternoon hour that the import drops
+                        3600000.0 * 13;
                     break;
                 case pxfNumber:
                 case pxfCurrency:
@@ -338,27 +356,26 @@ inline void escreverTabelaParadox(const QString &pasta, const Esquema::Tabela &t
     PX_delete(px);
 }
 
-// A backup archive of the earlier program: marker `versao` and the Paradox tables of every
-// table of `origem` (written as above); `omitir` leaves a table out.
-inline void escreverArquivoParadox(const QSqlDatabase &origem, const QString &arquivo,
+// A backup archive of the earlier program: marker `versao` and a Paradox table (written as
+// above) of every table of `conteudo`; `omitir` leaves a table out, `trocar` changes the files of
+// a table before they are packed.
+inline void escreverArquivoParadox(const Conteudo &conteudo, const QString &arquivo,
                                    int versao = 6002, const QList<Sobrescrita> &sobrescritas = {},
-                                   const QByteArray &senha = {}, const QString &omitir = {})
+                                   const QByteArray &senha = {}, const QString &omitir = {},
+                                   const std::function<void(const QString &pasta)> &trocar = {})
 {
     QTemporaryDir pasta;
-    const Conteudo conteudo = lerTabelas(origem);
     QList<MembroZip> membros{{"BDVersao.dat", marcador(versao)}};
-    for (const Esquema::Tabela &t : Esquema::tabelas()) {
-        if (t.nome == omitir)
-            continue;
-        escreverTabelaParadox(pasta.path(), t, conteudo.value(t.nome), sobrescritas, senha);
-        if (QTest::currentTestFailed())
-            return;
-        for (const QString &ext : {QStringLiteral(".db"), QStringLiteral(".mb")}) {
-            const QString f = QDir(pasta.path()).filePath(t.nome + ext);
-            if (QFile::exists(f))
-                membros.append({(t.nome.toUpper() + ext.toUpper()).toLatin1(), ler(f)});
-        }
-    }
+    for (const Esquema::Tabela &t : Esquema::tabelas())
+        if (t.nome != omitir)
+            escreverTabelaParadox(pasta.path(), t, conteudo.value(t.nome), sobrescritas, senha);
+    if (QTest::currentTestFailed())
+        return;
+    if (trocar)
+        trocar(pasta.path());
+    // Upper-case names, as a Windows program may have stored them.
+    for (const QString &f : QDir(pasta.path()).entryList(QDir::Files, QDir::Name))
+        membros.append({f.toUpper().toLatin1(), ler(QDir(pasta.path()).filePath(f))});
     escreverZip(arquivo, membros);
 }
 } // namespace Fixture
