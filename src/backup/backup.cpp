@@ -161,6 +161,15 @@ bool nomeBackupValido(const QString &caminho)
     return !nome.isEmpty() && ponto >= 0 && nome.mid(ponto) == QStringLiteral(".zip");
 }
 
+QString problemaDestino(const QString &destino)
+{
+    if (destino.isEmpty() || !QFileInfo(destino).absoluteDir().exists())
+        return Mensagem::CaminhoInvalido;
+    if (!nomeBackupValido(destino))
+        return Mensagem::NomeInvalido;
+    return {};
+}
+
 QString nomeBackupProposto(const QDate &dia)
 {
     return QStringLiteral("Ventrix-") + dia.toString(QStringLiteral("ddMMyy")) +
@@ -212,11 +221,9 @@ Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
             progresso(p);
     };
     const QFileInfo alvo(destino);
-    if (destino.isEmpty() || !alvo.absoluteDir().exists())
-        return falha(Falha::Erro, QStringLiteral("Caminho não encontrado ou inválido!"));
-    if (!nomeBackupValido(destino))
-        return falha(Falha::Erro,
-                     QStringLiteral("Nome de arquivo inválido!\nArquivo deve ter extensão .zip"));
+    const QString problema = problemaDestino(destino);
+    if (!problema.isEmpty())
+        return falha(Falha::Erro, problema);
     // The name rule also keeps the database, its lock and its journals out: none ends in ".zip".
     if (alvo.isDir())
         return falha(Falha::Erro, QStringLiteral("O arquivo %1 não pode receber um backup.")
@@ -345,7 +352,7 @@ Resultado Restauracao::preparar(const QString &arquivoZip, const Progresso &prog
     m_versao = 0;
     avancar(0);
     if (!QFileInfo(arquivoZip).isFile())
-        return falha(Falha::Erro, QStringLiteral("Arquivo não encontrado!"));
+        return falha(Falha::Erro, Mensagem::ArquivoNaoEncontrado);
 
     ArquivoZip::Leitor zip;
     if (!zip.abrir(arquivoZip))
@@ -361,9 +368,7 @@ Resultado Restauracao::preparar(const QString &arquivoZip, const Progresso &prog
     const bool nosso = m_versao == BancoDados::VersaoEsquema;
     const bool paradox = m_versao >= VersaoMinima && m_versao <= VersaoParadoxMaxima;
     if (!nosso && !paradox)
-        return falha(Falha::VersaoIncompativel,
-                     QStringLiteral("Este Backup foi criado em uma versão incompatível\ncom esta "
-                                    "Versão, e não poderá ser restaurado!"));
+        return falha(Falha::VersaoIncompativel, Mensagem::VersaoIncompativel);
     avancar(5);
 
     QString erro;

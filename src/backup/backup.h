@@ -42,6 +42,26 @@ constexpr int VersaoParadoxMaxima = 6999;
 inline const QString PastaBackups = QStringLiteral("Backups");
 inline const QString PastaTemporaria = QStringLiteral("Temp");
 
+// The operator's messages of backup and restore, shared by the dialog and ventrix-cli.
+namespace Mensagem
+{
+inline const QString CaminhoInvalido = QStringLiteral("Caminho não encontrado ou inválido!");
+inline const QString NomeInvalido =
+    QStringLiteral("Nome de arquivo inválido!\nArquivo deve ter extensão .zip");
+inline const QString ArquivoNaoEncontrado = QStringLiteral("Arquivo não encontrado!");
+inline const QString ErroBackup = QStringLiteral("Erro ao efetuar backup. Tente novamente!!");
+inline const QString BackupFeito = QStringLiteral("Backup efetuado com sucesso!");
+inline const QString PerguntaRestaurar =
+    QStringLiteral("Os dados acrescentados após o último Backup serão perdidos. Deseja realmente "
+                   "continuar?");
+inline const QString VersaoIncompativel =
+    QStringLiteral("Este Backup foi criado em uma versão incompatível\ncom esta Versão, e não "
+                   "poderá ser restaurado!");
+inline const QString ErroRestauracao =
+    QStringLiteral("Erro ao restaurar backup. Tente novamente!!");
+inline const QString RestauracaoFeita = QStringLiteral("Backup restaurado com sucesso!");
+} // namespace Mensagem
+
 enum class Falha {
     Nenhuma,
     VersaoIncompativel, // no marker, or a version this program cannot restore
@@ -60,6 +80,9 @@ using Progresso = std::function<void(int percentual)>;
 
 // The backup file name rule: a name whose extension is exactly ".zip" (lower case).
 bool nomeBackupValido(const QString &caminho);
+// Why `destino` cannot receive a backup (Mensagem::CaminhoInvalido when its folder does not
+// exist, Mensagem::NomeInvalido when the name breaks the rule); empty when it can.
+QString problemaDestino(const QString &destino);
 // The proposed name of a backup taken on `dia`: "Ventrix-ddmmyy.zip".
 QString nomeBackupProposto(const QDate &dia);
 // The layout version written in a marker member: the first line as a whole number, 0 when it
