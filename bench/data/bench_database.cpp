@@ -35,7 +35,12 @@ void gravarNova(benchmark::State &state)
     auto d = avaliacaoCompleta();
     AvMestreLinha linha;
     for (auto _ : state) {
-        d->Avaliacao = dm.proximaAvaliacao();
+        const std::optional<int> numero = dm.proximaAvaliacao();
+        if (!numero) {
+            state.SkipWithError("numbering failed");
+            break;
+        }
+        d->Avaliacao = *numero;
         linha.lerDeDados(*d);
         if (dm.gravarAvaliacao(*d, linha, ModoGravacao::Nova) != ResultadoGravacao::Gravada)
             state.SkipWithError("save failed");

@@ -1,4 +1,5 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
+#include "app/messages.h"
 #include "app/ui/base/message_boxes.h"
 #include "app/ui/base/picture_store.h"
 #include "app/ui/main_window.h"
@@ -27,11 +28,15 @@ int main(int argc, char *argv[])
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducaoQt);
 
-    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
-    if (!instancia.primeira())
-        return 0; // the running copy comes to the front
-
     installMessageBoxes();
+
+    InstanciaUnica instancia(BancoDados::pastaDadosPadrao(), QStringLiteral("VENTRIX"));
+    if (!instancia.primeira()) {
+        if (instancia.erro().isEmpty())
+            return 0; // the running copy comes to the front
+        Messages::error(instancia.erro());
+        return 1;
+    }
 
     TfrmPrincipal janela;
     if (!janela.iniciado())

@@ -136,6 +136,9 @@ void Canvas::vLineStipple(int x, int y1, int y2)
 void Canvas::lineF(double x1, double y1, double x2, double y2, QRgb cor)
 {
     endPainter();
+    // A position that is no number has no pixels (and no defined step count).
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
     // Far-off positions (a start point outside the scale) are limited so the step count stays
     // sensible; the pixels outside the image are dropped by put().
     constexpr double Limite = 1e5;

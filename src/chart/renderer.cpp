@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using chart_detail::Branco;
 using chart_detail::Canvas;
@@ -16,10 +17,24 @@ constexpr double SemMinimo = 9999; // DataMin of a series that has collected not
 const QString FonteNumeros = QStringLiteral("Courier New");
 const QString FonteTextos = QStringLiteral("Arial");
 
-// Round half to even, as the time and value rules ask for.
-int arredondar(double v)
+// Stored values may be anything (a damaged or foreign row, a division by zero): a curve takes
+// only finite values within the int range, so the scale arithmetic below stays exact and every
+// conversion to an integer is defined. Other points are collected (their positions stay aligned
+// with the time axis) but widen no scale and are skipped by the curve.
+constexpr double LimiteValor = std::numeric_limits<int>::max();
+
+bool plotavel(double v)
 {
-    return int(std::nearbyint(v));
+    return std::isfinite(v) && std::fabs(v) <= LimiteValor;
+}
+
+// Round half to even, as the time and value rules ask for. The scale works on at most three
+// times LimiteValor (x 100 for small values), far inside long long; the clamp only keeps the
+// conversion defined.
+long long arredondar(double v)
+{
+    constexpr double Teto = 1e15;
+    return std::isnan(v) ? 0 : (long long)std::clamp(std::nearbyint(v), -Teto, Teto);
 }
 
 // Ceil and Floor of products that stand for whole numbers: 48.7 x 10 may come out a hair above
@@ -138,7 +153,7 @@ void calcularEscalaValor(TGrafico &g, Texy &c, double ymin, double ymax)
 
     if (ymin != 0 && ymax != 0) {
         // The bottom goes down to a round share of the top (a multiple of 5 %).
-        int p = int(std::floor(ymin * 100 / ymax));
+        int p = int(arredondar(std::clamp(std::floor(ymin * 100 / ymax), -1e6, 1e6)));
         if (p == 100)
             p = 99;
         else
@@ -150,7 +165,10 @@ void calcularEscalaValor(TGrafico &g, Texy &c, double ymin, double ymax)
         ymin = double(v);
     }
 
-    while (arredondar(ymax - ymin) % 10 != 0)
+    // The span goes up to the next multiple of 10. Both ends are whole numbers here (or, for a
+    // span of one, scaled by F), so each step adds one, or two at a tie that rounds to even: ten
+    // steps always reach it.
+    for (int passo = 0; passo < 10 && arredondar(ymax - ymin) % 10 != 0; ++passo)
         ymax += 1;
 
     const QByteArray fmt = padrao(c.ValueFormat, "%6.1f");
@@ -186,7 +204,7 @@ bool calcularEscalaTempo(TGrafico &g, int context, double xmin, double xmax)
 {
     Texy &tx = g.XAxis.Series[1];
     const double divisor = std::max<int>(1, tx.Divisor);
-    int n = context == 1 ? 15 : std::min(20, arredondar((xmax - xmin) / divisor));
+    int n = context == 1 ? 15 : int(std::min(20LL, arredondar((xmax - xmin) / divisor)));
     n = std::max(1, n);
     const double t = xmax / divisor;
     const double inteiro = std::trunc(t);
@@ -283,11 +301,11 @@ Mudancas coletarEEscalar(TGrafico &g, int context, int rounding, const TDados &d
                 // The per-minute mean of VE shares the range of the first curve.
                 const double v =
                     c.Code == 10 ? primeira.Values[c.PointCount] : c.Values[c.PointCount];
-                if (v > ymax) {
+                if (plotavel(v) && v > ymax) {
                     ymax = v;
                     m.valor = true;
                 }
-                if (v < ymin) {
+                if (plotavel(v) && v < ymin) {
                     ymin = v;
                     m.valor = true;
                 }
@@ -478,29 +496,36 @@ void desenharCurva(Canvas &cv, const TGrafico &g, const Texy &c, bool completa)
     };
     auto Y = [&](int j) { return base - (c.Values[j] - c.ScaleMin) * c.PixelsPerUnit; };
     const bool soMinutos = c.Code == 10; // the per-minute mean is plotted at whole minutes
+    auto desenhado = [&](int j) {
+        return plotavel(c.Values[j]) && (!soMinutos || minutoInteiro(tx.Values[j]));
+    };
 
-    int f = tx.FirstToDraw;
-    if (soMinutos) {
-        // Continue from the last whole minute already drawn (at or before the first point of
-        // this drawing, so a call that collected several samples draws all their segments);
-        // before the first whole minute, from the start.
-        int achado = 1;
-        for (int j = std::min(f, pontos - 1); j >= 1; --j)
-            if (minutoInteiro(tx.Values[j])) {
-                achado = j;
+    int f = 1;
+    if (!completa) {
+        // Continue from the last point already drawn: at or before the first point of this
+        // drawing (so a call that collected several samples draws all their segments), passing
+        // over the points the curve skips; before the first drawn point, from the start.
+        const int de = std::clamp(soMinutos ? std::min(tx.FirstToDraw, pontos - 1) : tx.FirstToDraw,
+                                  1, pontos);
+        for (int j = de; j >= 1; --j)
+            if (desenhado(j)) {
+                f = j;
                 break;
             }
-        f = achado;
     }
-    if (completa)
-        f = 1;
-    f = std::clamp(f, 1, pontos);
 
+    // The pen starts at the left edge with the first value the curve can show (point 1's as a
+    // rule), or on the point it continues from.
+    int primeiro = f;
+    while (primeiro <= pontos && !plotavel(c.Values[primeiro]))
+        ++primeiro;
+    if (primeiro > pontos)
+        return;
     const QRgb cor = CorArgb(c.Color);
     double px = f == 1 ? g.PlotLeft + 1.0 : X(f);
-    double py = Y(f);
+    double py = Y(primeiro);
     for (int j = f; j <= pontos; ++j) {
-        if (soMinutos && !minutoInteiro(tx.Values[j]))
+        if (!desenhado(j))
             continue;
         const double x = std::clamp(X(j), g.PlotLeft + 2.0, g.PlotRight - 2.0);
         const double y = std::clamp(Y(j), g.PlotTop + 1.0, g.PlotBottom - 2.0);

@@ -105,6 +105,8 @@ void ResetChart(int Level, int FirstPoint, int LastPoint, TGrafico &Chart);
 // The bitmap must be white before the first drawing of a description. A bitmap that is not
 // 32-bit is converted to ARGB32 first. When the bitmap size differs from the previous call the
 // whole chart is drawn again, as on a first drawing (the caller gives a white bitmap then).
+// A sample value that is not finite or lies beyond the int range widens no scale and is skipped
+// by its curve (the curve runs from the point before it to the point after it).
 void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico &Chart,
                const TDados &Evaluation);
 

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 // ---------------------------------------------------------------------------------------------
@@ -513,7 +514,7 @@ bool TfrmDM::AbrirTabelas()
     if (TabelasAbertas)
         return true;
     m_erro = m_db.erro();
-    if (m_db.falha() == Database::Falha::EmUso) {
+    if (m_db.falha() == Database::Falha::EmUso || m_db.falha() == Database::Falha::Trava) {
         Messages::error(m_db.erro());
         return false;
     }
@@ -582,17 +583,30 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QSt
     return true;
 }
 
-// A write that is one transaction: `passos` runs inside it; commit when it returns true.
-template <class F> bool transacao(QSqlDatabase db, QString *erro, F &&passos)
+// A write that is one transaction: `passos` runs inside it; commit when it returns true. A
+// failure of the transaction itself (begin, commit) leaves the driver's text in *erro and sets
+// *falhaTransacao, so that the caller can say what was being written.
+template <class F>
+bool transacao(QSqlDatabase db, QString *erro, F &&passos, bool *falhaTransacao = nullptr)
 {
-    if (!db.transaction()) {
+    const auto falhaPropria = [&] {
         *erro = db.lastError().text();
+        if (falhaTransacao)
+            *falhaTransacao = true;
+    };
+    if (!db.transaction()) {
+        falhaPropria();
         return false;
     }
-    if (passos() && db.commit())
+    if (!passos()) {
+        if (erro->isEmpty())
+            *erro = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (db.commit())
         return true;
-    if (erro->isEmpty())
-        *erro = db.lastError().text();
+    falhaPropria();
     db.rollback();
     return false;
 }
@@ -601,13 +615,47 @@ template <class F> bool transacao(QSqlDatabase db, QString *erro, F &&passos)
 // ---------------------------------------------------------------------------------------------
 // Evaluations.
 
-int TfrmDM::proximaAvaliacao() const
+namespace
 {
+QString erroGravacaoAvaliacao(int numero, const QString &detalhe)
+{
+    return QStringLiteral("Erro ao gravar a avaliação %1: %2").arg(numero).arg(detalhe);
+}
+
+// True when no evaluation row has the number; else false with the reason in *erro.
+bool numeroLivre(QSqlQuery &q, int numero, QString *erro)
+{
+    if (!executar(q, QStringLiteral("SELECT 1 FROM avmestre WHERE Avaliacao = ?"), {numero},
+                  erro)) {
+        *erro = erroGravacaoAvaliacao(numero, *erro);
+        return false;
+    }
+    if (!q.next())
+        return true;
+    *erro = QStringLiteral("Já existe uma avaliação %1 gravada no banco de dados. A nova "
+                           "avaliação não foi gravada e nenhuma avaliação foi apagada.")
+                .arg(numero);
+    return false;
+}
+} // namespace
+
+std::optional<int> TfrmDM::proximaAvaliacao() const
+{
+    m_erro.clear();
     QSqlQuery q(m_db.conexao());
-    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(Avaliacao), 0) + 1 FROM avmestre")) && q.next())
-        return q.value(0).toInt();
-    falhou(q.lastError().text());
-    return 1;
+    if (!q.exec(QStringLiteral("SELECT MAX(Avaliacao) FROM avmestre")) || !q.next()) {
+        falhou(QStringLiteral("Não foi possível numerar a nova avaliação: %1")
+                   .arg(q.lastError().text()));
+        return std::nullopt;
+    }
+    const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    if (maior >= std::numeric_limits<int>::max()) {
+        falhou(QStringLiteral("Não há número livre para uma nova avaliação: a avaliação %1 já usa "
+                              "o maior número possível.")
+                   .arg(maior));
+        return std::nullopt;
+    }
+    return int(std::max<qint64>(maior, 0) + 1);
 }
 
 QList<AvMestreLinha> TfrmDM::todasAvaliacoes() const
@@ -714,62 +762,72 @@ ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLin
         return ResultadoGravacao::Erro;
     }
     const int numero = linha.Avaliacao;
+    // Every failure names the evaluation; a failed sample row also names the sample.
+    const auto erroAvaliacao = [numero](const QString &detalhe) {
+        return erroGravacaoAvaliacao(numero, detalhe);
+    };
     bool chaveDuplicada = false;
+    bool falhaTransacao = false;
     QString erro;
     QSqlDatabase db = m_db.conexao();
-    const bool ok = transacao(db, &erro, [&] {
-        QSqlQuery q(db);
-        if (modo == ModoGravacao::Substituir &&
-            !executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
-                      &erro))
-            return false;
-        if (!q.prepare(QStringLiteral("INSERT INTO avdados (Avaliacao, ") + SqlCamposAmostra +
-                       QStringLiteral(") VALUES (?") +
-                       QStringLiteral(", ?").repeated(NumCamposAmostra) + QLatin1Char(')'))) {
-            erro = q.lastError().text();
-            return false;
-        }
-        for (int i = 1; i <= dados.NumAmostras; ++i) {
-            const TAmostra &a = dados.Amostras[i];
-            q.addBindValue(numero);
-            for (int c = 0; c < NumCamposAmostra; ++c) {
-                const double v = ValorCampo(a, c);
-                q.addBindValue(CampoInteiro(c) ? QVariant(qint64(v)) : QVariant(v));
-            }
-            if (!q.exec()) {
-                chaveDuplicada = violacaoChave(q.lastError());
-                erro = QStringLiteral("Erro ao gravar a amostra %1 da avaliação %2: %3")
-                           .arg(a.SeqAmostra)
-                           .arg(numero)
-                           .arg(q.lastError().text());
+    const bool ok = transacao(
+        db, &erro,
+        [&] {
+            QSqlQuery q(db);
+            // A new evaluation never takes the number of a stored one, nor touches it.
+            if (modo == ModoGravacao::Nova && !numeroLivre(q, numero, &erro))
+                return false;
+            if (modo == ModoGravacao::Substituir &&
+                !executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
+                          &erro)) {
+                erro = erroAvaliacao(erro);
                 return false;
             }
-            if (progresso)
-                progresso(i);
-        }
-        if (modo == ModoGravacao::Nova) {
-            q.prepare(sqlInsercao<AvMestreLinha>());
-            vincularInsercao(q, linha);
-        } else {
-            q.prepare(sqlAlteracao<AvMestreLinha>());
-            vincularAlteracao(q, linha);
-        }
-        if (!q.exec()) {
-            chaveDuplicada = violacaoChave(q.lastError());
-            erro = QStringLiteral("Erro ao gravar a avaliação %1: %2")
-                       .arg(numero)
-                       .arg(q.lastError().text());
-            return false;
-        }
-        if (q.numRowsAffected() != 1) {
-            erro = QStringLiteral("A avaliação %1 não existe no banco de dados.").arg(numero);
-            return false;
-        }
-        return true;
-    });
+            if (!q.prepare(QStringLiteral("INSERT INTO avdados (Avaliacao, ") + SqlCamposAmostra +
+                           QStringLiteral(") VALUES (?") +
+                           QStringLiteral(", ?").repeated(NumCamposAmostra) + QLatin1Char(')'))) {
+                erro = erroAvaliacao(q.lastError().text());
+                return false;
+            }
+            for (int i = 1; i <= dados.NumAmostras; ++i) {
+                const TAmostra &a = dados.Amostras[i];
+                q.addBindValue(numero);
+                for (int c = 0; c < NumCamposAmostra; ++c) {
+                    const double v = ValorCampo(a, c);
+                    q.addBindValue(CampoInteiro(c) ? QVariant(qint64(v)) : QVariant(v));
+                }
+                if (!q.exec()) {
+                    chaveDuplicada = violacaoChave(q.lastError());
+                    erro = QStringLiteral("Erro ao gravar a amostra %1 da avaliação %2: %3")
+                               .arg(a.SeqAmostra)
+                               .arg(numero)
+                               .arg(q.lastError().text());
+                    return false;
+                }
+                if (progresso)
+                    progresso(i);
+            }
+            if (modo == ModoGravacao::Nova) {
+                q.prepare(sqlInsercao<AvMestreLinha>());
+                vincularInsercao(q, linha);
+            } else {
+                q.prepare(sqlAlteracao<AvMestreLinha>());
+                vincularAlteracao(q, linha);
+            }
+            if (!q.exec()) {
+                erro = erroAvaliacao(q.lastError().text());
+                return false;
+            }
+            if (q.numRowsAffected() != 1) {
+                erro = QStringLiteral("A avaliação %1 não existe no banco de dados.").arg(numero);
+                return false;
+            }
+            return true;
+        },
+        &falhaTransacao);
     if (ok)
         return ResultadoGravacao::Gravada;
-    falhou(erro);
+    falhou(falhaTransacao ? erroAvaliacao(erro) : erro);
     return chaveDuplicada ? ResultadoGravacao::ViolacaoChave : ResultadoGravacao::Erro;
 }
 
@@ -793,15 +851,17 @@ bool TfrmDM::RecuperarAvaliacao(int primeira)
     m_erro.clear();
     QString erro;
     QSqlDatabase db = m_db.conexao();
+    // Sample rows without their evaluation row are what an interrupted save leaves; an evaluation
+    // with its row is stored data, whatever its number.
     const bool ok = transacao(db, &erro, [&] {
         QSqlQuery q(db);
-        return executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ?"), {primeira},
-                        &erro) &&
-               executar(q, QStringLiteral("DELETE FROM avmestre WHERE Avaliacao >= ?"), {primeira},
-                        &erro);
+        return executar(q,
+                        QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ? AND Avaliacao "
+                                       "NOT IN (SELECT Avaliacao FROM avmestre)"),
+                        {primeira}, &erro);
     });
     if (!ok)
-        return falhou(erro);
+        return falhou(QStringLiteral("Erro ao remover as amostras sem avaliação: ") + erro);
     return CompactarTabela();
 }
 

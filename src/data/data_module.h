@@ -156,9 +156,9 @@ enum class ModoGravacao {
 
 enum class ResultadoGravacao {
     Gravada,
-    // A sample row met a stored row of the same (Avaliacao, SeqAmostra). Nothing was written;
-    // the caller sets RepetirGravacao, repairs (RecuperarAvaliacao after a new test) and
-    // repeats the save.
+    // A sample row met a stored row of the same (Avaliacao, SeqAmostra). Nothing was written.
+    // After a new test such rows belong to no evaluation (a stored number is refused as Erro):
+    // the caller sets RepetirGravacao, repairs (RecuperarAvaliacao) and repeats the save.
     ViolacaoChave,
     Erro, // nothing was written; see ultimoErro()
 };
@@ -202,7 +202,9 @@ public:
     bool FecharTabelas();
     // Reclaims the space of deleted rows (VACUUM; the whole file).
     bool CompactarTabela();
-    // Removes evaluation `primeira` and every later one, with their samples, then compacts.
+    // The repair after a save met sample rows of its number: removes the sample rows of
+    // evaluation `primeira` and every later number that have no evaluation row (what an
+    // interrupted save leaves), then compacts. An evaluation with its row is never touched.
     bool RecuperarAvaliacao(int primeira);
     // A consistent copy of the open database at `destino` (VACUUM INTO), for backups. The
     // destination must not exist.
@@ -215,7 +217,10 @@ public:
     const Database &database() const { return m_db; }
 
     // --- Evaluations -------------------------------------------------------------------------
-    int proximaAvaliacao() const; // highest stored number + 1 (1 for none)
+    // The number of a new evaluation: the highest stored number + 1 (1 for none). Nothing when
+    // the numbers cannot be read or no number is left (the highest is the largest an int holds);
+    // the reason is in ultimoErro().
+    std::optional<int> proximaAvaliacao() const;
     // The evaluation view in key order with its lookups, through the record filter.
     QList<AvMestreLinha> avaliacoes();
     QList<AvMestreLinha> todasAvaliacoes() const; // without the filter
@@ -227,8 +232,9 @@ public:
     // are more). The header is not touched.
     CargaAmostras carregarAmostras(int avaliacao, TDados &dados) const;
     // Saves an evaluation as one transaction: samples 1..NumAmostras of the record under the
-    // number linha.Avaliacao, then the row. `progresso` is called after each sample with its
-    // index.
+    // number linha.Avaliacao, then the row. A new evaluation whose number is stored already is
+    // refused before anything is written. `progresso` is called after each sample with its
+    // index. Every error message names the evaluation (and the sample, for a sample row).
     ResultadoGravacao gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
                                       ModoGravacao modo,
                                       const std::function<void(int)> &progresso = {});

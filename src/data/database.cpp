@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/folder_lock.h"
 #include "data/format.h"
 
 #include <QAtomicInt>
@@ -407,6 +408,45 @@ bool GruposAfterOpen(const QSqlDatabase &db, QString *erro)
     return true;
 }
 
+// A file whose size is not what its header says: page size (offset 16, 1 for 65536) times the
+// page count (offset 28; valid only while the change counter at 24 equals the number at 92,
+// else any whole number of pages).
+std::optional<QString> tamanhoIncoerente(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+            .arg(QDir::toNativeSeparators(arquivo), f.errorString());
+    const qint64 tamanho = f.size();
+    const QByteArray c = f.read(100);
+    if (c.size() < 100)
+        return QStringLiteral("O arquivo %1 é menor que o cabeçalho de um banco de dados.")
+            .arg(QDir::toNativeSeparators(arquivo));
+    const quint16 campoPagina = qFromBigEndian<quint16>(c.constData() + 16);
+    const qint64 pagina = campoPagina == 1 ? 65536 : campoPagina;
+    const quint32 paginas = qFromBigEndian<quint32>(c.constData() + 28);
+    const bool contagemValida = paginas > 0 && qFromBigEndian<quint32>(c.constData() + 24) ==
+                                                   qFromBigEndian<quint32>(c.constData() + 92);
+    if (pagina < 512 || (pagina & (pagina - 1)) != 0)
+        return QStringLiteral("O cabeçalho do arquivo %1 indica páginas de %2 bytes.")
+            .arg(QDir::toNativeSeparators(arquivo))
+            .arg(pagina);
+    if (contagemValida && tamanho != pagina * paginas)
+        return QStringLiteral("O arquivo %1 tem %2 bytes, mas o cabeçalho indica %3 páginas de %4 "
+                              "bytes (%5 bytes).")
+            .arg(QDir::toNativeSeparators(arquivo))
+            .arg(tamanho)
+            .arg(paginas)
+            .arg(pagina)
+            .arg(pagina * paginas);
+    if (!contagemValida && tamanho % pagina != 0)
+        return QStringLiteral("O arquivo %1 tem %2 bytes, que não são um número inteiro de "
+                              "páginas de %3 bytes.")
+            .arg(QDir::toNativeSeparators(arquivo))
+            .arg(tamanho)
+            .arg(pagina);
+    return std::nullopt;
+}
 } // namespace
 
 bool BancoDados::arquivoEhNosso(const QString &arquivo, QString *motivo)
@@ -473,18 +513,36 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
                                          .arg(QDir::toNativeSeparators(pasta)));
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return falhar(Falha::Sessao, QStringLiteral("O suporte a SQLite não está instalado."));
-    if (!travar(QFileInfo(pasta).absoluteFilePath()))
+    QString motivo;
+    switch (travar(QFileInfo(pasta).absoluteFilePath(), &motivo)) {
+    case ArquivosPasta::Trava::Obtida:
+        break;
+    case ArquivosPasta::Trava::EmUso:
         return falhar(Falha::EmUso,
                       QStringLiteral("Os dados da pasta %1 já estão em uso por outro programa "
                                      "Ventrix em execução.\nFeche-o e tente novamente.")
                           .arg(QDir::toNativeSeparators(pasta)));
+    case ArquivosPasta::Trava::Falha:
+        return falhar(Falha::Trava, motivo);
+    }
 
+    // Only regular files are opened: reading a FIFO or a device named like them never ends.
     const QString arq = arquivo();
+    for (const QString &caminho : {arq, arquivoJornal()})
+        if (const std::optional<QString> m = ArquivosPasta::naoComum(caminho))
+            return falhar(Falha::Tabela, *m, primeira);
     if (!QFileInfo::exists(arq) && !criar(arq))
         return false;
-    QString motivo;
     if (!BancoDados::arquivoEhNosso(arq, &motivo))
         return falhar(Falha::Tabela, motivo, primeira);
+    if (somenteLeitura && gravacaoInterrompida())
+        return falhar(
+            Falha::GravacaoInterrompida,
+            QStringLiteral("Uma gravação no banco de dados %1 foi interrompida (restou o "
+                           "arquivo %2); ela será desfeita quando o Ventrix abrir o "
+                           "banco de dados.")
+                .arg(QDir::toNativeSeparators(arq), QDir::toNativeSeparators(arquivoJornal())),
+            primeira);
     if (!conectar(somenteLeitura) || !conferirTabelas())
         return false;
     if (!somenteLeitura && !GruposAfterOpen(conexao(), &motivo))
@@ -492,20 +550,21 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
     return true;
 }
 
-bool Database::travar(const QString &pasta)
+ArquivosPasta::Trava Database::travar(const QString &pasta, QString *motivo)
 {
     if (m_trava && m_pasta == pasta)
-        return true;
+        return ArquivosPasta::Trava::Obtida;
     m_trava.reset();
     m_pasta.clear();
     auto trava = std::make_unique<QLockFile>(QDir(pasta).absoluteFilePath(BancoDados::NomeTrava));
     // The program holds its folder for hours: only a lock whose process is gone is stale.
     trava->setStaleLockTime(0);
-    if (!trava->tryLock(0))
-        return false;
-    m_trava = std::move(trava);
-    m_pasta = pasta;
-    return true;
+    const ArquivosPasta::Trava r = ArquivosPasta::obterTrava(*trava, motivo);
+    if (r == ArquivosPasta::Trava::Obtida) {
+        m_trava = std::move(trava);
+        m_pasta = pasta;
+    }
+    return r;
 }
 
 bool Database::criar(const QString &arq)
@@ -653,8 +712,25 @@ QString Database::arquivo() const
     return m_pasta.isEmpty() ? QString() : QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
 }
 
+QString Database::arquivoJornal() const
+{
+    return m_pasta.isEmpty() ? QString() : arquivo() + QStringLiteral("-journal");
+}
+
+bool Database::gravacaoInterrompida() const
+{
+    // SQLite's own test: a journal that exists, is not empty and whose header is not zeroed.
+    QFile jornal(arquivoJornal());
+    if (!QFileInfo(jornal).isFile() || !jornal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inicio = jornal.read(1);
+    return !inicio.isEmpty() && inicio.at(0) != '\0';
+}
+
 QStringList Database::verificarIntegridade() const
 {
+    if (const std::optional<QString> p = tamanhoIncoerente(arquivo()))
+        return {*p};
     QSqlQuery q(conexao());
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {q.lastError().text()};

@@ -13,6 +13,13 @@
 //   refused.
 // - Journal mode DELETE (the file alone is the whole database once closed, which backup and
 //   restore rely on) and synchronous FULL (a committed transaction is on disk).
+// - The file and its journal are used only when they are regular files: a FIFO, a device or a
+//   folder of that name is refused before anything opens it (opening a FIFO never returns).
+// - A save cut off by a kill or a power cut leaves its journal ("hot"): SQLite rolls the save
+//   back when it next opens the file for writing. A read-only open cannot do that, so it is
+//   refused with Falha::GravacaoInterrompida and the file is left as it is.
+#include "data/folder_lock.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -113,7 +120,11 @@ public:
         Nenhuma,
         Sessao, // the data folder cannot be created or SQLite is not available
         EmUso,  // another running program holds the folder
+        Trava,  // the folder's lock file cannot be taken for another reason (see erro())
         Tabela, // the file or one of its tables cannot be used (see tabelaFalha)
+        // Read-only open only: the last save was cut off and must be rolled back first, which
+        // the program does when it opens the file.
+        GravacaoInterrompida,
     };
 
     Database();
@@ -135,19 +146,25 @@ public:
     QSqlDatabase conexao() const;
     QString pasta() const { return m_pasta; }
     QString arquivo() const;
+    QString arquivoJornal() const; // SQLite's rollback journal beside the file
 
     Falha falha() const { return m_falha; }
     QString tabelaFalha() const { return m_tabelaFalha; } // "AVALIADOS"... for Falha::Tabela
     QString erro() const { return m_erro; }               // the reason, in Portuguese
 
-    // SQLite's integrity check: {"ok"} for a sound file, else one line per problem.
+    // The file's size against its header (page size × page count: SQLite reads a missing tail
+    // as zeros, so its own check passes over a file cut short), then SQLite's integrity check:
+    // {"ok"} for a sound file, else one line per problem.
     QStringList verificarIntegridade() const;
+    // A journal beside the file holds a save that was cut off (nobody else can be writing it
+    // while this object holds the folder).
+    bool gravacaoInterrompida() const;
     // Rows of a table of the schema; -1 when it cannot be counted.
     qint64 contarLinhas(const QString &tabela) const;
     int versaoEsquema() const; // PRAGMA user_version
 
 private:
-    bool travar(const QString &pasta);
+    ArquivosPasta::Trava travar(const QString &pasta, QString *motivo);
     bool criar(const QString &arquivo);
     bool conectar(bool somenteLeitura);
     bool conferirTabelas();

@@ -39,8 +39,8 @@ public:
 
     struct Options {
         DeviceSettings settings = DeviceSettings::fromStore();
-        // Ports the scan walks (ListSerialPortNames: machine, ventrix-sim and, with the setting
-        // `Simulador`, the in-process simulator).
+        // Ports the scan walks (ListSerialPortNames: machine and, with the setting `Simulador`,
+        // a running ventrix-sim and the in-process simulator).
         std::function<QStringList()> listPorts;
         // What the scan found goes to the settings store (StoreScanResult); tests may replace it.
         std::function<void(const DeviceLinks &)> storeScanResult;

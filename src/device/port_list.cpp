@@ -26,19 +26,26 @@ QStringList MachineSerialPorts()
     return ports;
 }
 
-QStringList SerialPortNames(bool includeInProcessSimulator)
+QStringList SerialPortNames(bool announcedSimulator, bool inProcessSimulator)
 {
     QStringList ports = MachineSerialPorts();
-    ports << AnnouncedSimulatorPorts();
-    if (includeInProcessSimulator)
+    if (announcedSimulator)
+        ports << AnnouncedSimulatorPorts();
+    if (inProcessSimulator)
         ports << SimulatedPortNames();
     ports.removeDuplicates();
     return ports;
 }
 
+bool SimulatorSettingOn()
+{
+    return Settings::lerBooleano(Settings::Secao, SimuladorSetting, false);
+}
+
 QStringList ListSerialPortNames()
 {
-    return SerialPortNames(Settings::lerBooleano(Settings::Secao, SimuladorSetting, false));
+    const bool simulator = SimulatorSettingOn();
+    return SerialPortNames(simulator, simulator);
 }
 
 QString ListSerialPorts()

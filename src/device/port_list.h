@@ -1,7 +1,7 @@
 #pragma once
-// The list of serial ports the poller scans and the port dialog offers: the machine's ports,
-// the ports a running ventrix-sim announces and, while the demonstration mode (setting
-// `Simulador`) is on, the two ports of the in-process simulator.
+// The list of serial ports the poller scans and the port dialog offers: the machine's ports and,
+// while the demonstration mode (setting `Simulador`) is on, the ports a running ventrix-sim
+// announces and the two ports of the in-process simulator.
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +13,16 @@ QString NormalizedPortName(const QString &name);
 // (/dev/ttyUSB0), which the link opens as they stand.
 QStringList MachineSerialPorts();
 
-// Machine ports, then announced ventrix-sim ports (only paths that still exist), then the two
-// in-process simulator ports when `includeInProcessSimulator`; without repetitions.
-QStringList SerialPortNames(bool includeInProcessSimulator);
+// Machine ports, then the ports of a running ventrix-sim when `announcedSimulator` (see
+// AnnouncedSimulatorPorts), then the two in-process simulator ports when `inProcessSimulator`;
+// without repetitions.
+QStringList SerialPortNames(bool announcedSimulator, bool inProcessSimulator);
 
-// The same with the in-process ports while the setting `Simulador` (default false) is on. Reads
-// the setting on every call, so switching the demonstration mode takes effect at the next scan.
+// Whether the setting `Simulador` (default false) is on.
+bool SimulatorSettingOn();
+
+// The same with both kinds of simulator ports while the setting `Simulador` is on. Reads the
+// setting on every call, so switching the demonstration mode takes effect at the next scan.
 QStringList ListSerialPortNames();
 
 // ListSerialPortNames as comma-separated text.

@@ -9,7 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <exception>
+#include <limits>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 bool IsSimulatedPort(const QString &portName)
 {
@@ -29,13 +35,59 @@ QString SimulatorPortsFilePath()
     return runtime + QStringLiteral("/ventrix-sim/ports");
 }
 
+namespace
+{
+const QByteArray PidPrefix = QByteArrayLiteral("pid ");
+// An announcement names two ports; anything much longer is not one.
+constexpr qint64 MaxAnnouncementBytes = 4096;
+} // namespace
+
+QByteArray SimulatorAnnouncement(qint64 pid, const QStringList &paths)
+{
+    QByteArray text = PidPrefix + QByteArray::number(pid) + '\n';
+    for (const QString &path : paths)
+        text += path.toLocal8Bit() + '\n';
+    return text;
+}
+
+bool SimulatorRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+#if defined(Q_OS_LINUX)
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "PID (NAME) STATE ...": the name may hold parentheses itself, so the last one ends it.
+    const QByteArray text = stat.read(1024);
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close < open || close + 2 >= text.size())
+        return false;
+    const char state = text.at(close + 2);
+    return text.mid(open + 1, close - open - 1) == SimulatorProgramName.toLatin1() &&
+           state != 'Z' && state != 'X'; // a zombie has closed its terminals already
+#elif defined(Q_OS_UNIX)
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    return false; // no pseudo-terminals, no ventrix-sim
+#endif
+}
+
 QStringList AnnouncedSimulatorPorts()
 {
     QFile file(SimulatorPortsFilePath());
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
+    QList<QByteArray> lines = file.read(MaxAnnouncementBytes).split('\n');
+    const QByteArray first = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
+    bool ok = false;
+    const qint64 pid =
+        first.startsWith(PidPrefix) ? first.mid(PidPrefix.size()).toLongLong(&ok) : 0;
+    if (!ok || !SimulatorRunning(pid))
+        return {};
     QStringList ports;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : lines) {
         const QString path = QString::fromLocal8Bit(raw).trimmed();
         if (!path.isEmpty() && QFileInfo::exists(path))
             ports.append(path);

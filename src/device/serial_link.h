@@ -48,10 +48,18 @@ inline const QString SimPortReceiver = QStringLiteral("SIMULADOR-FC");
 bool IsSimulatedPort(const QString &portName);
 QStringList SimulatedPortNames(); // {SimPortInterface, SimPortReceiver}
 
-// Pseudo-terminal paths announced by a running ventrix-sim (one per line in
-// <runtime folder>/ventrix-sim/ports); empty when none runs. Only paths that exist are returned.
+// Pseudo-terminal paths announced by a running ventrix-sim in <runtime folder>/ventrix-sim/ports:
+// the line "pid N" with the simulator's process id, then one path per line. A simulator killed
+// without cleaning up leaves its file behind, and its paths may by then belong to other people's
+// terminals: only the announcement of a ventrix-sim that is still running counts, and of it only
+// the paths that exist. Empty when none runs.
 QString SimulatorPortsFilePath();
+QByteArray SimulatorAnnouncement(qint64 pid, const QStringList &paths);
 QStringList AnnouncedSimulatorPorts();
+// Whether process `pid` is a running ventrix-sim (on Linux its name is checked too, so a process
+// id used again by another program does not count; elsewhere only that the process lives).
+bool SimulatorRunning(qint64 pid);
+inline const QString SimulatorProgramName = QStringLiteral("ventrix-sim");
 
 // QSerialPort name for a port name of the settings: a full path (/dev/pts/3) is kept,
 // a platform name (COM3, ttyUSB0) is passed as it stands.

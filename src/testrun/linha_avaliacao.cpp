@@ -25,3 +25,8 @@ ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
     return dm.gravarAvaliacao(dados, LinhaAvaliacaoAnalisada(dados, protocolo, resultado), modo,
                               progresso);
 }
+
+bool RecuperarParaRepetir(TfrmDM &dm, int avaliacao, ModoGravacao modo)
+{
+    return modo == ModoGravacao::Nova && dm.RecuperarAvaliacao(avaliacao);
+}

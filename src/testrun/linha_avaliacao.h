@@ -20,3 +20,11 @@ ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
                                            const TProtocolo &protocolo,
                                            const ResultadoAnalise &resultado, ModoGravacao modo,
                                            const std::function<void(int)> &progresso = {});
+
+// The repair of a save that met stored sample rows of its number
+// (ResultadoGravacao::ViolacaoChave), shared by every save that repeats itself. After a new test
+// such rows belong to no stored evaluation (a stored number is refused before anything is written):
+// they are removed (RecuperarAvaliacao) and the save may be repeated once. A re-analysis replaces
+// its own rows inside the save, so nothing is removed and repeating it would meet the same rows.
+// False when the save is not to be repeated; the reason is then in dm.ultimoErro().
+bool RecuperarParaRepetir(TfrmDM &dm, int avaliacao, ModoGravacao modo);

@@ -125,6 +125,11 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     if (pedido.fcLimiar < 0 || pedido.fcLimiar > FCManualMaxima)
         return falha(QStringLiteral("A FC Limiar deve ser de 1 a %1.").arg(FCManualMaxima));
 
+    // The test start numbers the evaluation before the new-evaluation dialog opens.
+    const std::optional<int> numero = dm.proximaAvaliacao();
+    if (!numero)
+        return falha(dm.ultimoErro());
+
     // The new-evaluation dialog: person, fields, protocol.
     const std::optional<AvaliadoLinha> pessoa = dm.avaliado(pedido.avaliado);
     if (!pessoa)
@@ -142,9 +147,9 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     if (!dm.CarregarProtocolo(protocolo))
         return falha(MsgNovaAvaliacao::ErroCarregarProtocolo(pedido.protocolo));
 
-    // The test start: a cleared record numbered after the last stored evaluation.
+    // The test start: a cleared record with the new number.
     LimparDados(dados, 3, 0, MaxAmostras);
-    dados.Avaliacao = dm.proximaAvaliacao();
+    dados.Avaliacao = *numero;
     dados.Grupo = 0; // "INDIVIDUAL"
     CopiarCamposParaDados(*campos, dados);
     ParametrosTeste p = parametros;
@@ -183,11 +188,11 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     const ResultadoAnalise analise = AnalisarAvaliacao(dados, protocolo, entrada);
     r.avisos << analise.avisos;
 
-    // The save. Sample rows of this number left behind by an earlier failure belong to no
-    // stored evaluation: they are removed and the save is repeated once.
+    // The save, repeated once after the repair of sample rows an earlier failure left behind.
     ResultadoGravacao g =
         GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
-    if (g == ResultadoGravacao::ViolacaoChave && dm.RecuperarAvaliacao(dados.Avaliacao))
+    if (g == ResultadoGravacao::ViolacaoChave &&
+        RecuperarParaRepetir(dm, dados.Avaliacao, ModoGravacao::Nova))
         g = GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
     if (g != ResultadoGravacao::Gravada)
         return falha(dm.ultimoErro());

@@ -11,6 +11,7 @@
 #include "data/data_module.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "support/banco_teste.h"
 #include "testrun/aquisicao.h"
 #include "testrun/formulas.h"
 #include "testrun/ui/controlador_teste.h"
@@ -254,6 +255,7 @@ private slots:
     void fcManualEntraNasAmostras();
     void cancelarInicioVoltaAoOcioso();
     void interfaceAusenteAvisaENaoInicia();
+    void semNumeroDeAvaliacaoNaoInicia();
 };
 
 void TstE2eTest::testeCompletoAteAvaliacaoGravada()
@@ -570,6 +572,43 @@ void TstE2eTest::interfaceAusenteAvisaENaoInicia()
     QVERIFY(w.dispositivos().pollingEnabled());
     QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
     QVERIFY(w.dm().todasAvaliacoes().isEmpty());
+}
+
+// The numbering query fails (another program holds the file's write lock): no number, no test,
+// and the stored evaluations stay as they are.
+void TstE2eTest::semNumeroDeAvaliacaoNaoInicia()
+{
+    MessagesRecorder rec(true);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    TDados &dados = w.estado().dados();
+    dados.NumAmostras = 2;
+    dados.Amostras[1].SeqAmostra = 1;
+    dados.Amostras[2].SeqAmostra = 2;
+    for (int n = 1; n <= 7; ++n) {
+        dados.Avaliacao = n;
+        AvMestreLinha linha;
+        linha.lerDeDados(dados);
+        QCOMPARE(w.dm().gravarAvaliacao(dados, linha, ModoGravacao::Nova),
+                 ResultadoGravacao::Gravada);
+    }
+    QSignalSpy iniciado(b.controlador, &ControladorTeste::testeIniciado);
+    Roteiro roteiro({}); // no window may come up
+    {
+        BloqueioExterno bloqueio(w.dm());
+        w.acao(Acao::NovaAvaliacao)->trigger();
+    }
+    QCOMPARE(rec.messages.size(), 1);
+    QCOMPARE(rec.last().kind, MessageKind::Error);
+    QVERIFY2(
+        rec.last().text.startsWith(QStringLiteral("Não foi possível numerar a nova avaliação: ")),
+        qPrintable(rec.last().text));
+    QVERIFY(roteiro.inesperados.isEmpty());
+    QCOMPARE(iniciado.count(), 0);
+    QCOMPARE(b.controlador->fase(), ControladorTeste::Fase::Ocioso);
+    QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QCOMPARE(w.dm().todasAvaliacoes().size(), 7);
 }
 
 QTEST_MAIN(TstE2eTest)

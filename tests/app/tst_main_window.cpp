@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
@@ -94,6 +95,7 @@ private slots:
     void modalCommandSwitchesPollerAroundDialog();
     void dialogsArePlacedOnTheChartArea();
     void secondCopyAsksFirstToShow();
+    void singleCopyLockUnreadableOrImpossible();
     void simulatorShowsBothDevicesGreen();
 
 private:
@@ -630,6 +632,29 @@ void TstMainWindow::secondCopyAsksFirstToShow()
     }
     QVERIFY(pedido.wait(3000) || pedido.count() == 1);
     QCOMPARE(pedido.count(), 1);
+}
+
+// An unreadable lock left by a killed copy is stale; a folder named like the lock is no lock of a
+// running copy and says so.
+void TstMainWindow::singleCopyLockUnreadableOrImpossible()
+{
+    QTemporaryDir pasta;
+    const QString trava = pasta.filePath(QStringLiteral("VENTRIXTESTE.lock"));
+    {
+        QFile vazio(trava);
+        QVERIFY(vazio.open(QIODevice::WriteOnly));
+    }
+    {
+        InstanciaUnica copia(pasta.path(), QStringLiteral("VENTRIXTESTE"));
+        QVERIFY(copia.primeira());
+        QVERIFY(copia.erro().isEmpty());
+    }
+    QVERIFY(!QFile::exists(trava)); // taken, then released
+    QVERIFY(QDir(pasta.path()).mkdir(QStringLiteral("VENTRIXTESTE.lock")));
+    InstanciaUnica copia(pasta.path(), QStringLiteral("VENTRIXTESTE"));
+    QVERIFY(!copia.primeira());
+    QVERIFY2(copia.erro().contains(QStringLiteral("não é um arquivo comum")),
+             qPrintable(copia.erro()));
 }
 
 void TstMainWindow::simulatorShowsBothDevicesGreen()

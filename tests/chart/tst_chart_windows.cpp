@@ -7,6 +7,8 @@
 #include "chart/ui/frm_visu_grafico.h"
 #include "chart/ui/imagem_grafico.h"
 #include "chart_fixtures.h"
+#include "data/database.h"
+#include "support/limite_gravacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +44,10 @@ private slots:
     void dialogoTrocaExtensaoAoMudarTipo();
     void salvarPeloDialogo();
     void exportarParaPastaInexistenteAvisa();
+    void exportarNaoGravaSobreOBanco_data();
+    void exportarNaoGravaSobreOBanco();
+    void exportarComDiscoCheioNaoDeixaArquivo_data();
+    void exportarComDiscoCheioNaoDeixaArquivo();
     void copiarParaAreaDeTransferencia();
 
 private:
@@ -255,6 +261,96 @@ void TstChartWindows::exportarParaPastaInexistenteAvisa()
         QCOMPARE(rec.count(MessageKind::Error), 1);
         QVERIFY(rec.messages.first().text.contains(QStringLiteral("grafico")));
     }
+}
+
+void TstChartWindows::exportarNaoGravaSobreOBanco_data()
+{
+    // The file chosen in the dialog is a symbolic link to a file of the database.
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("alvo");
+    QTest::newRow("jpg sobre o banco") << 1 << BancoDados::NomeArquivo;
+    QTest::newRow("bmp sobre a trava") << 2 << BancoDados::NomeTrava;
+    QTest::newRow("svg sobre o banco") << 3 << BancoDados::NomeArquivo;
+    QTest::newRow("pdf sobre um diário que ainda não existe")
+        << 4 << BancoDados::NomeArquivo + QStringLiteral("-journal");
+}
+
+void TstChartWindows::exportarNaoGravaSobreOBanco()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, alvo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString banco = dir.filePath(BancoDados::NomeArquivo);
+    for (const QString &nome : {BancoDados::NomeArquivo, BancoDados::NomeTrava}) {
+        QFile f(dir.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(nome.toUtf8()) > 0);
+    }
+    const QString nome = dir.filePath(QStringLiteral("grafico") + extensaoExportacao(tipo));
+    QVERIFY(QFile::link(dir.filePath(alvo), nome));
+
+    TfrmVisuGrafico viewer;
+    viewer.definirArquivoBanco(banco);
+    viewer.desenharGrandeza(*m_avaliacao, 8, true);
+    MessagesRecorder rec;
+    QVERIFY(viewer.exportar(nome, tipo).isEmpty());
+    QCOMPARE(rec.count(MessageKind::Error), 1);
+    QVERIFY2(rec.messages.first().text.contains(QStringLiteral("banco de dados")),
+             qPrintable(rec.messages.first().text));
+    for (const QString &arquivo : {BancoDados::NomeArquivo, BancoDados::NomeTrava}) {
+        QFile f(dir.filePath(arquivo));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), arquivo.toUtf8());
+    }
+    QVERIFY(!QFile::exists(dir.filePath(BancoDados::NomeArquivo + QStringLiteral("-journal"))));
+}
+
+void TstChartWindows::exportarComDiscoCheioNaoDeixaArquivo_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("existia");
+    QTest::newRow("jpg") << 1 << false;
+    QTest::newRow("bmp") << 2 << false;
+    QTest::newRow("svg") << 3 << false;
+    QTest::newRow("pdf") << 4 << false;
+    QTest::newRow("jpg sobre um arquivo que existia") << 1 << true;
+    QTest::newRow("pdf sobre um arquivo que existia") << 4 << true;
+}
+
+void TstChartWindows::exportarComDiscoCheioNaoDeixaArquivo()
+{
+    QFETCH(int, tipo);
+    QFETCH(bool, existia);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString nome = dir.filePath(QStringLiteral("grafico") + extensaoExportacao(tipo));
+    if (existia) {
+        QFile f(nome);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("old picture") == 11);
+    }
+    TfrmVisuGrafico viewer;
+    viewer.definirArquivoBanco(dir.filePath(BancoDados::NomeArquivo));
+    viewer.desenharGrandeza(*m_avaliacao, 8, true);
+    MessagesRecorder rec;
+    QString gravado;
+    {
+        LimiteGravacao disco(1024); // every picture type needs more
+        QVERIFY(disco.ativo());
+        gravado = viewer.exportar(nome, tipo);
+    }
+    QVERIFY(gravado.isEmpty());
+    QCOMPARE(rec.count(MessageKind::Error), 1);
+    QVERIFY2(rec.messages.first().text.contains(QDir::toNativeSeparators(nome)),
+             qPrintable(rec.messages.first().text));
+    QCOMPARE(QFile::exists(nome), existia);
+    if (existia) {
+        QFile f(nome);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old picture"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), existia ? 1 : 0);
 }
 
 void TstChartWindows::copiarParaAreaDeTransferencia()

@@ -1,7 +1,10 @@
 // ventrix-cli chart: the picture it writes is the chart the viewer or the report draws.
 #include "chart_fixtures.h"
 #include "data/data_module.h"
+#include "support/limite_gravacao.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,16 +18,25 @@ private slots:
     void desenhaComoOVisualizadorEORelatorio();
     void entradaInvalida_data();
     void entradaInvalida();
+    void naoGravaSobreOBanco_data();
+    void naoGravaSobreOBanco();
+    void discoCheioNaoDeixaArquivoNemDizGravado_data();
+    void discoCheioNaoDeixaArquivoNemDizGravado();
 
 private:
-    int rodar(const QStringList &args, QString *saida = nullptr);
+    int rodar(const QStringList &args, QString *saida = nullptr,
+              const std::function<void()> &noFilho = {});
+    QString pasta() const { return m_dir.filePath(QStringLiteral("dados")); }
     QTemporaryDir m_dir;
     Avaliacao m_avaliacao;
 };
 
-int TstCliChart::rodar(const QStringList &args, QString *saida)
+int TstCliChart::rodar(const QStringList &args, QString *saida,
+                       const std::function<void()> &noFilho)
 {
     QProcess p;
+    if (noFilho)
+        p.setChildProcessModifier(noFilho);
     p.start(QStringLiteral(VENTRIX_CLI),
             QStringList{QStringLiteral("--data"), m_dir.filePath(QStringLiteral("dados"))} + args);
     if (!p.waitForFinished(60000))
@@ -121,6 +133,84 @@ void TstCliChart::entradaInvalida()
     QString saida;
     QTEST(rodar(args, &saida), "codigoSaida");
     QVERIFY2(saida.contains(mensagem), qPrintable(saida));
+}
+
+void TstCliChart::naoGravaSobreOBanco_data()
+{
+    QTest::addColumn<QString>("saida"); // in the data folder
+    QTest::addColumn<QString>("ligacao");
+    QTest::newRow("banco") << "ventrix.db"
+                           << "";
+    QTest::newRow("trava") << "ventrix.db.lock"
+                           << "";
+    QTest::newRow("diário") << "ventrix.db-journal"
+                            << "";
+    QTest::newRow("caminho com ..") << "../dados/ventrix.db"
+                                    << "";
+    QTest::newRow("ligação simbólica ao banco") << "grafico.png"
+                                                << "ventrix.db";
+}
+
+void TstCliChart::naoGravaSobreOBanco()
+{
+    QFETCH(QString, saida);
+    QFETCH(QString, ligacao);
+    const QString banco = QDir(pasta()).filePath(QStringLiteral("ventrix.db"));
+    const QString arquivo = QDir(pasta()).filePath(saida);
+    if (!ligacao.isEmpty()) {
+        QFile::remove(arquivo);
+        QVERIFY(QFile::link(banco, arquivo));
+    }
+    QFile f(banco);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+
+    QString texto;
+    QCOMPARE(rodar({"chart", "--evaluation", "7", "--code", "8", "--out", arquivo}, &texto), 1);
+    QVERIFY2(texto.contains(QStringLiteral("faz parte do banco de dados do programa")),
+             qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("gravado em")), qPrintable(texto));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), antes);
+    f.close();
+    if (saida.endsWith(QLatin1String("-journal")))
+        QVERIFY(!QFile::exists(arquivo));
+    QFile::remove(QDir(pasta()).filePath(QStringLiteral("grafico.png")));
+}
+
+void TstCliChart::discoCheioNaoDeixaArquivoNemDizGravado_data()
+{
+    QTest::addColumn<bool>("existia");
+    QTest::newRow("arquivo novo") << false;
+    QTest::newRow("sobre um arquivo que existia") << true;
+}
+
+void TstCliChart::discoCheioNaoDeixaArquivoNemDizGravado()
+{
+    QFETCH(bool, existia);
+    const QString arquivo = m_dir.filePath(QStringLiteral("cheio.png"));
+    QFile::remove(arquivo);
+    if (existia) {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("old picture") == 11);
+    }
+    QString texto;
+    // The disk is full after 2 KB of any file the command writes: the picture needs more.
+    QCOMPARE(rodar({"chart", "--evaluation", "7", "--code", "8", "--out", arquivo}, &texto,
+                   LimiteGravacao::noFilho(2048)),
+             1);
+    QVERIFY2(texto.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ")
+                                .arg(QDir::toNativeSeparators(arquivo))),
+             qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("gravado em")), qPrintable(texto));
+    QCOMPARE(QFile::exists(arquivo), existia);
+    if (existia) {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old picture"));
+    }
 }
 
 QTEST_MAIN(TstCliChart)

@@ -2,6 +2,7 @@
 #include "chart_fixtures.h"
 
 #include <QTest>
+#include <limits>
 
 namespace
 {
@@ -63,7 +64,50 @@ private slots:
     void amostrasRemovidasRecomecamAColeta();
     void graficoSemCurvasNaoDesenha();
     void resetNivel3MantemDescricao();
+    void valoresForaDaFaixaFicamForaDaCurva_data();
+    void valoresForaDaFaixaFicamForaDaCurva();
 };
+
+namespace
+{
+struct Desenho {
+    QImage img;
+    double escalaMin = 0;
+    double escalaMax = 0;
+};
+
+// The chart of VE (and, in the live chart, its per-minute mean) drawn as each caller draws it:
+// context 1 one call per sample as the live chart, 2 the viewer, 3 a report chart.
+Desenho desenharVE(int contexto, const TDados &dados)
+{
+    auto g = novoGrafico();
+    Desenho d;
+    if (contexto == 1) {
+        OpcoesGrafico o;
+        o.FC = false;
+        DescreverGraficoAoVivo(*g, o);
+        d.img = bitmapBranco(600, 400);
+        auto parcial = std::make_unique<TDados>(dados);
+        parcial->NumAmostras = 0;
+        DrawChart(d.img, 1, 1, 2, *g, *parcial);
+        for (int n = 1; n <= dados.NumAmostras; ++n) {
+            parcial->NumAmostras = n;
+            DrawChart(d.img, 1, 1, 1, *g, *parcial);
+        }
+    } else {
+        if (contexto == 2)
+            DescreverGraficoAvaliacao(*g, 8, true);
+        else
+            DescreverGraficoRelatorio(*g, 8, true);
+        d.img = contexto == 2 ? bitmapBranco(484, 301)
+                              : bitmapBranco(LarguraGraficoRelatorio, AlturaGraficoRelatorio);
+        DrawChart(d.img, contexto, 1, contexto == 3 ? 2 : 1, *g, dados);
+    }
+    d.escalaMin = g->YAxis.Series[1].ScaleMin;
+    d.escalaMax = g->YAxis.Series[1].ScaleMax;
+    return d;
+}
+} // namespace
 
 void TstRenderer::escalaDeValor_data()
 {
@@ -444,6 +488,49 @@ void TstRenderer::resetNivel3MantemDescricao()
     QCOMPARE(int(g->YAxis.Series[1].Code), 0);
     QCOMPARE(g->YAxis.Series[1].Color, clNone);
     QVERIFY(g->LayoutDirty);
+}
+
+void TstRenderer::valoresForaDaFaixaFicamForaDaCurva_data()
+{
+    QTest::addColumn<QList<double>>("ruins");
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("+inf") << QList<double>{inf};
+    QTest::newRow("-inf") << QList<double>{-inf};
+    QTest::newRow("NaN") << QList<double>{std::numeric_limits<double>::quiet_NaN()};
+    QTest::newRow("1e300") << QList<double>{1e300};
+    QTest::newRow("-1e300") << QList<double>{-1e300};
+    QTest::newRow("logo acima do int") << QList<double>{2147483648.0};
+    QTest::newRow("logo abaixo do int") << QList<double>{-2147483649.0};
+    QTest::newRow("misturados") << QList<double>{inf, std::numeric_limits<double>::quiet_NaN(),
+                                                 1e300, -inf, -1e300};
+}
+
+void TstRenderer::valoresForaDaFaixaFicamForaDaCurva()
+{
+    // A stored value that is not finite or lies beyond the int range is skipped: the chart is
+    // the one of the other samples, in the live chart, the viewer and the report alike.
+    QFETCH(QList<double>, ruins);
+    Avaliacao comRuins;
+    Avaliacao semRuins;
+    qsizetype proximoRuim = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const double ve = 20.0 + 3 * (i % 7);
+        // Bad samples from the first on, never the last (which sets the time axis).
+        if (i % 6 == 1 && proximoRuim < ruins.size()) {
+            const double ruim = ruins.at(proximoRuim++);
+            comRuins.adicionar(10 * i, {{8, ruim}, {10, ruim}});
+        } else {
+            comRuins.adicionar(10 * i, {{8, ve}, {10, ve}});
+            semRuins.adicionar(10 * i, {{8, ve}, {10, ve}});
+        }
+    }
+    for (int contexto = 1; contexto <= 3; ++contexto) {
+        const Desenho esperado = desenharVE(contexto, *semRuins);
+        const Desenho obtido = desenharVE(contexto, *comRuins);
+        QCOMPARE(obtido.escalaMin, esperado.escalaMin);
+        QCOMPARE(obtido.escalaMax, esperado.escalaMax);
+        QVERIFY2(obtido.img == esperado.img, qPrintable(QString::number(contexto)));
+    }
 }
 
 QTEST_MAIN(TstRenderer)

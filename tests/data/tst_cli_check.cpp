@@ -1,12 +1,20 @@
 // ventrix-cli check: "ok" and one "TABLE ROWS" line per table on a sound database; a non-zero
-// exit with a message on a damaged one, which is left exactly as it was.
+// exit with a message on a damaged one or on a path that is not a regular file, which are left
+// exactly as they were; a save cut off by a kill is checked as the program will find it.
 #include "data/data_module.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -22,8 +30,11 @@ Saida rodarCheck(const QString &pasta)
     p.start(QStringLiteral(VENTRIX_CLI),
             {QStringLiteral("--data"), pasta, QStringLiteral("check")});
     Saida s;
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(60000)) {
+        p.kill(); // it hangs
+        p.waitForFinished();
         return s;
+    }
     s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     s.out = QString::fromUtf8(p.readAllStandardOutput());
     s.err = QString::fromUtf8(p.readAllStandardError());
@@ -44,6 +55,8 @@ private slots:
     void bancoIntegroContaAsLinhas();
     void bancoDanificadoRecusadoSemMudarUmByte_data();
     void bancoDanificadoRecusadoSemMudarUmByte();
+    void arquivoNaoComumRecusadoSemEsperar();
+    void gravacaoInterrompidaVerificadaNumaCopia();
 };
 
 void TstCliCheck::bancoIntegroContaAsLinhas()
@@ -68,20 +81,22 @@ void TstCliCheck::bancoIntegroContaAsLinhas()
 
 void TstCliCheck::bancoDanificadoRecusadoSemMudarUmByte_data()
 {
-    QTest::addColumn<bool>("paginaEstragada"); // a real database with one page overwritten
-    QTest::newRow("garbage instead of a database") << false;
-    QTest::newRow("database with a spoiled page") << true;
+    QTest::addColumn<QString>("dano"); // what happened to a real database
+    QTest::newRow("garbage instead of a database") << "garbage";
+    QTest::newRow("database with a spoiled page") << "spoiled page";
+    // SQLite reads the missing tail as zeros: its own check passes.
+    QTest::newRow("database cut short by 100 bytes") << "cut short";
 }
 
 void TstCliCheck::bancoDanificadoRecusadoSemMudarUmByte()
 {
-    QFETCH(bool, paginaEstragada);
+    QFETCH(QString, dano);
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("ventrix.db"));
     QByteArray bytes(8192, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7919) % 251);
-    if (paginaEstragada) {
+    if (dano != QLatin1String("garbage")) {
         {
             TfrmDM dm(dir.path());
             QVERIFY(dm.TabelasAbertas);
@@ -91,7 +106,10 @@ void TstCliCheck::bancoDanificadoRecusadoSemMudarUmByte()
         if (pagina == 1)
             pagina = 65536;
         QVERIFY2(banco.size() >= 3 * pagina, "the database has fewer than three pages");
-        banco.replace(pagina, pagina, bytes.left(pagina)); // page 2: a table's root
+        if (dano == QLatin1String("spoiled page"))
+            banco.replace(pagina, pagina, bytes.left(pagina)); // page 2: a table's root
+        else
+            banco.chop(100);
         bytes = banco;
     }
     {
@@ -107,6 +125,87 @@ void TstCliCheck::bancoDanificadoRecusadoSemMudarUmByte()
     QVERIFY(!s.out.contains(QStringLiteral("ok")));
     QCOMPARE(ler(arquivo), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);
+}
+
+void TstCliCheck::arquivoNaoComumRecusadoSemEsperar()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are Unix ones");
+#else
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("ventrix.db"));
+    QCOMPARE(mkfifo(QFile::encodeName(arquivo).constData(), 0600), 0);
+    const Saida s = rodarCheck(dir.path()); // reading the FIFO would never end
+    QVERIFY2(s.codigo > 0, qPrintable(s.out + s.err));
+    QVERIFY2(s.err.contains(QStringLiteral("não é um arquivo comum")), qPrintable(s.err));
+    QVERIFY(s.out.isEmpty());
+    QVERIFY(!QFileInfo(arquivo).isFile());
+#endif
+}
+
+// A save cut off half-way: the file already holds some of its pages and its journal the pages
+// it replaced (taken while another connection's transaction, too big for its cache, is open).
+void TstCliCheck::gravacaoInterrompidaVerificadaNumaCopia()
+{
+    QTemporaryDir dir, interrompida;
+    const QString arquivo = dir.filePath(QStringLiteral("ventrix.db"));
+    {
+        TfrmDM dm(dir.path());
+        for (int i = 1; i <= 3; ++i) {
+            AvaliadoLinha a;
+            a.Avaliado = i;
+            a.NomeAval = QStringLiteral("PESSOA %1").arg(i);
+            QVERIFY(dm.inserirAvaliado(a));
+        }
+    }
+    const QByteArray antes = ler(arquivo);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "gravador");
+        db.setDatabaseName(arquivo);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(
+            q.prepare(QStringLiteral("INSERT INTO avaliados (Avaliado, NomeAval) VALUES (?, ?)")));
+        for (int i = 100; i < 3000; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QString(40, QLatin1Char('N')));
+            QVERIFY(q.exec());
+        }
+        for (const QString &nome :
+             {QStringLiteral("ventrix.db"), QStringLiteral("ventrix.db-journal")})
+            QVERIFY(QFile::copy(dir.filePath(nome), interrompida.filePath(nome)));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gravador"));
+    const QString copia = interrompida.filePath(QStringLiteral("ventrix.db"));
+    const QByteArray banco = ler(copia);
+    const QByteArray jornal = ler(copia + QStringLiteral("-journal"));
+    QVERIFY2(banco != antes, "the file was not written before the commit");
+    QVERIFY(!jornal.isEmpty());
+
+    const Saida s = rodarCheck(interrompida.path());
+    QVERIFY2(s.codigo == 0, qPrintable(s.out + s.err));
+    QVERIFY2(s.err.contains(QStringLiteral("foi interrompida")) &&
+                 s.err.contains(QStringLiteral("será desfeita")),
+             qPrintable(s.err));
+    QVERIFY(!s.err.contains(QStringLiteral("readonly")));
+    // What the program will find: the three persons, none of the interrupted save.
+    QCOMPARE(s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList({"ok", "avaliados 3", "grupos 1", "avmestre 0", "avdados 0",
+                          "protocolos 0", "protocolostabs 0"}));
+    QCOMPARE(ler(copia), banco);
+    QCOMPARE(ler(copia + QStringLiteral("-journal")), jornal);
+
+    // The program rolls the save back when it opens the file.
+    TfrmDM dm(interrompida.path());
+    QVERIFY(dm.TabelasAbertas);
+    QCOMPARE(dm.avaliados().size(), 3);
+    QVERIFY(!QFile::exists(copia + QStringLiteral("-journal")));
 }
 
 QTEST_GUILESS_MAIN(TstCliCheck)

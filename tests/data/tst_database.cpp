@@ -1,6 +1,7 @@
 // The database file, the data module's row operations and the evaluation save.
 #include "app/messages_recorder.h"
 #include "data/data_module.h"
+#include "support/banco_teste.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +12,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -98,6 +104,7 @@ bool gravar(TfrmDM &dm, int numero, int n, ModoGravacao modo = ModoGravacao::Nov
     const auto d = avaliacaoCom(numero, n);
     return dm.gravarAvaliacao(*d, linhaDe(*d), modo) == ResultadoGravacao::Gravada;
 }
+
 } // namespace
 
 class TstDatabase : public QObject
@@ -112,14 +119,22 @@ private slots:
     void tabelaAusenteNomeadaNaMensagem();
     void pastaImpossivelFalhaASessao();
     void segundoProgramaNaMesmaPastaRecusado();
+    void travaIlegivelOuImpossivel_data();
+    void travaIlegivelOuImpossivel();
+    void arquivoNaoComumRecusadoSemAbrir_data();
+    void arquivoNaoComumRecusadoSemAbrir();
     void grupoZeroRecriadoAoAbrir();
     void gravacaoConfirmadaEstaNoDisco();
     void avaliacaoGravadaVoltaIgual();
     void falhaNoMeioDaGravacaoNaoDeixaNada();
+    void falhaAoConfirmarNomeiaAAvaliacao();
     void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
+    void novaAvaliacaoComNumeroGravadoRecusadaSemApagar();
     void reanaliseSubstituiAmostrasELinha();
     void reanaliseDeAvaliacaoInexistenteNaoGrava();
-    void recuperarAvaliacaoMantemAsAnteriores();
+    void recuperarAvaliacaoRemoveSoAmostrasSemAvaliacao();
+    void proximaAvaliacaoSoComNumeroValido_data();
+    void proximaAvaliacaoSoComNumeroValido();
     void carregarAmostrasParaEm1440();
     void textosDeExibicao_data();
     void textosDeExibicao();
@@ -334,6 +349,136 @@ void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
     QVERIFY(depois.avaliacao(1));
 }
 
+void TstDatabase::travaIlegivelOuImpossivel_data()
+{
+    QTest::addColumn<QString>("trava");  // what is at the lock's path
+    QTest::addColumn<QString>("motivo"); // empty: the folder opens
+    QTest::newRow("empty lock (killed before writing it)") << "empty" << QString();
+    QTest::newRow("garbled lock") << "garbled" << QString();
+    QTest::newRow("folder named like the lock") << "folder"
+                                                << "não é um arquivo comum";
+    QTest::newRow("FIFO named like the lock") << "fifo"
+                                              << "não é um arquivo comum";
+    QTest::newRow("full disk") << "full disk"
+                               << "Não foi possível criar o arquivo de trava";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "Não foi possível criar o arquivo de trava";
+}
+
+void TstDatabase::travaIlegivelOuImpossivel()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, file size limits and folder modes are Unix ones");
+#else
+    QFETCH(QString, trava);
+    QFETCH(QString, motivo);
+    QTemporaryDir dir;
+    {
+        TfrmDM dm(dir.path()); // the database exists; only the lock is in question
+        QVERIFY(dm.TabelasAbertas);
+    }
+    const QString caminho = dir.filePath(BancoDados::NomeTrava);
+    const QByteArray nativo = QFile::encodeName(caminho);
+    std::unique_ptr<LimiteTamanhoArquivo> limite;
+    if (trava == QLatin1String("empty"))
+        escrever(caminho, QByteArray());
+    else if (trava == QLatin1String("garbled"))
+        escrever(caminho, QByteArray("\x01\x02zz\n"));
+    else if (trava == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(BancoDados::NomeTrava));
+    else if (trava == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(nativo.constData(), 0600), 0);
+    else if (trava == QLatin1String("full disk"))
+        limite = std::make_unique<LimiteTamanhoArquivo>(0);
+    else if (trava == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (QFile f(dir.filePath(QStringLiteral("sonda"))); f.open(QIODevice::WriteOnly)) {
+            f.remove();
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user writes into read-only folders (root)");
+        }
+    }
+
+    MessagesRecorder rec;
+    bool abertas = false;
+    Database::Falha falha = Database::Falha::Nenhuma;
+    {
+        TfrmDM dm(dir.path());
+        limite.reset();
+        abertas = dm.TabelasAbertas;
+        falha = dm.database().falha();
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (motivo.isEmpty()) {
+        QVERIFY2(abertas, qPrintable(rec.texts().join('\n')));
+        QVERIFY(rec.messages.isEmpty());
+        QVERIFY(!QFile::exists(caminho)); // released on close
+        return;
+    }
+    QVERIFY(!abertas);
+    QCOMPARE(falha, Database::Falha::Trava);
+    QCOMPARE(rec.messages.size(), 1);
+    QCOMPARE(rec.last().kind, MessageKind::Error);
+    QVERIFY2(rec.last().text.contains(motivo), qPrintable(rec.last().text));
+    QVERIFY(rec.last().text.contains(QDir::toNativeSeparators(caminho)));
+    QVERIFY(!rec.last().text.contains(QStringLiteral("em uso")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{BancoDados::NomeArquivo}); // no probe left behind
+#endif
+}
+
+void TstDatabase::arquivoNaoComumRecusadoSemAbrir_data()
+{
+    QTest::addColumn<QString>("nome"); // ventrix.db or its journal
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("folder") << "ventrix.db"
+                            << "folder";
+    QTest::newRow("FIFO") << "ventrix.db"
+                          << "fifo";
+    QTest::newRow("device") << "ventrix.db"
+                            << "device";
+    QTest::newRow("FIFO journal") << "ventrix.db-journal"
+                                  << "fifo";
+}
+
+void TstDatabase::arquivoNaoComumRecusadoSemAbrir()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and /dev/null are Unix ones");
+#else
+    QFETCH(QString, nome);
+    QFETCH(QString, tipo);
+    QTemporaryDir dir;
+    if (nome != BancoDados::NomeArquivo) {
+        TfrmDM dm(dir.path());
+        QVERIFY(dm.TabelasAbertas);
+    }
+    const QString caminho = dir.filePath(nome);
+    if (tipo == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(nome));
+    else if (tipo == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), caminho));
+    const QStringList antes =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    MessagesRecorder rec;
+    {
+        TfrmDM dm(dir.path()); // returns: nothing waits on the FIFO
+        QVERIFY(!dm.TabelasAbertas);
+        QVERIFY2(dm.ultimoErro().contains(QStringLiteral("não é um arquivo comum")),
+                 qPrintable(dm.ultimoErro()));
+        QVERIFY(dm.ultimoErro().contains(QDir::toNativeSeparators(caminho)));
+    }
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             antes);
+#endif
+}
+
 void TstDatabase::grupoZeroRecriadoAoAbrir()
 {
     QTemporaryDir dir;
@@ -454,6 +599,36 @@ void TstDatabase::falhaNoMeioDaGravacaoNaoDeixaNada()
     QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
 }
 
+void TstDatabase::falhaAoConfirmarNomeiaAAvaliacao()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the full disk is imitated with a file size limit");
+#else
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 10));
+    const qint64 tamanho = QFileInfo(dm.arquivoBanco()).size();
+    // The rows fit in memory and in the journal (a few pages of the old file); the file itself
+    // cannot grow, so the commit fails, as on a full disk.
+    const auto d = avaliacaoCom(2, 300);
+    ResultadoGravacao r;
+    {
+        LimiteTamanhoArquivo limite{rlim_t(tamanho)};
+        QVERIFY(limite.ok());
+        r = dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova);
+    }
+    QCOMPARE(r, ResultadoGravacao::Erro);
+    QVERIFY2(dm.ultimoErro().startsWith(QStringLiteral("Erro ao gravar a avaliação 2: ")),
+             qPrintable(dm.ultimoErro()));
+    QVERIFY2(dm.ultimoErro().size() > 30, qPrintable(dm.ultimoErro())); // the driver's reason
+    QVERIFY(!dm.avaliacao(2));
+    QCOMPARE(dm.amostras(2).size(), 0);
+    QCOMPARE(dm.amostras(1).size(), 10);
+    QCOMPARE(dm.database().verificarIntegridade(), QStringList{QStringLiteral("ok")});
+    QVERIFY(gravar(dm, 2, 300)); // with room again
+#endif
+}
+
 void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
 {
     QTemporaryDir dir;
@@ -464,7 +639,7 @@ void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (2, 3)")));
     q.finish();
 
-    const auto d = avaliacaoCom(dm.proximaAvaliacao(), 6);
+    const auto d = avaliacaoCom(dm.proximaAvaliacao().value_or(0), 6);
     QCOMPARE(d->Avaliacao, 2);
     QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova),
              ResultadoGravacao::ViolacaoChave);
@@ -476,14 +651,30 @@ void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
     QCOMPARE(dm.amostras(2).size(), 6);
     QCOMPARE(dm.amostras(1).size(), 4);
+}
 
-    // The evaluation's own row taken (an evaluation stored without samples): the same answer,
-    // and none of the new samples stay.
-    QVERIFY(gravar(dm, 3, 0));
-    const auto e = avaliacaoCom(3, 5);
-    QCOMPARE(dm.gravarAvaliacao(*e, linhaDe(*e), ModoGravacao::Nova),
-             ResultadoGravacao::ViolacaoChave);
-    QCOMPARE(dm.amostras(3).size(), 0);
+void TstDatabase::novaAvaliacaoComNumeroGravadoRecusadaSemApagar()
+{
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    QVERIFY(gravar(dm, 1, 4));
+    QVERIFY(gravar(dm, 2, 0)); // an evaluation stored without samples
+    QVERIFY(gravar(dm, 3, 4));
+    for (int numero : {1, 2}) {
+        const auto e = avaliacaoCom(numero, 5);
+        auto linha = linhaDe(*e);
+        linha.VO2Maximo = 1;
+        QCOMPARE(dm.gravarAvaliacao(*e, linha, ModoGravacao::Nova), ResultadoGravacao::Erro);
+        QCOMPARE(dm.ultimoErro(),
+                 QStringLiteral("Já existe uma avaliação %1 gravada no banco de dados. A nova "
+                                "avaliação não foi gravada e nenhuma avaliação foi apagada.")
+                     .arg(numero));
+    }
+    QCOMPARE(dm.amostras(1).size(), 4);
+    QCOMPARE(dm.amostras(2).size(), 0);
+    QCOMPARE(dm.amostras(3).size(), 4);
+    QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
+    QCOMPARE(dm.todasAvaliacoes().size(), 3);
 }
 
 void TstDatabase::reanaliseSubstituiAmostrasELinha()
@@ -518,22 +709,74 @@ void TstDatabase::reanaliseDeAvaliacaoInexistenteNaoGrava()
     QCOMPARE(contar(dm.database().conexao(), QStringLiteral("SELECT COUNT(*) FROM avdados")), 0);
 }
 
-void TstDatabase::recuperarAvaliacaoMantemAsAnteriores()
+void TstDatabase::recuperarAvaliacaoRemoveSoAmostrasSemAvaliacao()
 {
     QTemporaryDir dir;
     TfrmDM dm(dir.path());
     for (int n = 1; n <= 14; ++n)
         QVERIFY(gravar(dm, n, 3));
+    // Sample rows without their evaluation row, above and below the first number repaired.
+    QSqlQuery q(dm.database().conexao());
+    for (const char *sql : {"INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (15, 1)",
+                            "INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (20, 2)",
+                            "INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (0, 1)"})
+        QVERIFY(q.exec(QLatin1String(sql)));
+    q.finish();
+
     QVERIFY(dm.RecuperarAvaliacao(12));
     const QList<AvMestreLinha> restantes = dm.todasAvaliacoes();
-    QCOMPARE(restantes.size(), 11);
-    QCOMPARE(restantes.last().Avaliacao, 11);
-    for (int n = 1; n <= 11; ++n)
+    QCOMPARE(restantes.size(), 14);
+    for (int n = 1; n <= 14; ++n)
         QCOMPARE(dm.amostras(n).size(), 3);
-    QCOMPARE(contar(dm.database().conexao(),
-                    QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao >= 12")),
-             0);
-    QCOMPARE(dm.proximaAvaliacao(), 12);
+    const QSqlDatabase db = dm.database().conexao();
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao > 14")), 0);
+    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 0")), 1);
+    QCOMPARE(dm.proximaAvaliacao().value_or(0), 15);
+}
+
+void TstDatabase::proximaAvaliacaoSoComNumeroValido_data()
+{
+    QTest::addColumn<QList<int>>("gravadas");
+    QTest::addColumn<bool>("bloqueado"); // another program holds the file's write lock
+    QTest::addColumn<int>("esperado");   // 0: no number
+    QTest::addColumn<QString>("erro");
+    constexpr int Maior = std::numeric_limits<int>::max();
+    QTest::newRow("none stored") << QList<int>{} << false << 1 << QString();
+    QTest::newRow("after 7") << QList<int>{3, 7} << false << 8 << QString();
+    QTest::newRow("one before the largest") << QList<int>{Maior - 1} << false << Maior << QString();
+    QTest::newRow("largest stored: none left")
+        << QList<int>{5, Maior} << false << 0
+        << "Não há número livre para uma nova avaliação: a avaliação 2147483647 já usa o maior "
+           "número possível.";
+    QTest::newRow("query fails") << QList<int>{1, 2, 3, 4, 5, 6, 7} << true << 0
+                                 << "Não foi possível numerar a nova avaliação: ";
+}
+
+void TstDatabase::proximaAvaliacaoSoComNumeroValido()
+{
+    QFETCH(QList<int>, gravadas);
+    QFETCH(bool, bloqueado);
+    QFETCH(int, esperado);
+    QFETCH(QString, erro);
+    QTemporaryDir dir;
+    TfrmDM dm(dir.path());
+    for (int n : gravadas)
+        QVERIFY(gravar(dm, n, 2));
+    std::optional<int> numero;
+    {
+        std::unique_ptr<BloqueioExterno> bloqueio;
+        if (bloqueado)
+            bloqueio = std::make_unique<BloqueioExterno>(dm);
+        numero = dm.proximaAvaliacao();
+    }
+    if (esperado == 0) {
+        QVERIFY(!numero);
+        QVERIFY2(dm.ultimoErro().startsWith(erro), qPrintable(dm.ultimoErro()));
+    } else {
+        QCOMPARE(numero.value_or(0), esperado);
+        QVERIFY(dm.ultimoErro().isEmpty());
+    }
+    QCOMPARE(dm.todasAvaliacoes().size(), gravadas.size());
 }
 
 void TstDatabase::carregarAmostrasParaEm1440()
@@ -654,7 +897,7 @@ void TstDatabase::proximosCodigos()
     QCOMPARE(dm.proximoAvaliado(), 1);
     QCOMPARE(dm.proximoGrupo(), 1);
     QCOMPARE(dm.proximoProtocolo(), 1);
-    QCOMPARE(dm.proximaAvaliacao(), 1);
+    QCOMPARE(dm.proximaAvaliacao().value_or(0), 1);
     for (int codigo : {1, 2, 7}) {
         AvaliadoLinha p;
         p.Avaliado = codigo;

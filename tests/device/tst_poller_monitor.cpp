@@ -1,6 +1,9 @@
 // End to end over pseudo-terminals: ventrix-cli monitor runs the real poller on its device
 // thread against a running ventrix-sim, brings both devices to state 4 with green pictures and,
 // once ventrix-sim has ended, lets both fall back to state 0 with red pictures.
+#include "app/settings.h"
+#include "device/port_list.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +42,9 @@ private slots:
             !QFile::exists(tool(QStringLiteral("ventrix-cli"))))
             QSKIP("ventrix-sim or ventrix-cli not built");
         QVERIFY(runtime.isValid() && config.isValid());
+        // The simulator's ports are scanned while the setting Simulador is on.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
 
         QProcess sim;
         sim.setProcessEnvironment(environment());

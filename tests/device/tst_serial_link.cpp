@@ -219,8 +219,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("/dev/null\n/dev/ventrix-gone\n\n");
         file.close();
-        // A path that no longer exists (a simulator that died) is not offered.
-        QCOMPARE(AnnouncedSimulatorPorts(), QStringList{QStringLiteral("/dev/null")});
+        // Without the process id of a running simulator nothing is offered (tst_port_list checks
+        // the announcements of running and ended simulators).
+        QVERIFY(AnnouncedSimulatorPorts().isEmpty());
     }
 };
 

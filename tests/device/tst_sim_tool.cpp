@@ -1,5 +1,8 @@
 // End to end over real pseudo-terminals: the built ventrix-sim serves both devices and
 // ventrix-cli probe identifies them, or reports what is wrong.
+#include "app/settings.h"
+#include "device/port_list.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +29,7 @@ class TestSimTool : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
 
     QProcessEnvironment environment() const
     {
@@ -84,7 +88,10 @@ private slots:
         if (QStringLiteral(VENTRIX_SIM_PATH).isEmpty() ||
             QStringLiteral(VENTRIX_CLI_PATH).isEmpty())
             QSKIP("ventrix-sim or ventrix-cli not built");
-        QVERIFY(m_runtime.isValid());
+        QVERIFY(m_runtime.isValid() && m_config.isValid());
+        // This process reads the announcement and the setting Simulador as the program does.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     }
 
     void identifiesBothDevicesAndAnnouncesThePorts()
@@ -94,7 +101,8 @@ private slots:
         QFile ports(portsFile());
         QVERIFY(ports.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(ports.readAll()),
-                 sim.interfacePath + '\n' + sim.receiverPath + '\n');
+                 QStringLiteral("pid %1\n").arg(sim.process.processId()) + sim.interfacePath +
+                     '\n' + sim.receiverPath + '\n');
         ports.close();
 
         const Probe interface = probe(sim.interfacePath);
@@ -106,6 +114,31 @@ private slots:
 
         QVERIFY(endSim(sim));
         QVERIFY(!QFile::exists(portsFile())); // removed on a clean exit
+    }
+
+    void portsOfAKilledSimulatorAreNotOffered()
+    {
+        // Killed without a chance to clean up, the simulator leaves its announcement; its
+        // pseudo-terminal paths may soon belong to other people's terminals.
+        Sim sim;
+        QVERIFY(startSim(sim, {}));
+        const QStringList paths{sim.interfacePath, sim.receiverPath};
+        auto offered = [&paths] {
+            const QStringList ports = ListSerialPortNames();
+            return ports.contains(paths.at(0)) && ports.contains(paths.at(1));
+        };
+        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+        QVERIFY(offered());
+        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, false);
+        QVERIFY(!offered());
+        Settings::gravarBooleano(Settings::Secao, SimuladorSetting, true);
+
+        ::kill(pid_t(sim.process.processId()), SIGKILL);
+        QVERIFY(sim.process.waitForFinished(5000));
+        QVERIFY(QFile::exists(portsFile()));
+        QVERIFY(!ListSerialPortNames().contains(paths.at(0)));
+        QVERIFY(!ListSerialPortNames().contains(paths.at(1)));
+        QFile::remove(portsFile());
     }
 
     void faults_data()

@@ -8,6 +8,7 @@
 #include "device/packets.h"
 #include "device/sim/device_model.h"
 #include "device/sim/simulated_device.h"
+#include "support/banco_teste.h"
 #include "support_teste.h"
 #include "testrun/reanalise.h"
 #include "testrun/simulacao.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,6 +300,53 @@ private slots:
         QCOMPARE(dm.database().contarLinhas(QStringLiteral("avdados")), 0);
     }
 
+    // Without a number for the new evaluation nothing runs and nothing stored changes.
+    void semNumeroNadaGravado_data()
+    {
+        QTest::addColumn<bool>("bloqueado"); // another program holds the file's write lock
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("numbering query fails")
+            << true << "Não foi possível numerar a nova avaliação: ";
+        QTest::newRow("no number left")
+            << false
+            << "Não há número livre para uma nova avaliação: a avaliação 2147483647 já usa o "
+               "maior número possível.";
+    }
+
+    void semNumeroNadaGravado()
+    {
+        QFETCH(bool, bloqueado);
+        QFETCH(QString, erro);
+        TfrmDM dm(pasta());
+        PedidoSimulacao pedido;
+        pedido.avaliado = 1;
+        pedido.protocolo = 1;
+        pedido.minutos = 12;
+        auto dados = std::make_unique<TDados>();
+        auto protocolo = std::make_unique<TProtocolo>();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo).ok);
+        if (!bloqueado) {
+            QSqlQuery q(dm.database().conexao());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO avmestre (Avaliacao) VALUES (2147483647)")));
+        }
+        const qint64 amostras = dm.database().contarLinhas(QStringLiteral("avdados"));
+        const qint64 avaliacoes = dm.database().contarLinhas(QStringLiteral("avmestre"));
+        ResultadoSimulacao r;
+        {
+            std::unique_ptr<BloqueioExterno> bloqueio;
+            if (bloqueado)
+                bloqueio = std::make_unique<BloqueioExterno>(dm);
+            r = SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+        }
+        QVERIFY(!r.ok);
+        QVERIFY2(r.erro.startsWith(erro), qPrintable(r.erro));
+        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), avaliacoes);
+        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avdados")), amostras);
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(dm.amostras(n).size(), 12 * 6);
+    }
+
     void reanaliseReproduzOsValores_data()
     {
         QTest::addColumn<bool>("maximo");
@@ -417,9 +466,27 @@ private slots:
             QVERIFY2(codigo > 0, qPrintable(args.join(' ')));
             QVERIFY2(!erro.trimmed().isEmpty(), qPrintable(args.join(' ')));
         }
+        {
+            TfrmDM dm(pasta());
+            QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 1);
+            CompararAvaliacoes(*dm.avaliacao(1), antes);
+            QSqlQuery q(dm.database().conexao());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO avmestre (Avaliacao) VALUES (2147483647)")));
+        }
+
+        // No number left for a new evaluation: said, a non-zero exit, no number printed.
+        QCOMPARE(executar({QStringLiteral("simular"), QStringLiteral("--avaliado"),
+                           QStringLiteral("1"), QStringLiteral("--protocolo"), QStringLiteral("1"),
+                           QStringLiteral("--minutos"), QStringLiteral("12")},
+                          &saida, &erro),
+                 1);
+        QVERIFY(saida.isEmpty());
+        QVERIFY2(erro.contains(QStringLiteral("Não há número livre para uma nova avaliação")),
+                 qPrintable(erro));
         TfrmDM dm(pasta());
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 1);
-        CompararAvaliacoes(*dm.avaliacao(1), antes);
+        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 2);
+        QCOMPARE(dm.amostras(1).size(), amostrasAntes.size());
+        QVERIFY(!dm.avaliacao(-2147483647 - 1));
     }
 };
 

@@ -152,6 +152,47 @@ private slots:
         QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
     }
 
+    void numeroDeAvaliacaoGravadaRecusadoSemApagar()
+    {
+        MessagesRecorder rec;
+        QVERIFY(gravacao()->executar(Entrada()));
+        estado->dados().Avaliacao = 2;
+        QVERIFY(gravacao()->executar(Entrada()));
+        rec.clear();
+        perguntas = 0;
+        // A new test that took a stored number (the numbering gave a wrong answer).
+        estado->dados().Avaliacao = 1;
+        estado->dados().Amostras[1].FC = 90;
+        QVERIFY(!gravacao()->executarComRepeticao(Entrada()));
+        QCOMPARE(perguntas, 1);
+        QCOMPARE(rec.texts(),
+                 QStringList({"Já existe uma avaliação 1 gravada no banco de dados. A nova "
+                              "avaliação não foi gravada e nenhuma avaliação foi apagada."}));
+        QCOMPARE(rec.last().kind, MessageKind::Error);
+        QVERIFY(!estado->RepetirGravacao);
+        QCOMPARE(base->dm->todasAvaliacoes().size(), 2);
+        QCOMPARE(base->dm->amostras(1).size(), 18);
+        QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
+        QCOMPARE(base->dm->amostras(2).size(), 18);
+        QCOMPARE(janelasProgresso(), 0);
+    }
+
+    void violacaoQueARecuperacaoNaoResolveMostraOErro()
+    {
+        MessagesRecorder rec;
+        estado->dados().Amostras[5].SeqAmostra = 4; // two samples 4: the save can never land
+        QVERIFY(!gravacao()->executarComRepeticao(Entrada()));
+        QCOMPARE(perguntas, 2);
+        QCOMPARE(rec.count(MessageKind::Error), 1);
+        QVERIFY2(rec.last().text.startsWith(QStringLiteral("Erro ao gravar a amostra 4 da "
+                                                           "avaliação 1: ")),
+                 qPrintable(rec.last().text));
+        QVERIFY(!estado->RepetirGravacao);
+        QVERIFY(!base->dm->avaliacao(1));
+        QVERIFY(base->dm->amostras(1).isEmpty());
+        QCOMPARE(janelasProgresso(), 0);
+    }
+
     void reanaliseSubstituiAmostrasEMantemNumero()
     {
         MessagesRecorder rec;

@@ -1,7 +1,9 @@
 // ventrix-cli chart: draws one quantity of a stored evaluation as the chart viewer (context 2,
 // 484 x 301 by default) or as a report chart (context 3, 350 x 230 by default) would, and writes
-// the picture as PNG. The database must exist; it is not created.
+// the picture as PNG. The database must exist; it is not created. The picture is written whole
+// or not at all, and never over the database, its lock or its journals.
 #include "chart/descriptions.h"
+#include "chart/imagem_arquivo.h"
 #include "chart/renderer.h"
 #include "cli.h"
 #include "data/data_module.h"
@@ -69,9 +71,9 @@ int desenharGrafico(const CliContext &c)
     imagem.fill(Qt::white);
     DrawChart(imagem, *contexto, 1, relatorio ? 2 : 1, *grafico, *dados);
 
-    if (!imagem.save(saida, "PNG")) {
-        cliError(QStringLiteral("Não foi possível gravar o arquivo %1.")
-                     .arg(QDir::toNativeSeparators(saida)));
+    const QString erro = gravarImagem(imagem, saida, "PNG", -1, dm->arquivoBanco());
+    if (!erro.isEmpty()) {
+        cliError(erro);
         return 1;
     }
     cliPrint(QStringLiteral("Avaliação %1, %2: %3 amostras, %4 x %5 pixels, gravado em %6")

@@ -1,9 +1,10 @@
 // ventrix-cli monitor [--seconds N] [--simulator]: runs the device status poller on its device
 // thread, as the program does, and prints one line per tick:
 //   tick N interval=MS interface=STATE:PICTURES receiver=STATE:PICTURES
-// The ports scanned are the machine's, those announced by a running ventrix-sim and, with
-// --simulator, the two of the in-process simulator. The settings store is read (ports, hardware
-// type, acquisition mode) but not written: the monitor only watches.
+// The ports scanned are the machine's, those announced by a running ventrix-sim while the setting
+// Simulador is on (as in the program) and, with --simulator, the two of the in-process
+// simulator. The settings store is read (ports, hardware type, acquisition mode, Simulador) but
+// not written: the monitor only watches.
 #include "cli.h"
 #include "device/device_thread.h"
 #include "device/port_list.h"
@@ -39,7 +40,7 @@ int monitor(const CliContext &c)
     const bool simulator = cliFlag(c.args, QStringLiteral("--simulator"));
 
     DeviceThread::Options options;
-    options.listPorts = [simulator] { return SerialPortNames(simulator); };
+    options.listPorts = [simulator] { return SerialPortNames(SimulatorSettingOn(), simulator); };
     options.storeScanResult = [](const DeviceLinks &) {};
     DeviceThread devices(options);
 

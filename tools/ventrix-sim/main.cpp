@@ -1,6 +1,7 @@
 // ventrix-sim: serves the simulated threshold interface and heart-rate receiver on two
 // pseudo-terminals until it is ended (SIGTERM or SIGINT). It prints the two paths and announces
-// them in <runtime folder>/ventrix-sim/ports, so the program's port list offers them.
+// them with its process id in <runtime folder>/ventrix-sim/ports, so the program's port list
+// offers them while this process runs and the program's setting Simulador is on.
 #include "device/serial_link.h"
 #include "device/sim/pty_server.h"
 #include "device/sim/simulated_device.h"
@@ -180,13 +181,14 @@ int main(int argc, char *argv[])
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
-    const QString contents =
-        interfaceServer.slavePath() + QLatin1Char('\n') + receiverServer.slavePath() + '\n';
+    const QByteArray contents =
+        SimulatorAnnouncement(QCoreApplication::applicationPid(),
+                              {interfaceServer.slavePath(), receiverServer.slavePath()});
     const QString portsFile = SimulatorPortsFilePath();
     bool announced = false;
     if (!portsFile.isEmpty() && QDir().mkpath(QFileInfo(portsFile).absolutePath())) {
         QSaveFile file(portsFile);
-        announced = file.open(QIODevice::WriteOnly) && file.write(contents.toLocal8Bit()) >= 0 &&
+        announced = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() &&
                     file.commit();
     }
     if (!announced)
@@ -202,8 +204,7 @@ int main(int argc, char *argv[])
 
     // Remove the announcement unless another simulator has replaced it meanwhile.
     QFile file(portsFile);
-    if (announced && file.open(QIODevice::ReadOnly) &&
-        QString::fromLocal8Bit(file.readAll()) == contents) {
+    if (announced && file.open(QIODevice::ReadOnly) && file.readAll() == contents) {
         file.close();
         file.remove();
     }

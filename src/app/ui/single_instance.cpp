@@ -1,5 +1,7 @@
 #include "app/ui/single_instance.h"
 
+#include "data/folder_lock.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,12 +41,18 @@ InstanciaUnica::~InstanciaUnica()
 
 bool InstanciaUnica::primeira()
 {
-    if (m_trava->tryLock(0)) {
+    m_erro.clear();
+    switch (ArquivosPasta::obterTrava(*m_trava, &m_erro)) {
+    case ArquivosPasta::Trava::Obtida:
         QLocalServer::removeServer(m_nomeServidor); // a socket left by a copy that crashed
         m_servidor.listen(m_nomeServidor);
         return true;
+    case ArquivosPasta::Trava::EmUso:
+        pedirAtivacao();
+        break;
+    case ArquivosPasta::Trava::Falha:
+        break;
     }
-    pedirAtivacao();
     return false;
 }
 

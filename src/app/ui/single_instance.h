@@ -1,7 +1,8 @@
 #pragma once
 // One running copy of the program per user: the first copy holds a lock file in the data
 // folder and listens on a local socket; a later copy finds the lock taken, asks the first copy
-// to bring its window to the front, and ends.
+// to bring its window to the front, and ends. The lock follows the data folder's rules
+// (data/folder_lock.h): an unreadable lock is stale, any other failure says its reason.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -18,8 +19,10 @@ public:
     ~InstanciaUnica() override;
 
     // True when this is the only copy (it now holds the lock and listens). False when another
-    // copy runs; that copy has been asked to show its window.
+    // copy runs (that copy has been asked to show its window) or when the lock cannot be taken
+    // for another reason, which erro() then gives.
     bool primeira();
+    QString erro() const { return m_erro; }
 
 signals:
     // A later copy asked this one to bring its window to the front.
@@ -31,4 +34,5 @@ private:
     QString m_nomeServidor;
     std::unique_ptr<QLockFile> m_trava;
     QLocalServer m_servidor;
+    QString m_erro;
 };

@@ -1,6 +1,9 @@
 #include "chart/ui/exportacao.h"
 
-#include <QFile>
+#include "app/arquivo_saida.h"
+#include "chart/imagem_arquivo.h"
+
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -38,7 +41,7 @@ QString trocarExtensao(const QString &nome, int tipo)
 
 namespace
 {
-bool gravarVetorial(QPaintDevice &destino, const QImage &imagem)
+bool desenharEm(QPaintDevice &destino, const QImage &imagem)
 {
     QPainter p;
     if (!p.begin(&destino))
@@ -47,54 +50,73 @@ bool gravarVetorial(QPaintDevice &destino, const QImage &imagem)
     return p.end();
 }
 
-bool gravarSvg(const QImage &imagem, const QString &arquivo)
+// A whole SVG document: the generator writes it at the end of painting.
+QByteArray svgDe(const QImage &imagem)
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
     QSvgGenerator svg;
-    svg.setFileName(arquivo);
+    svg.setOutputDevice(&buffer);
     svg.setSize(imagem.size());
     svg.setViewBox(QRect(QPoint(0, 0), imagem.size()));
     svg.setTitle(QStringLiteral("Gráfico"));
-    return gravarVetorial(svg, imagem);
+    if (!desenharEm(svg, imagem) || !bytes.startsWith("<?xml") ||
+        !bytes.trimmed().endsWith("</svg>"))
+        return {};
+    return bytes;
 }
 
-bool gravarPdf(const QImage &imagem, const QString &arquivo)
+// A whole PDF document of one page: header at the start, end-of-file mark at the end.
+QByteArray pdfDe(const QImage &imagem)
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {};
     {
-        // The writer opens the file only when painting starts; check it can be created first.
-        QFile teste(arquivo);
-        if (!teste.open(QIODevice::WriteOnly))
-            return false;
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(72); // one picture pixel per point
+        pdf.setPageSize(QPageSize(QSizeF(imagem.size()), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(QStringLiteral("Gráfico"));
+        pdf.setCreator(QStringLiteral("Ventrix"));
+        if (!desenharEm(pdf, imagem))
+            return {};
     }
-    QPdfWriter pdf(arquivo);
-    pdf.setResolution(72); // one picture pixel per point
-    pdf.setPageSize(QPageSize(QSizeF(imagem.size()), QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QStringLiteral("Gráfico"));
-    pdf.setCreator(QStringLiteral("Ventrix"));
-    return gravarVetorial(pdf, imagem);
+    if (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF"))
+        return {};
+    return bytes;
 }
 } // namespace
 
-QString exportarImagem(const QImage &imagem, const QString &nome, int tipo)
+ResultadoExportacao exportarImagem(const QImage &imagem, const QString &nome, int tipo,
+                                   const QString &arquivoBanco)
 {
     if (tipo < ExportarJpg || tipo > ExportarPdf)
         tipo = ExportarJpg;
     const QString arquivo = trocarExtensao(nome, tipo);
     const QImage bitmap = imagem.convertToFormat(QImage::Format_RGB32);
-    bool ok = false;
+    QString erro;
     switch (tipo) {
     case ExportarJpg:
-        ok = bitmap.save(arquivo, "JPG", 100);
+        erro = gravarImagem(bitmap, arquivo, "JPG", 100, arquivoBanco);
         break;
     case ExportarBmp:
-        ok = bitmap.save(arquivo, "BMP");
+        erro = gravarImagem(bitmap, arquivo, "BMP", -1, arquivoBanco);
         break;
     case ExportarSvg:
-        ok = gravarSvg(bitmap, arquivo);
-        break;
-    case ExportarPdf:
-        ok = gravarPdf(bitmap, arquivo);
+    case ExportarPdf: {
+        const QByteArray documento = tipo == ExportarSvg ? svgDe(bitmap) : pdfDe(bitmap);
+        erro =
+            documento.isEmpty()
+                ? mensagemFalhaGravacao(arquivo, QStringLiteral("o documento não pôde ser gerado"))
+                : gravarArquivoSaida(arquivo, arquivoBanco, documento);
         break;
     }
-    return ok ? arquivo : QString();
+    }
+    if (!erro.isEmpty())
+        return {QString(), erro};
+    return {arquivo, QString()};
 }

@@ -15,7 +15,15 @@ QString extensaoExportacao(int tipo);
 // The name with its extension replaced by the type's (added when it has none).
 QString trocarExtensao(const QString &nome, int tipo);
 
+struct ResultadoExportacao {
+    QString arquivo; // the file written; empty when nothing was written
+    QString erro;    // the operator's message when nothing was written
+};
+
 // Writes the picture (as an ordinary opaque bitmap) under `nome` with the type's extension:
 // JPEG at quality 100, BMP, or an SVG / PDF page of the picture's size with the picture drawn at
-// (0, 0). Returns the file written, or an empty string when it could not be written.
-QString exportarImagem(const QImage &imagem, const QString &nome, int tipo);
+// (0, 0). The file is made in memory and checked (an SVG or PDF that came out empty or cut
+// short is an error), then written whole through ArquivoSaida: never over the database
+// `arquivoBanco`, its lock or journals, and never a partial file under the name.
+ResultadoExportacao exportarImagem(const QImage &imagem, const QString &nome, int tipo,
+                                   const QString &arquivoBanco);

@@ -6,6 +6,7 @@
 #include "chart/descriptions.h"
 #include "chart/ui/exportacao.h"
 #include "chart/ui/imagem_grafico.h"
+#include "data/database.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -36,7 +37,8 @@ QToolButton *botao(QWidget *pai, const char *nome, QStyle::StandardPixmap icone,
 } // namespace
 
 TfrmVisuGrafico::TfrmVisuGrafico(QWidget *parent, QWidget *main)
-    : QWidget(parent), m_grafico(std::make_unique<TGrafico>())
+    : QWidget(parent), m_grafico(std::make_unique<TGrafico>()),
+      m_arquivoBanco(QDir(BancoDados::pastaDadosPadrao()).filePath(BancoDados::NomeArquivo))
 {
     setObjectName(QStringLiteral("frmVisuGrafico"));
     setWindowTitle(QStringLiteral("Gráfico"));
@@ -149,12 +151,10 @@ QFileDialog *TfrmVisuGrafico::criarDialogoExportar()
 
 QString TfrmVisuGrafico::exportar(const QString &nome, int tipo)
 {
-    const QString gravado = exportarImagem(bitmap(), nome, tipo);
-    if (gravado.isEmpty())
-        Messages::error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
-                            .arg(QDir::toNativeSeparators(trocarExtensao(nome, tipo))),
-                        this);
-    return gravado;
+    const ResultadoExportacao r = exportarImagem(bitmap(), nome, tipo, m_arquivoBanco);
+    if (!r.erro.isEmpty())
+        Messages::error(r.erro, this);
+    return r.arquivo;
 }
 
 void TfrmVisuGrafico::btSalvarClick()

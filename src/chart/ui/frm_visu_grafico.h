@@ -9,6 +9,7 @@
 //   viewer->desenharGrandeza(dados, codigo, ciclo);  // describe, clear, draw, hide "Aguarde..."
 #include "chart/renderer.h"
 
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -43,6 +44,9 @@ public:
     // Writes the chart as type 1..4 under `nome` (extension replaced by the type's); an error
     // box when it cannot be written. Returns the file written or an empty string.
     QString exportar(const QString &nome, int tipo);
+    // The database file the export never overwrites (with its lock and journals): the data
+    // module's TfrmDM::arquivoBanco(); the program's own data folder's until set.
+    void definirArquivoBanco(const QString &arquivoBanco) { m_arquivoBanco = arquivoBanco; }
 
     FaixaTitulo *lbGrafico;
     QFrame *pnBotoes;
@@ -64,4 +68,5 @@ private:
     void organizar();
 
     std::unique_ptr<TGrafico> m_grafico;
+    QString m_arquivoBanco;
 };

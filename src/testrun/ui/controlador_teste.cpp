@@ -72,6 +72,12 @@ void ControladorTeste::IniciarTeste()
     TDados &dados = estado.dados();
     QWidget *principal = m_janela.janela();
 
+    // Without its number the evaluation could not be stored: the test does not start.
+    const std::optional<int> numero = m_janela.dm().proximaAvaliacao();
+    if (!numero) {
+        Messages::error(m_janela.dm().ultimoErro(), principal);
+        return;
+    }
     m_janela.EnableDevicePolling(false);
     LimparDados(dados, 3, 0, MaxAmostras);
     {
@@ -83,7 +89,7 @@ void ControladorTeste::IniciarTeste()
             m_janela.aposParametros();
             return codigo;
         };
-        dados.Avaliacao = m_janela.dm().proximaAvaliacao();
+        dados.Avaliacao = *numero;
         dados.Data = deDataHora(QDateTime::currentDateTime());
         dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, estado.config().AvaliadorAtual);
         dlg.restaurarDadosMantidos(LerDadosMantidos()); // ticks "Manter dados" as stored

@@ -77,16 +77,11 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
         Messages::information(MensagemAvaliacaoSalva(dados.Avaliacao), m_parent);
         return true;
     case ResultadoGravacao::ViolacaoChave:
-        m_estado.RepetirGravacao = true;
-        // Sample rows of this number were left behind: after a new test they belong to no
-        // stored evaluation (its number is the highest + 1), so they go. A re-analysis replaces
-        // its own rows and never removes other evaluations.
-        if (!m_estado.ModoEdicao && !m_dm.RecuperarAvaliacao(dados.Avaliacao)) {
-            m_estado.RepetirGravacao = false;
-            fecharProgresso();
-            Messages::error(m_dm.ultimoErro(), m_parent);
-        }
-        return false;
+        m_erroGravacao = m_dm.ultimoErro(); // the repair has its own
+        m_estado.RepetirGravacao = RecuperarParaRepetir(m_dm, dados.Avaliacao, modo);
+        if (m_estado.RepetirGravacao)
+            return false;
+        break;
     case ResultadoGravacao::Erro:
         break;
     }
@@ -106,7 +101,7 @@ bool GravacaoAvaliacao::executarComRepeticao(const EntradaAnalise &entrada)
         // The repair did not help: nothing was stored; say so instead of leaving it silent.
         m_estado.RepetirGravacao = false;
         fecharProgresso();
-        Messages::error(m_dm.ultimoErro(), m_parent);
+        Messages::error(m_erroGravacao, m_parent);
     }
     return ok;
 }

@@ -5,12 +5,13 @@
 //
 // Used after a test (the threshold editor closed with OK) and when a stored evaluation is
 // analysed again (estado.ModoEdicao: its sample rows are replaced and its row updated). A save
-// that meets stored sample rows of the same number (a key violation) sets
-// estado.RepetirGravacao: after a new test those rows are removed (RecuperarAvaliacao) and the
-// whole run, dialog included, is repeated once, reusing the open progress window.
+// after a new test that meets sample rows of its number left without their evaluation (a key
+// violation) removes them (RecuperarParaRepetir) and sets estado.RepetirGravacao: the whole run,
+// dialog included, is repeated once, reusing the open progress window.
 #include "testrun/analise.h"
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -44,4 +45,5 @@ private:
     EstadoPrograma &m_estado;
     QWidget *m_parent;
     QPointer<TfrmProgBar> m_progresso;
+    QString m_erroGravacao; // why the last save met a key violation
 };

@@ -1,0 +1,135 @@
+#include "app/arquivo_saida.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace
+{
+// Beside the database file: its lock (the data module's name for it) and SQLite's journals.
+const QStringList SufixosDoBanco{QString(), QStringLiteral(".lock"), QStringLiteral("-journal"),
+                                 QStringLiteral("-wal"), QStringLiteral("-shm")};
+// The system's own limit on a chain of symbolic links.
+constexpr int MaxLigacoes = 40;
+
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+constexpr Qt::CaseSensitivity Grafia = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity Grafia = Qt::CaseSensitive;
+#endif
+
+QString pastaReal(const QString &pasta)
+{
+    const QString real = QFileInfo(pasta).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(QFileInfo(pasta).absoluteFilePath()) : real;
+}
+
+QString naPastaReal(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    return QDir(pastaReal(info.path())).filePath(info.fileName());
+}
+
+// The file a write to `caminho` reaches, in the two readings of a path: as the system resolves
+// it (".." after a linked folder leads out of the link's target) and with ".." removed from the
+// text first. Symbolic links to the file are followed, as QSaveFile follows them, even when
+// their target does not exist yet (a journal).
+QStringList destinos(const QString &caminho)
+{
+    QFileInfo info(QDir::fromNativeSeparators(caminho));
+    for (int i = 0; i < MaxLigacoes && info.isSymLink(); ++i)
+        info.setFile(info.symLinkTarget());
+    const QString alvo = info.filePath();
+    return {naPastaReal(alvo),
+            naPastaReal(QDir::cleanPath(QDir::current().absoluteFilePath(alvo)))};
+}
+
+const QString MotivoBanco = QStringLiteral("o arquivo faz parte do banco de dados do programa");
+} // namespace
+
+bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco)
+{
+    if (arquivoBanco.isEmpty())
+        return false;
+    const QStringList alvos = destinos(caminho);
+    for (const QString &sufixo : SufixosDoBanco)
+        for (const QString &protegido : destinos(arquivoBanco + sufixo))
+            for (const QString &alvo : alvos)
+                if (alvo.compare(protegido, Grafia) == 0)
+                    return true;
+    return false;
+}
+
+ArquivoSaida::ArquivoSaida(const QString &caminho, const QString &arquivoBanco)
+    : m_caminho(caminho), m_arquivoBanco(arquivoBanco), m_arquivo(caminho)
+{
+}
+
+bool ArquivoSaida::falhar(const QString &motivo)
+{
+    if (m_erro.isEmpty())
+        m_erro = mensagemFalhaGravacao(m_caminho, motivo);
+    if (m_arquivo.isOpen()) {
+        // Discards the temporary file now; the target keeps what it had.
+        m_arquivo.cancelWriting();
+        m_arquivo.commit();
+    }
+    return false;
+}
+
+bool ArquivoSaida::abrir()
+{
+    if (m_caminho.isEmpty())
+        return falhar(QStringLiteral("nenhum nome de arquivo"));
+    if (arquivoDoBanco(m_caminho, m_arquivoBanco))
+        return falhar(MotivoBanco);
+    // Unbuffered: a failed write is seen at the write itself, not in a flush at the end.
+    if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return falhar(m_arquivo.errorString());
+    return true;
+}
+
+bool ArquivoSaida::escrever(const QByteArray &bloco)
+{
+    if (!m_erro.isEmpty())
+        return false;
+    if (!m_arquivo.isOpen())
+        return falhar(QStringLiteral("o arquivo não foi aberto"));
+    // Each pass writes at least one byte; a short write (the disk filling up) is repeated so the
+    // next write reports why it stopped.
+    for (qint64 feito = 0; feito < bloco.size();) {
+        const qint64 n = m_arquivo.write(bloco.constData() + feito, bloco.size() - feito);
+        if (n <= 0)
+            return falhar(m_arquivo.errorString());
+        feito += n;
+    }
+    return true;
+}
+
+bool ArquivoSaida::concluir()
+{
+    if (!m_erro.isEmpty())
+        return false;
+    if (!m_arquivo.isOpen())
+        return falhar(QStringLiteral("o arquivo não foi aberto"));
+    if (!m_arquivo.flush() || m_arquivo.error() != QFileDevice::NoError)
+        return falhar(m_arquivo.errorString());
+    if (!m_arquivo.commit())
+        return falhar(m_arquivo.errorString());
+    return true;
+}
+
+QString gravarArquivoSaida(const QString &caminho, const QString &arquivoBanco,
+                           const QByteArray &conteudo)
+{
+    ArquivoSaida arquivo(caminho, arquivoBanco);
+    if (arquivo.abrir() && arquivo.escrever(conteudo) && arquivo.concluir())
+        return {};
+    return arquivo.erro();
+}
+
+QString mensagemFalhaGravacao(const QString &caminho, const QString &motivo)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
+        .arg(QDir::toNativeSeparators(caminho), motivo);
+}

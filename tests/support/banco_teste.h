@@ -1,0 +1,76 @@
+#pragma once
+// Faults of the database's surroundings for tests: another program holding the file's write
+// lock, and a disk that takes no more bytes.
+#include "data/data_module.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+// Another connection to the file that holds its write lock while alive (as another process
+// writing it would): the data module's statements fail once its busy wait, shortened here to
+// 50 ms, runs out.
+class BloqueioExterno
+{
+public:
+    explicit BloqueioExterno(TfrmDM &dm) : m_nome(QStringLiteral("bloqueio-externo"))
+    {
+        QSqlQuery espera(dm.database().conexao());
+        QVERIFY(espera.exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+        db.setDatabaseName(dm.arquivoBanco());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+    }
+    ~BloqueioExterno()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    BloqueioExterno(const BloqueioExterno &) = delete;
+    BloqueioExterno &operator=(const BloqueioExterno &) = delete;
+
+private:
+    QString m_nome;
+};
+
+#ifdef Q_OS_UNIX
+// While alive, no file of this process may grow beyond `bytes`: a write beyond fails as on a
+// full disk (the signal that would end the process is ignored meanwhile).
+class LimiteTamanhoArquivo
+{
+public:
+    explicit LimiteTamanhoArquivo(rlim_t bytes)
+    {
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        rlimit novo = m_antes;
+        novo.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &novo) == 0;
+    }
+    ~LimiteTamanhoArquivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+    LimiteTamanhoArquivo(const LimiteTamanhoArquivo &) = delete;
+    LimiteTamanhoArquivo &operator=(const LimiteTamanhoArquivo &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_antes{};
+    void (*m_sinal)(int) = nullptr;
+    bool m_ok = false;
+};
+#endif
