@@ -306,10 +306,6 @@ bool escrever(const QString &destino, const QList<Entrada> &entradas,
     if (zip_close(z) != 0)
         return desistir(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
                             .arg(Arquivos::exibir(destino), textoErro(zip_get_error(z))));
-    if (!Arquivos::sincronizar(destino, erro)) {
-        QFile::remove(destino); // ours: written just now
-        return false;
-    }
     return true;
 }
 } // namespace ArquivoZip

@@ -13,8 +13,8 @@
 // more or less than it declares, or to other bytes, is an error. Members are only ever unpacked
 // to names the caller chooses; a member's own name never becomes a path.
 //
-// Writing creates a new archive at a name that does not exist yet; callers write to a temporary
-// name and rename it into place.
+// Writing creates a new archive at a name that does not exist yet, in a work folder; callers then
+// put it in its place (ArquivoSaida).
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -82,8 +82,7 @@ struct Entrada {
 };
 
 // Writes a new archive at `destino`, which must not exist, with the members in order (packed with
-// deflate) and flushes it to the disk. `progresso` gets the share done, 0.0 to 1.0. On failure
-// nothing is left at `destino`.
+// deflate). `progresso` gets the share done, 0.0 to 1.0. On failure nothing is left at `destino`.
 bool escrever(const QString &destino, const QList<Entrada> &entradas,
               const std::function<void(double)> &progresso, QString *erro);
 } // namespace ArquivoZip

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
 
@@ -106,17 +105,4 @@ bool guardarVersao(const QString &arquivo, const QString &copia, QString *erro)
     return sincronizar(copia, erro);
 }
 
-QString nomeTemporarioAoLado(const QString &destino)
-{
-    QString nome;
-    // A clash of 24 random bits is rare; the writers open the name exclusively in any case.
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        nome = QStringLiteral("%1.%2.tmp")
-                   .arg(destino)
-                   .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(nome))
-            break;
-    }
-    return nome;
-}
 } // namespace Arquivos

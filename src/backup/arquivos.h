@@ -1,8 +1,8 @@
 #pragma once
 // File steps of backup and restore that must survive a crash or a full disk at any moment:
 // flushing a file and its folder to the disk, replacing a file by one rename, keeping the
-// previous version of a file until its replacement is known to work, and unique temporary names
-// beside a destination. Each step reports its failure in Portuguese, naming the file.
+// previous version of a file until its replacement is known to work. Each step reports its failure
+// in Portuguese, naming the file.
 #include <QString>
 
 namespace Arquivos
@@ -18,8 +18,6 @@ bool substituir(const QString &origem, const QString &destino, QString *erro);
 // Keeps the present contents of `arquivo` under the new name `copia` (a hard link when the disk
 // allows it, else a copy flushed to the disk), so `arquivo` can be replaced and put back.
 bool guardarVersao(const QString &arquivo, const QString &copia, QString *erro);
-// A name beside `destino` that no file has yet: "<destino>.<random>.tmp".
-QString nomeTemporarioAoLado(const QString &destino);
 // The same path spelled for messages (native separators).
 QString exibir(const QString &caminho);
 } // namespace Arquivos

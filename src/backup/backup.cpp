@@ -1,5 +1,6 @@
 #include "backup/backup.h"
 
+#include "app/arquivo_saida.h"
 #include "backup/arquivo_zip.h"
 #include "backup/arquivos.h"
 #include "backup/importacao_paradox.h"
@@ -87,6 +88,39 @@ std::unique_ptr<QTemporaryDir> criarPastaTemporaria(const QString &pastaDados, c
         return nullptr;
     }
     return pasta;
+}
+
+// Copies a finished file to the operator's chosen path through ArquivoSaida.
+bool copiarParaSaida(const QString &origem, const QString &destino, const QString &arquivoBanco,
+                     const std::function<void(double)> &progresso, QString *erro)
+{
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        *erro = QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                    .arg(Arquivos::exibir(origem), entrada.errorString());
+        return false;
+    }
+    ArquivoSaida saida(destino, arquivoBanco);
+    bool ok = saida.abrir();
+    const qint64 total = std::max<qint64>(entrada.size(), 1);
+    qint64 feito = 0;
+    while (ok && !entrada.atEnd()) {
+        const QByteArray bloco = entrada.read(1024 * 1024);
+        if (bloco.isEmpty() && entrada.error() != QFileDevice::NoError) {
+            *erro = QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                        .arg(Arquivos::exibir(origem), entrada.errorString());
+            return false; // `saida` discards its temporary file
+        }
+        if (bloco.isEmpty())
+            break;
+        ok = saida.escrever(bloco);
+        feito += bloco.size();
+        progresso(double(feito) / double(total));
+    }
+    if (ok && saida.concluir())
+        return true;
+    *erro = saida.erro();
+    return false;
 }
 
 QString semPontoFinal(QString texto)
@@ -220,14 +254,9 @@ Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
         if (progresso)
             progresso(p);
     };
-    const QFileInfo alvo(destino);
     const QString problema = problemaDestino(destino);
     if (!problema.isEmpty())
         return falha(Falha::Erro, problema);
-    // The name rule also keeps the database, its lock and its journals out: none ends in ".zip".
-    if (alvo.isDir())
-        return falha(Falha::Erro, QStringLiteral("O arquivo %1 não pode receber um backup.")
-                                      .arg(Arquivos::exibir(destino)));
     QString erro;
     if (!BancoDados::arquivoEhNosso(arquivoBanco, &erro))
         return falha(Falha::Erro, erro);
@@ -258,16 +287,15 @@ Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
         {NomeMarcador, marcadorAtual(), {}},
         {BancoDados::NomeArquivo, {}, copia},
     };
-    const QString temporario = Arquivos::nomeTemporarioAoLado(alvo.absoluteFilePath());
-    const bool escrito = ArquivoZip::escrever(
-        temporario, membros, [&](double parte) { avancar(45 + int(parte * 50)); }, &erro);
-    if (!escrito)
+    // The archive is made in the work folder, then written to its place as every file for the
+    // operator is: never over the database's own files (also through a link), whole or not at all.
+    const QString pronto = pasta->filePath(QStringLiteral("backup.zip"));
+    if (!ArquivoZip::escrever(
+            pronto, membros, [&](double parte) { avancar(45 + int(parte * 40)); }, &erro))
         return falha(Falha::Erro, erro);
-    if (!Arquivos::substituir(temporario, alvo.absoluteFilePath(), &erro)) {
-        QFile::remove(temporario); // ours: written above
-        return falha(Falha::Erro, erro);
-    }
-    if (!Arquivos::sincronizarPasta(alvo.absolutePath(), &erro))
+    if (!copiarParaSaida(
+            pronto, destino, arquivoBanco, [&](double parte) { avancar(85 + int(parte * 15)); },
+            &erro))
         return falha(Falha::Erro, erro);
     avancar(100);
     return {};

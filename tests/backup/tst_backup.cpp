@@ -57,6 +57,7 @@ private slots:
     void backupSubstituiArquivoExistenteInteiro();
     void backupRecusaCaminhoENomeInvalidos_data();
     void backupRecusaCaminhoENomeInvalidos();
+    void backupNuncaGravaSobreOBanco();
     void regraDoNomeENomeProposto_data();
     void regraDoNomeENomeProposto();
     void versaoDoMarcador_data();
@@ -173,6 +174,19 @@ void TstBackup::backupRecusaCaminhoENomeInvalidos()
     QCOMPARE(r.falha, Backup::Falha::Erro);
     QCOMPARE(r.erro, mensagem);
     QVERIFY(QDir(m_trabalho->path()).isEmpty());
+}
+
+void TstBackup::backupNuncaGravaSobreOBanco()
+{
+    // A name that keeps the ".zip" rule but leads to the database through a link.
+    const QString link = arquivo(QStringLiteral("banco.zip"));
+    QVERIFY(QFile::link(m_dm->arquivoBanco(), link));
+    const QByteArray antes = hash(m_dm->arquivoBanco());
+    const Backup::Resultado r = Backup::criarBackup(m_dm->arquivoBanco(), link);
+    QCOMPARE(r.falha, Backup::Falha::Erro);
+    QVERIFY2(r.erro.contains(QStringLiteral("banco de dados do programa")), qPrintable(r.erro));
+    QCOMPARE(hash(m_dm->arquivoBanco()), antes);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void TstBackup::regraDoNomeENomeProposto_data()
