@@ -340,8 +340,10 @@ void TstFrmBackup::restauracaoRecusada()
     QCOMPARE(rec.last().caption, QStringLiteral("Erro"));
     if (caso == QStringLiteral("6001"))
         QCOMPARE(rec.last().text, mensagem);
-    else // the reason follows the message
+    else // the reason follows the message, in lines that fit the box
         QVERIFY(rec.last().text.startsWith(mensagem + QStringLiteral("\n\n")));
+    for (const QString &linha : rec.last().text.split(QLatin1Char('\n')))
+        QVERIFY2(linha.size() <= 90 || !linha.contains(QLatin1Char(' ')), qPrintable(linha));
     QVERIFY(dlg.btIniciar->isEnabled());
     QVERIFY(dlg.btCancelar->isEnabled());
     QCOMPARE(dlg.btCancelar->text(), QStringLiteral("C&ancelar"));

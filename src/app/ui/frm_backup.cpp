@@ -27,10 +27,29 @@ const QStringList FiltrosBackup = {QStringLiteral("Arquivos de Backup (*.zip)"),
                                    QStringLiteral("Todos os arquivos (*.*)")};
 const QString NomeRestauracaoProposto = QStringLiteral("ventrix.zip");
 
+// Message boxes keep a message's own lines; a long reason is broken between words so no part of
+// it runs past the box.
+QString emLinhas(const QString &texto, int largura = 90)
+{
+    QStringList linhas;
+    for (const QString &paragrafo : texto.split(QLatin1Char('\n'))) {
+        QString linha;
+        for (const QString &palavra : paragrafo.split(QLatin1Char(' '))) {
+            if (!linha.isEmpty() && linha.size() + 1 + palavra.size() > largura) {
+                linhas << linha;
+                linha.clear();
+            }
+            linha += (linha.isEmpty() ? QString() : QStringLiteral(" ")) + palavra;
+        }
+        linhas << linha;
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
 // The failure's own reason under the dialog's message, so the operator learns what went wrong.
 QString comMotivo(const QString &mensagem, const QString &motivo)
 {
-    return motivo.isEmpty() ? mensagem : mensagem + QStringLiteral("\n\n") + motivo;
+    return motivo.isEmpty() ? mensagem : mensagem + QStringLiteral("\n\n") + emLinhas(motivo);
 }
 } // namespace
 
