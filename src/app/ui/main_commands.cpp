@@ -1,5 +1,6 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
+#include "app/ui/frm_backup.h"
 #include "app/ui/main_window.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "registry/ui/frm_cad_avaliados.h"
@@ -44,6 +45,9 @@ void TfrmPrincipal::ligarComandos()
 
     // Curves of the live chart of the next test.
     ligarComando(Acao::ConfigGrafico, [this] { executarDialogo<TfrmConfGrafico>(this, this); });
+
+    // Backup and restore of the whole database.
+    ligarComando(Acao::Backup, [this] { executarDialogo<TfrmBackup>(dm(), this); });
 
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);
