@@ -1,6 +1,7 @@
 // The program's entry point: one copy per user, Brazilian Portuguese, then the main window.
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "app/trazer_para_frente.h"
 #include "core/messages.h"
 #include "data/database.h"
 #include "widgets/message_boxes.h"
@@ -41,12 +42,8 @@ int main(int argc, char *argv[])
     TfrmPrincipal janela;
     if (!janela.iniciado())
         return 1;
-    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela, [&janela] {
-        if (janela.isMinimized())
-            janela.showNormal();
-        janela.raise();
-        janela.activateWindow();
-    });
+    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela,
+                     [&janela] { trazerParaFrente(&janela); });
     janela.showMaximized();
     return app.exec();
 }

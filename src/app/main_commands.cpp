@@ -1,10 +1,12 @@
 // Every command of the main window bound to its action, in one place. A command whose window
 // is not part of the program yet stays unbound: its action is shown disabled.
+#include "app/frm_backup.h"
 #include "app/main_window.h"
 #include "chart/ui/frm_conf_grafico.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_parametros.h"
+#include "results/ui/frm_consulta.h"
 #include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
@@ -33,8 +35,19 @@ void TfrmPrincipal::ligarComandos()
         });
     });
 
+    // "&Visualizar": the browser of stored evaluations, with the poller off while it is open.
+    ligarComando(Acao::VisualizarAvaliacao, [this] {
+        executarModal([this] {
+            TfrmConsulta consulta(dm(), avaliacao(), this);
+            consulta.exec();
+        });
+    });
+
     // Curves of the live chart of the next test.
     ligarComando(Acao::ConfigGrafico, [this] { executarDialogo<TfrmConfGrafico>(this, this); });
+
+    // Backup and restore of the whole database.
+    ligarComando(Acao::Backup, [this] { executarDialogo<TfrmBackup>(dm(), this); });
 
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);

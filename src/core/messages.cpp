@@ -58,4 +58,9 @@ void information(const QString &text, QWidget *parent)
 {
     enviar(MessageKind::Information, CaptionProduto, text, parent);
 }
+
+void informationAtencao(const QString &text, QWidget *parent)
+{
+    enviar(MessageKind::Information, CaptionAtencao, text, parent);
+}
 } // namespace Messages

@@ -30,4 +30,6 @@ void error(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 bool question(const QString &text, QWidget *parent = nullptr); // Yes/No, caption "Atenção"
 void information(const QString &text, QWidget *parent = nullptr);
+// An information box with the caption "Atenção" (the confirmations of backup and restore).
+void informationAtencao(const QString &text, QWidget *parent = nullptr);
 } // namespace Messages

@@ -559,14 +559,7 @@ bool TfrmDM::CompactarTabela()
 bool TfrmDM::copiarBanco(const QString &destino)
 {
     m_erro.clear();
-    if (QFileInfo::exists(destino))
-        return falhou(QStringLiteral("O arquivo %1 já existe.").arg(destino));
-    QSqlQuery q(m_db.conexao());
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(destino);
-    if (!q.exec())
-        return falhou(QStringLiteral("Erro ao copiar o banco de dados: ") + q.lastError().text());
-    return true;
+    return BancoDados::copiarConsistente(m_db.conexao(), destino, &m_erro);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -408,27 +408,6 @@ bool GruposAfterOpen(const QSqlDatabase &db, QString *erro)
     return true;
 }
 
-// Our files start with the SQLite magic and carry our application id in the header; the header
-// is read as plain bytes so that a foreign file is never handed to SQLite.
-bool arquivoEhNosso(const QString &arquivo, QString *motivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *motivo = QStringLiteral("Não foi possível ler o arquivo %1: %2.")
-                      .arg(QDir::toNativeSeparators(arquivo), f.errorString());
-        return false;
-    }
-    const QByteArray cabecalho = f.read(100);
-    const QByteArray magica("SQLite format 3", 16); // with its closing zero byte
-    if (cabecalho.size() < 100 || !cabecalho.startsWith(magica) ||
-        qFromBigEndian<qint32>(cabecalho.constData() + 68) != BancoDados::IdAplicacao) {
-        *motivo = QStringLiteral("O arquivo %1 não é um banco de dados do Ventrix.")
-                      .arg(QDir::toNativeSeparators(arquivo));
-        return false;
-    }
-    return true;
-}
-
 // A file whose size is not what its header says: page size (offset 16, 1 for 65536) times the
 // page count (offset 28; valid only while the change counter at 24 equals the number at 92,
 // else any whole number of pages).
@@ -469,6 +448,41 @@ std::optional<QString> tamanhoIncoerente(const QString &arquivo)
     return std::nullopt;
 }
 } // namespace
+
+bool BancoDados::arquivoEhNosso(const QString &arquivo, QString *motivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *motivo = QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                      .arg(QDir::toNativeSeparators(arquivo), f.errorString());
+        return false;
+    }
+    const QByteArray cabecalho = f.read(100);
+    const QByteArray magica("SQLite format 3", 16); // with its closing zero byte
+    if (cabecalho.size() < 100 || !cabecalho.startsWith(magica) ||
+        qFromBigEndian<qint32>(cabecalho.constData() + 68) != BancoDados::IdAplicacao) {
+        *motivo = QStringLiteral("O arquivo %1 não é um banco de dados do Ventrix.")
+                      .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    return true;
+}
+
+bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro)
+{
+    if (QFileInfo::exists(destino)) {
+        *erro = QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(destino));
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(destino);
+    if (!q.exec()) {
+        *erro = QStringLiteral("Erro ao copiar o banco de dados: ") + q.lastError().text();
+        return false;
+    }
+    return true;
+}
 
 Database::Database() = default;
 
@@ -519,7 +533,7 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
             return falhar(Falha::Tabela, *m, primeira);
     if (!QFileInfo::exists(arq) && !criar(arq))
         return false;
-    if (!arquivoEhNosso(arq, &motivo))
+    if (!BancoDados::arquivoEhNosso(arq, &motivo))
         return falhar(Falha::Tabela, motivo, primeira);
     if (somenteLeitura && gravacaoInterrompida())
         return falhar(

@@ -41,6 +41,13 @@ constexpr qint32 IdAplicacao = 0x564E5458;
 
 // The program's data folder: the per-user application data folder of "Tavrel"/"Ventrix60".
 QString pastaDadosPadrao();
+
+// True when the file starts with the SQLite header and carries our application id. The header is
+// read as plain bytes, so a foreign file is never handed to SQLite; otherwise *motivo says why.
+bool arquivoEhNosso(const QString &arquivo, QString *motivo);
+// A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM INTO:
+// one read transaction, so writers of other connections never show half in the copy).
+bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
 } // namespace BancoDados
 
 // Display texts of three integer columns.

@@ -4,6 +4,7 @@
 #include "registry/ui/entrada.h"
 #include "widgets/caption_strip.h"
 #include "widgets/dialog_style.h"
+#include "widgets/edicao_pendente.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -202,23 +203,27 @@ TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(pare
         });
         campo->installEventFilter(this);
     }
-    connect(btAnterior, &QToolButton::clicked, this, [this] {
+    // The flat buttons and the mnemonics leave the focus where it is: a duration, RPM or stage
+    // count still being typed is taken first (a typed value becomes a pending stage edit, which
+    // also keeps the navigation from leaving the stage).
+    aoAcionar(btAnterior, this, [this] {
         m_editor.anterior();
         espelhar();
     });
-    connect(btProximo, &QToolButton::clicked, this, [this] {
+    aoAcionar(btProximo, this, [this] {
         m_editor.proximo();
         espelhar();
     });
-    connect(btAplicar, &QToolButton::clicked, this, [this] {
+    aoAcionar(btAplicar, this, [this] {
         m_editor.aplicar();
         espelhar();
     });
+    // The stage's "Cancelar" discards what was typed: nothing to take first.
     connect(btCancel, &QToolButton::clicked, this, [this] {
         m_editor.cancelarEstagio();
         espelhar();
     });
-    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoProtocolo::btInserirClick);
+    aoAcionar(btInserir, this, [this] { btInserirClick(); });
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     enterMudaDeCampo(this);

@@ -1,0 +1,288 @@
+#include "backup/importacao_paradox.h"
+
+#include "backup/arquivos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using Paradox::ValorParadox;
+
+bool recusar(QString *erro, const QString &motivo)
+{
+    *erro = motivo;
+    return false;
+}
+
+QString textoDoValor(const QVariant &v)
+{
+    return v.toString().left(40);
+}
+
+// A number written in a text field: a point or a comma as the decimal separator.
+std::optional<double> numeroDeTexto(const QString &texto)
+{
+    bool ok = false;
+    const double d =
+        QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+bool inteiroDe(const QVariant &v, qint64 *saida)
+{
+    double d = 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        *saida = v.toLongLong();
+        return true;
+    case QMetaType::Double:
+        d = v.toDouble();
+        break;
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            *saida = n;
+            return true;
+        }
+        const auto numero = numeroDeTexto(v.toString());
+        if (!numero)
+            return false;
+        d = *numero;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+        return false;
+    *saida = qint64(d);
+    return true;
+}
+
+bool realDe(const QVariant &v, double *saida)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        *saida = double(v.toLongLong());
+        return true;
+    case QMetaType::Double:
+        *saida = v.toDouble();
+        return std::isfinite(*saida);
+    case QMetaType::QString: {
+        const auto numero = numeroDeTexto(v.toString());
+        if (numero)
+            *saida = *numero;
+        return numero.has_value();
+    }
+    default:
+        return false;
+    }
+}
+
+bool dataDe(const QVariant &v, QDate *saida)
+{
+    if (v.typeId() == QMetaType::QDate) {
+        *saida = v.toDate();
+        return saida->isValid();
+    }
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    const QString texto = v.toString().trimmed();
+    for (const QString &formato : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        *saida = QDate::fromString(texto, formato);
+        if (saida->isValid())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+namespace ImportacaoParadox
+{
+QStringList arquivosDasTabelas()
+{
+    QStringList r;
+    for (const Esquema::Tabela &t : Esquema::tabelas())
+        r << t.nome + QStringLiteral(".db") << t.nome + QStringLiteral(".mb");
+    return r;
+}
+
+bool converterValor(const ValorParadox &v, const Esquema::Coluna &c, QVariant *saida, QString *erro)
+{
+    if (v.semValor)
+        return recusar(erro, QStringLiteral("o campo %1 é de um tipo (%2) que não cabe na coluna")
+                                 .arg(c.nome)
+                                 .arg(v.tipo));
+    if (!v.valor.isValid() || v.valor.isNull()) {
+        // Paradox keeps no difference between a blank and an empty text; the program's own
+        // writes store an empty text, and nothing for a blank number or date.
+        *saida = c.tipo == Esquema::Tipo::Texto ? QVariant(QString(QLatin1String(""))) : QVariant();
+        return true;
+    }
+    const QString invalido = QStringLiteral("o valor \"%1\" do campo %2 não cabe na coluna")
+                                 .arg(textoDoValor(v.valor), c.nome);
+    switch (c.tipo) {
+    case Esquema::Tipo::Inteiro:
+    case Esquema::Tipo::Inteiro16: {
+        qint64 n = 0;
+        if (!inteiroDe(v.valor, &n) || n < std::numeric_limits<qint32>::min() ||
+            n > std::numeric_limits<qint32>::max())
+            return recusar(erro, invalido);
+        *saida = n;
+        return true;
+    }
+    case Esquema::Tipo::Real: {
+        double d = 0;
+        if (!realDe(v.valor, &d))
+            return recusar(erro, invalido);
+        *saida = d;
+        return true;
+    }
+    case Esquema::Tipo::Data: {
+        QDate dia;
+        if (!dataDe(v.valor, &dia))
+            return recusar(erro, invalido);
+        *saida = dia.toString(Qt::ISODate); // how the data module stores dates
+        return true;
+    }
+    case Esquema::Tipo::Texto:
+        break;
+    }
+    if (v.valor.typeId() == QMetaType::QString) {
+        *saida = Esquema::ajustarTexto(c, v.valor.toString());
+        return true;
+    }
+    if (v.valor.typeId() == QMetaType::LongLong) {
+        *saida = Esquema::ajustarTexto(c, QString::number(v.valor.toLongLong()));
+        return true;
+    }
+    return recusar(erro, invalido);
+}
+
+namespace
+{
+struct TabelaLida {
+    const Esquema::Tabela *tabela = nullptr;
+    std::unique_ptr<Paradox::Tabela> px;
+    QList<int> campos; // Paradox field of each stored column
+};
+
+QString prefixo(const Esquema::Tabela &t)
+{
+    return QStringLiteral("Não foi possível importar a tabela %1 (%2.db) do arquivo: ")
+        .arg(t.objeto(), t.nome);
+}
+
+bool abrirTabela(const QString &pasta, const Esquema::Tabela &t, TabelaLida *lida, QString *erro)
+{
+    const QString db = QDir(pasta).filePath(t.nome + QStringLiteral(".db"));
+    if (!QFileInfo(db).isFile())
+        return recusar(erro, prefixo(t) + QStringLiteral("ela não está no arquivo."));
+    lida->tabela = &t;
+    lida->px = std::make_unique<Paradox::Tabela>();
+    if (!lida->px->abrir(db, QDir(pasta).filePath(t.nome + QStringLiteral(".mb"))))
+        return recusar(erro, prefixo(t) + lida->px->erro() + QLatin1Char('.'));
+    for (const QString &coluna : t.colunasArmazenadas()) {
+        const int i = lida->px->indiceCampo(coluna);
+        if (i < 0)
+            return recusar(erro, prefixo(t) + QStringLiteral("falta o campo %1.").arg(coluna));
+        lida->campos << i;
+    }
+    return true;
+}
+
+bool copiarLinhas(TabelaLida &lida, QSqlDatabase db, const std::function<void()> &linhaFeita,
+                  QString *erro)
+{
+    const Esquema::Tabela &t = *lida.tabela;
+    const QStringList colunas = t.colunasArmazenadas();
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << QStringLiteral("?");
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(t.nome, colunas.join(QStringLiteral(", ")),
+                            marcas.join(QStringLiteral(", ")))))
+        return recusar(erro, prefixo(t) + q.lastError().text());
+    for (int r = 0; r < lida.px->numRegistros(); ++r) {
+        const QString linha = QStringLiteral("linha %1: ").arg(r + 1);
+        if (!lida.px->lerRegistro(r))
+            return recusar(erro, prefixo(t) + linha + lida.px->erro() + QLatin1Char('.'));
+        for (int i = 0; i < colunas.size(); ++i) {
+            const Esquema::Coluna &c = t.coluna(colunas[i]);
+            Paradox::ValorParadox v;
+            QVariant valor;
+            QString motivo;
+            if (!lida.px->valor(lida.campos[i], &v))
+                return recusar(erro, prefixo(t) + linha + lida.px->erro() + QLatin1Char('.'));
+            if (!converterValor(v, c, &valor, &motivo))
+                return recusar(erro, prefixo(t) + linha + motivo + QLatin1Char('.'));
+            if (valor.isNull() && t.chave.contains(c.nome))
+                return recusar(erro, prefixo(t) + linha +
+                                         QStringLiteral("o campo %1 está em branco.").arg(c.nome));
+            q.addBindValue(valor);
+        }
+        if (!q.exec())
+            return recusar(erro, prefixo(t) + linha + q.lastError().text() + QLatin1Char('.'));
+        linhaFeita();
+    }
+    return true;
+}
+} // namespace
+
+bool importar(const QString &pastaTabelas, const QString &pastaDestino,
+              const std::function<void(int)> &progresso, QString *erro)
+{
+    if (QFileInfo::exists(QDir(pastaDestino).filePath(BancoDados::NomeArquivo)))
+        return recusar(erro, QStringLiteral("Já existe um banco de dados em %1.")
+                                 .arg(Arquivos::exibir(pastaDestino)));
+    std::vector<TabelaLida> tabelas;
+    qint64 total = 0;
+    for (const Esquema::Tabela &t : Esquema::tabelas()) {
+        TabelaLida lida;
+        if (!abrirTabela(pastaTabelas, t, &lida, erro))
+            return false;
+        total += lida.px->numRegistros();
+        tabelas.push_back(std::move(lida));
+    }
+
+    Database banco;
+    if (!banco.abrir(pastaDestino))
+        return recusar(erro, banco.erro());
+    QSqlDatabase db = banco.conexao();
+    if (!db.transaction())
+        return recusar(erro, db.lastError().text());
+    qint64 feitas = 0;
+    int ultimo = -1;
+    auto linhaFeita = [&] {
+        const int p = int(100 * ++feitas / std::max<qint64>(total, 1));
+        if (p != ultimo && progresso)
+            progresso(p);
+        ultimo = p;
+    };
+    bool ok = true;
+    {
+        QSqlQuery q(db);
+        // The new file was made with group 0; the archive's own group rows take its place.
+        for (const Esquema::Tabela &t : Esquema::tabelas())
+            if (ok && !q.exec(QStringLiteral("DELETE FROM ") + t.nome))
+                ok = recusar(erro, q.lastError().text());
+    }
+    for (TabelaLida &lida : tabelas)
+        ok = ok && copiarLinhas(lida, db, linhaFeita, erro);
+    if (ok && !db.commit())
+        ok = recusar(erro, db.lastError().text());
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+} // namespace ImportacaoParadox

@@ -1,0 +1,5 @@
+# The backup and restore commands of ventrix-cli are run as built.
+if(TARGET backup_tst_cli_backup AND TARGET ventrix-cli)
+  add_dependencies(backup_tst_cli_backup ventrix-cli)
+  target_compile_definitions(backup_tst_cli_backup PRIVATE VENTRIX_CLI="$<TARGET_FILE:ventrix-cli>")
+endif()
