@@ -248,14 +248,15 @@ private slots:
         QVERIFY(c->btExcluir()->isEnabled());
         QVERIFY(c->btEditarAvaliacao()->isEnabled());
         QVERIFY(c->btEditarDados()->isEnabled());
-        // Print and export wait for their commands.
+        // Print waits for its command; the two exports are the browser's own.
+        QVERIFY(c->btExportarTexto()->isEnabled());
+        QVERIFY(c->btExportarExcel()->isEnabled());
         QVERIFY(!c->btImprimir()->isEnabled());
         bool impresso = false;
         c->ligarComando(c->btImprimir(), [&] { impresso = true; });
         QVERIFY(c->btImprimir()->isEnabled());
         c->btImprimir()->click();
         QVERIFY(impresso);
-        QVERIFY(!c->btExportarTexto()->isEnabled());
         QCOMPARE(c->btImprimir()->toolTip(), QStringLiteral("Imprimir Avaliação..."));
         QVERIFY(QDir(c->pastaExportados()).exists());
         // The progress window the print and export use, kept by the browser.

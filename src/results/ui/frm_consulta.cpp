@@ -6,6 +6,7 @@
 #include "app/ui/base/dialog_style.h"
 #include "app/ui/base/picture_store.h"
 #include "chart/ui/frm_visu_grafico.h"
+#include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_criterios.h"
 #include "results/ui/frm_editar_avaliacao.h"
 #include "results/ui/grades_consulta.h"
@@ -105,7 +106,27 @@ TfrmConsulta::TfrmConsulta(TfrmDM &dm, EstadoPrograma &estado, QWidget *parent)
     m_dbAvaliacoes->resizeColumnsToContents();
     connect(m_dbAvaliacoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmConsulta::dbAvaliacoesCellClick);
+    ligarComando(m_btExportarTexto, [this] { exportar(&exportarTextoDaConsulta); });
+    ligarComando(m_btExportarExcel, [this] { exportar(&exportarPlanilhaDaConsulta); });
     mostrarLinhaAtual();
+}
+
+void TfrmConsulta::exportar(bool (*exportacao)(const AmbienteExportacao &, int))
+{
+    const AvMestreLinha *atual = m_consulta.avaliacaoAtual();
+    if (!atual)
+        return;
+    AmbienteExportacao a;
+    a.janela = this;
+    a.dm = &m_dm;
+    a.pasta = m_pastaExportados;
+    a.dSalvar = m_dSalvar;
+    a.progresso = m_progBar;
+    // The samples grid shows the model of the browser, which the export does not move (it
+    // reads the evaluation itself), so only the close button waits for the export.
+    a.exportando = [this](bool sim) { m_btFechar->setEnabled(!sim); };
+    a.abrirPlanilha = abrirPlanilha;
+    exportacao(a, atual->Avaliacao);
 }
 
 TfrmConsulta::~TfrmConsulta()
