@@ -1,6 +1,8 @@
 #pragma once
 // Command registry of ventrix-cli. Each cmd_*.cpp defines one command and registers it with a
 // static CliCommandRegistration, so adding a command never touches the dispatcher.
+#include "data/record_filter.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -51,3 +53,10 @@ QString cliDataFolder(const CliContext &c);
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
 // One warning of the analysis on stderr, on one line, after "Atenção: ".
 void cliWarning(const QString &text);
+// Every "--criterio CAMPO=TEXTO" of the arguments, as the browser stores criteria (TEXTO = kind
+// digit then value: NomeAval=2SILVA is "NomeAval contains SILVA"); nothing (after a message)
+// when one has no value or is refused. Other arguments are left to the command.
+std::optional<ListaCriterios> cliCriterios(const QStringList &args);
+// After filtering: a warning for each asked criterion the filter dropped because its value
+// does not suit its field (as the browser drops it).
+void cliAvisarCriteriosDescartados(const ListaCriterios &pedidos, const ListaCriterios &restantes);

@@ -5,7 +5,6 @@
 // the filter, as in the browser; a warning says so.
 #include "cli.h"
 #include "data/data_module.h"
-#include "results/criterios_consulta.h"
 #include "results/modelo_avaliacoes.h"
 
 #include <memory>
@@ -17,21 +16,12 @@ const QString Uso = QStringLiteral("list [--criterio CAMPO=TEXTO]...");
 // The criteria of the arguments; nothing (after a message) when an argument is refused.
 std::optional<ListaCriterios> lerCriterios(const QStringList &args)
 {
-    ListaCriterios criterios;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] != QStringLiteral("--criterio") || i + 1 >= args.size()) {
+    for (int i = 0; i < args.size(); i += 2)
+        if (args[i] != QStringLiteral("--criterio")) {
             cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
             return std::nullopt;
         }
-        QString erro;
-        const std::optional<ParCriterio> par = LerCriterioTexto(args[++i], &erro);
-        if (!par) {
-            cliError(erro);
-            return std::nullopt;
-        }
-        criterios.setValue(par->nome, par->valor);
-    }
-    return criterios;
+    return cliCriterios(args);
 }
 
 int listar(const CliContext &c)
@@ -48,10 +38,7 @@ int listar(const CliContext &c)
         cliError(dm->ultimoErro());
         return 1;
     }
-    for (const auto &[nome, valor] : criterios->itens())
-        if (!dm->SelectionCriteria.contains(nome))
-            cliWarning(QStringLiteral("o critério %1=%2 não serve para o campo e foi descartado.")
-                           .arg(nome.mid(QStringLiteral("avMestre").size()), valor));
+    cliAvisarCriteriosDescartados(*criterios, dm->SelectionCriteria);
     for (int i = 0; i < avaliacoes.rowCount(); ++i) {
         const AvMestreLinha &a = *avaliacoes.avaliacao(i);
         cliPrint(QStringLiteral("%1\t%2\t%3\t%4")

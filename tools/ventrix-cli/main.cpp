@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "data/data_module.h"
+#include "results/criterios_consulta.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,35 @@ std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
     if (!dm->TabelasAbertas)
         return nullptr; // the data module has said why
     return dm;
+}
+
+std::optional<ListaCriterios> cliCriterios(const QStringList &args)
+{
+    ListaCriterios criterios;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] != QStringLiteral("--criterio"))
+            continue;
+        if (i + 1 >= args.size()) {
+            cliError(QStringLiteral("--criterio: informe CAMPO=TEXTO."));
+            return std::nullopt;
+        }
+        QString erro;
+        const std::optional<ParCriterio> par = LerCriterioTexto(args[++i], &erro);
+        if (!par) {
+            cliError(erro);
+            return std::nullopt;
+        }
+        criterios.setValue(par->nome, par->valor);
+    }
+    return criterios;
+}
+
+void cliAvisarCriteriosDescartados(const ListaCriterios &pedidos, const ListaCriterios &restantes)
+{
+    for (const auto &[nome, valor] : pedidos.itens())
+        if (!restantes.contains(nome))
+            cliWarning(QStringLiteral("o critério %1=%2 não serve para o campo e foi descartado.")
+                           .arg(nome.mid(QStringLiteral("avMestre").size()), valor));
 }
 
 void cliWarning(const QString &text)
