@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Ventrix need, when missing.
+# poppler-utils (pdftotext, pdftoppm, pdfinfo) only serves the report tests, which read the PDFs
+# back; they skip those checks when it is absent.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
   libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
+  python3 python3-openpyxl # the export tests read files back with independent readers
+  poppler-utils
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

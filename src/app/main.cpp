@@ -4,6 +4,7 @@
 #include "app/ui/base/picture_store.h"
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
+#include "app/ui/trazer_para_frente.h"
 #include "data/database.h"
 
 #include <QApplication>
@@ -41,12 +42,8 @@ int main(int argc, char *argv[])
     TfrmPrincipal janela;
     if (!janela.iniciado())
         return 1;
-    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela, [&janela] {
-        if (janela.isMinimized())
-            janela.showNormal();
-        janela.raise();
-        janela.activateWindow();
-    });
+    QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela,
+                     [&janela] { trazerParaFrente(&janela); });
     janela.showMaximized();
     return app.exec();
 }

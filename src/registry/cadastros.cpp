@@ -31,9 +31,11 @@ QDate lerData(const QString &texto)
     return Formato::lerData(texto).value_or(QDate());
 }
 
-std::optional<FalhaValidacao> validarSaidaData(const QString &texto)
+std::optional<FalhaValidacao> validarSaidaData(const QString &texto, const QDate &hoje)
 {
-    if (dataVazia(texto) || lerData(texto).isValid())
+    if (dataVazia(texto))
+        return std::nullopt;
+    if (const QDate data = lerData(texto); data.isValid() && data <= hoje)
         return std::nullopt;
     return FalhaValidacao{MessageKind::Error, QStringLiteral("A data informada não é válida!"),
                           CampoAvaliado::Nascimento};
@@ -44,7 +46,8 @@ static QString maiusculas(const QString &texto, int tamanho)
     return texto.trimmed().toUpper().left(tamanho);
 }
 
-std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &e, AvaliadoLinha &saida)
+std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &e, AvaliadoLinha &saida,
+                                              const QDate &hoje)
 {
     if (e.nome.trimmed().isEmpty())
         return FalhaValidacao{MessageKind::Warning, QStringLiteral("O Nome deve ser informado!"),
@@ -53,7 +56,7 @@ std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &e, Avaliado
         return FalhaValidacao{MessageKind::Warning,
                               QStringLiteral("A Data de Nascimento deve ser informada!"),
                               CampoAvaliado::Nascimento};
-    if (auto falha = validarSaidaData(e.nascimento))
+    if (auto falha = validarSaidaData(e.nascimento, hoje))
         return falha;
     if (e.sexo != Feminino && e.sexo != Masculino)
         return FalhaValidacao{MessageKind::Warning, QStringLiteral("O Sexo deve ser informado!"),

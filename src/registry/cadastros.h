@@ -45,14 +45,17 @@ struct EntradaAvaliado {
 bool dataVazia(const QString &texto);
 // The date of a "dd/mm/yyyy" text; invalid date when it is not a real calendar date.
 QDate lerData(const QString &texto);
-// Check run when the birth-date field is left: a non-empty text must be a real date.
-std::optional<FalhaValidacao> validarSaidaData(const QString &texto);
+// Check run when the birth-date field is left: a non-empty text must be a real date, and not
+// one after `hoje` (nobody is born in the future; the age would come out negative).
+std::optional<FalhaValidacao> validarSaidaData(const QString &texto,
+                                               const QDate &hoje = QDate::currentDate());
 
 // Confirm of the person dialog. Checks in order: name, birth date present, sex, height
-// (1 to 3 m); a date that is not a real date is refused too, so no invalid date is ever stored.
-// On success fills `saida` (texts upper case, trimmed to the table sizes; the key is left as
-// it was) and returns nullopt.
-std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &entrada, AvaliadoLinha &saida);
+// (1 to 3 m); a date that validarSaidaData refuses is refused too, so no invalid or future date
+// is ever stored. On success fills `saida` (texts upper case, trimmed to the table sizes; the
+// key is left as it was) and returns nullopt.
+std::optional<FalhaValidacao> validarAvaliado(const EntradaAvaliado &entrada, AvaliadoLinha &saida,
+                                              const QDate &hoje = QDate::currentDate());
 
 // Confirm of the group dialog: the name is required.
 std::optional<FalhaValidacao> validarGrupo(const QString &nome);

@@ -6,6 +6,10 @@
 
 int CalcularIdadeDias(double dias)
 {
+    // A birth date after today (stored before such dates were refused, or a clock set back)
+    // is no age at all: 0, never a negative age.
+    if (!(dias > 0))
+        return 0;
     constexpr double DiasPorAno = 365.6;
     constexpr double DiasPorMes = 30.47;
     // The years are written with two decimals; the whole part and the hundredths are then

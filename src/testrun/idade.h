@@ -3,7 +3,7 @@
 // a year of 11.5 months or more (0.96 year and up) counts as the next birthday.
 #include <QDate>
 
-// Age on `hoje` of a person born on `nascimento`.
+// Age on `hoje` of a person born on `nascimento`; 0 for a birth date after `hoje`.
 int CalcularIdade(const QDate &nascimento, const QDate &hoje);
-// The same from the number of days lived.
+// The same from the number of days lived (0 when not positive).
 int CalcularIdadeDias(double dias);

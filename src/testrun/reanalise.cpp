@@ -33,9 +33,31 @@ CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, T
                      .arg(MaxAmostras);
         return r;
     }
+    if (const std::optional<QString> falha = FalhaPeriodoAmostragem(dados, avaliacao)) {
+        r.erro = *falha;
+        return r;
+    }
     r.entrada = PrepararReanalise(*linha, dados, protocolo);
     r.ok = true;
     return r;
+}
+
+std::optional<QString> FalhaPeriodoAmostragem(const TDados &dados, int avaliacao)
+{
+    if (dados.NumAmostras < 2)
+        return QStringLiteral("A avaliação %1 tem uma única amostra: o tempo de amostragem não "
+                              "pode ser calculado.\nA avaliação não pode ser editada nem "
+                              "analisada de novo.")
+            .arg(avaliacao);
+    const qint64 periodo =
+        qint64(dados.Amostras[2].TempoTotal) - qint64(dados.Amostras[1].TempoTotal);
+    if (periodo < 1 || periodo > 60)
+        return QStringLiteral("O tempo entre as amostras 1 e 2 da avaliação %1 (%2 s) não é um "
+                              "tempo de amostragem válido (1 a 60 s).\nA avaliação não pode ser "
+                              "editada nem analisada de novo.")
+            .arg(avaliacao)
+            .arg(periodo);
+    return std::nullopt;
 }
 
 EntradaAnalise PrepararReanalise(const AvMestreLinha &linha, TDados &dados, TProtocolo &protocolo)

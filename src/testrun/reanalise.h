@@ -14,12 +14,17 @@
 //   5. the analysis runs and its result replaces the stored samples and updates the row under
 //      the same number.
 //
+// An evaluation whose samples 1 and 2 give no sampling period (a single sample, equal times, a
+// gap outside 1..60 s) is refused: the analysis would divide by it, and inventing a period would
+// store values computed on a wrong time base.
+//
 // CarregarAvaliacaoParaReanalise does 1 to 3, ReanalisarAvaliacao does 5; the windows put their
 // dialogs in between, ventrix-cli its options.
 #include "data/data_module.h"
 #include "testrun/analise.h"
 
 #include <QString>
+#include <optional>
 
 struct CargaReanalise {
     bool ok = false;
@@ -28,8 +33,13 @@ struct CargaReanalise {
     EntradaAnalise entrada;
 };
 
+// Why the samples of evaluation `avaliacao` loaded in `dados` give no sampling period (for the
+// operator); nothing when TempoTotal of sample 2 minus that of sample 1 is 1..60 s.
+std::optional<QString> FalhaPeriodoAmostragem(const TDados &dados, int avaliacao);
+
 // Steps 1 to 3 for evaluation `avaliacao`. Fails (records then undefined) when the evaluation
-// does not exist, has no samples or its samples cannot be read.
+// does not exist, has no samples, has more than the record holds, its samples give no sampling
+// period or they cannot be read.
 CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, TDados &dados,
                                               TProtocolo &protocolo);
 

@@ -3,6 +3,8 @@
 #include "app/settings.h"
 #include "data/data_module.h"
 #include "data/format.h"
+#include "registry/cadastros.h"
+#include "testrun/idade.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,6 +30,35 @@ SaidaCampo sairNumero(const QString &texto, double maximo, const QString &erro)
 QString MsgNovaAvaliacao::ErroCarregarProtocolo(int protocolo)
 {
     return QStringLiteral("Erro ao carregar Protocolo") + QString::number(protocolo);
+}
+
+std::optional<QString> CategoriaIndividuo(const QString &texto)
+{
+    for (const QString &c : CategoriasIndividuo)
+        if (c == texto.trimmed().toUpper())
+            return c;
+    return std::nullopt;
+}
+
+QString CategoriaIndividuoInvalida()
+{
+    return QStringLiteral("O Tipo de Indivíduo deve ser %1!")
+        .arg(CategoriasIndividuo.join(QStringLiteral(", ")));
+}
+
+QString FCRepousoAcimaMaxima()
+{
+    return QStringLiteral("A FC de Repouso deve ser no máximo %1!").arg(FCRepousoMaxima);
+}
+
+void MostrarAvaliado(const AvaliadoLinha &pessoa, const QDate &hoje, CamposNovaAvaliacao &campos,
+                     bool comAltura)
+{
+    campos.avaliado = QString::number(pessoa.Avaliado);
+    campos.idade = QString::number(CalcularIdade(pessoa.Nascimento, hoje));
+    campos.sexo = Cadastros::sexoPorExtenso(pessoa.Sexo);
+    if (comAltura)
+        campos.altura = Formato::printfTrim("%6.2f", pessoa.Altura);
 }
 
 SaidaCampo SairPeso(const QString &texto)

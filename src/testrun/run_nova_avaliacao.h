@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+struct AvaliadoLinha;
 struct GrupoLinha;
 
 // Messages of the dialog.
@@ -34,6 +35,8 @@ inline const QStringList CategoriasIndividuo = {QStringLiteral("ATIVO"), QString
                                                 QStringLiteral("SEDENTÁRIO"),
                                                 QStringLiteral("CICLISTA")};
 inline const QString NomeGrupoIndividual = QStringLiteral("INDIVIDUAL");
+// Range of the "FC Rep." spin field.
+constexpr int FCRepousoMaxima = 200;
 
 // The field texts of the dialog that the test start reads, remembers ("Manter dados") and copies
 // into the evaluation record.
@@ -51,6 +54,20 @@ struct CamposNovaAvaliacao {
     QString obs;
     bool manterDados = false;
 };
+
+// The category as the list holds it, whatever the case it was typed in; nothing when it is none
+// of the four.
+std::optional<QString> CategoriaIndividuo(const QString &texto);
+// "O Tipo de Indivíduo deve ser ATIVO, ATLETA, SEDENTÁRIO, CICLISTA!": a category typed outside
+// the list (command line).
+QString CategoriaIndividuoInvalida();
+// "A FC de Repouso deve ser no máximo 200!": a resting heart rate typed above the spin range.
+QString FCRepousoAcimaMaxima();
+
+// What the dialog shows of a chosen person: the person code, the age on `hoje`, the sex in full
+// ("FEMININO" / "MASCULINO") and, unless `comAltura` is false, the height "%6.2f" trimmed.
+void MostrarAvaliado(const AvaliadoLinha &pessoa, const QDate &hoje, CamposNovaAvaliacao &campos,
+                     bool comAltura = true);
 
 // Leaving the weight or body-fat field: the new text, or the error to show (focus stays).
 struct SaidaCampo {

@@ -24,6 +24,39 @@ QList<LinhaLimiar> PreencherTabelaLimiar(const TDados &dados, const TProtocolo &
     return linhas;
 }
 
+EntradaCelulaLimiar ValidarCelulaLimiar(ColunaEditavelLimiar coluna, const QString &texto)
+{
+    struct Limite {
+        int digitos, decimais;
+        double maximo;
+    };
+    const Limite limite = [coluna]() -> Limite {
+        switch (coluna) {
+        case ColunaEditavelLimiar::Carga:
+        case ColunaEditavelLimiar::VE:
+            return {5, 2, 99999.99};
+        case ColunaEditavelLimiar::Inclinacao:
+            return {3, 2, 100};
+        case ColunaEditavelLimiar::FC:
+            break;
+        }
+        return {5, 0, std::numeric_limits<quint16>::max()};
+    }();
+    const qsizetype virgula = texto.indexOf(QLatin1Char(','));
+    const QStringView inteira = QStringView(texto).left(virgula < 0 ? texto.size() : virgula);
+    const QStringView decimais = virgula < 0 ? QStringView() : QStringView(texto).mid(virgula + 1);
+    const auto soDigitos = [](QStringView t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!soDigitos(inteira) || !soDigitos(decimais) || inteira.size() > limite.digitos ||
+        decimais.size() > limite.decimais || (virgula >= 0 && limite.decimais == 0))
+        return EntradaCelulaLimiar::Recusada;
+    const std::optional<double> valor = Formato::lerNumero(texto);
+    if (!valor)
+        return EntradaCelulaLimiar::Incompleta; // empty, or the comma alone
+    return *valor > limite.maximo ? EntradaCelulaLimiar::Recusada : EntradaCelulaLimiar::Aceita;
+}
+
 bool GravarTabelaLimiar(const QList<LinhaLimiar> &linhas, TDados &dados,
                         const TProtocolo &protocolo)
 {

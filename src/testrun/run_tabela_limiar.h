@@ -37,6 +37,15 @@ QString PerguntaAlteracoes(bool salvar);
 // FillTable: one row per sample 1..NumAmostras.
 QList<LinhaLimiar> PreencherTabelaLimiar(const TDados &dados, const TProtocolo &protocolo);
 
+// What an edit cell of the table takes while the operator types (numeric fields take only
+// digits and the comma): digits, for the real columns one comma with at most two decimals, and
+// no more than the field holds: load and VE up to 99999,99, incline 0 to 100 %, heart rate
+// 0 to 65535 (16 bits). Anything else is refused as it is typed, so nothing typed is dropped
+// later. An empty cell is incomplete: leaving it keeps the cell's value.
+enum class ColunaEditavelLimiar { Carga, Inclinacao, VE, FC };
+enum class EntradaCelulaLimiar { Recusada, Incompleta, Aceita };
+EntradaCelulaLimiar ValidarCelulaLimiar(ColunaEditavelLimiar coluna, const QString &texto);
+
 // WriteBackTable: row n into sample n (load converted to the protocol's other unit, VE4 from
 // VE), NumAmostras := the row count, the entries after it cleared; when the threshold sample is
 // gone, FCLimiar and FCLimiarAmostra become 0 and the result is true (empty the threshold field).

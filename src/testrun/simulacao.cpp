@@ -1,10 +1,8 @@
 #include "testrun/simulacao.h"
 
 #include "data/format.h"
-#include "registry/cadastros.h"
 #include "testrun/analise.h"
 #include "testrun/aquisicao.h"
-#include "testrun/idade.h"
 #include "testrun/linha_avaliacao.h"
 #include "testrun/run_nova_avaliacao.h"
 #include "testrun/run_tabela_limiar.h"
@@ -15,22 +13,12 @@
 namespace
 {
 // Highest resting heart rate the dialog's spin field takes.
-constexpr int FCRepousoMaxima = 200;
 
 ResultadoSimulacao falha(const QString &erro)
 {
     ResultadoSimulacao r;
     r.erro = erro;
     return r;
-}
-
-// The category as the dialog's list holds it, whatever the case it was typed in.
-std::optional<QString> categoria(const QString &texto)
-{
-    for (const QString &c : CategoriasIndividuo)
-        if (c == texto.trimmed().toUpper())
-            return c;
-    return std::nullopt;
 }
 
 // The dialog's fields for the chosen person, as "&Iniciar Avaliação" finds them; nullopt (and
@@ -40,11 +28,8 @@ std::optional<CamposNovaAvaliacao> camposDialogo(const PedidoSimulacao &pedido,
 {
     CamposNovaAvaliacao c;
     c.avaliador = pedido.avaliador;
-    c.avaliado = QString::number(pessoa.Avaliado);
     c.grupo = NomeGrupoIndividual;
-    c.idade = QString::number(CalcularIdade(pessoa.Nascimento, QDate::currentDate()));
-    c.sexo = Cadastros::sexoPorExtenso(pessoa.Sexo);
-    c.altura = Formato::printfTrim("%6.2f", pessoa.Altura);
+    MostrarAvaliado(pessoa, QDate::currentDate(), c);
 
     // Leaving the weight and body-fat fields.
     const SaidaCampo peso = SairPeso(pedido.peso);
@@ -60,14 +45,13 @@ std::optional<CamposNovaAvaliacao> camposDialogo(const PedidoSimulacao &pedido,
     c.peso = peso.texto;
     c.gordura = gordura.texto;
     if (pedido.fcRepouso > FCRepousoMaxima) {
-        erro = QStringLiteral("A FC de Repouso deve ser no máximo %1!").arg(FCRepousoMaxima);
+        erro = FCRepousoAcimaMaxima();
         return std::nullopt;
     }
     c.fcRepouso = pedido.fcRepouso;
-    const std::optional<QString> individuo = categoria(pedido.individuo);
+    const std::optional<QString> individuo = CategoriaIndividuo(pedido.individuo);
     if (!individuo) {
-        erro = QStringLiteral("O Tipo de Indivíduo deve ser %1!")
-                   .arg(CategoriasIndividuo.join(QStringLiteral(", ")));
+        erro = CategoriaIndividuoInvalida();
         return std::nullopt;
     }
     c.individuo = *individuo;

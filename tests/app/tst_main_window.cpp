@@ -9,9 +9,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/single_instance.h"
 #include "app/ui/status_panel.h"
+#include "app/ui/trazer_para_frente.h"
 #include "device/packets.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
+#include "results/ui/frm_consulta.h"
+#include "testrun/ui/entrada_fc_manual.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -93,9 +97,13 @@ private slots:
     void sensorTestRefusedWhileInterfaceMissing();
     void closeRefusedWhileActionsDisabled();
     void modalCommandSwitchesPollerAroundDialog();
+    void browserOpensWithPollerOffAndForgetsItsCriteria();
     void dialogsArePlacedOnTheChartArea();
     void secondCopyAsksFirstToShow();
     void singleCopyLockUnreadableOrImpossible();
+    void secondStartRestoresPreviousState_data();
+    void secondStartRestoresPreviousState();
+    void manualEntryGoesBeforeTheWidgets();
     void simulatorShowsBothDevicesGreen();
 
 private:
@@ -598,6 +606,27 @@ void TstMainWindow::modalCommandSwitchesPollerAroundDialog()
     QVERIFY(w.dispositivos().pollingEnabled());
 }
 
+void TstMainWindow::browserOpensWithPollerOffAndForgetsItsCriteria()
+{
+    TfrmPrincipal w(opcoesDeTeste());
+    QVERIFY(w.acao(Acao::VisualizarAvaliacao)->isEnabled());
+    bool aberta = false;
+    bool pollerDesligado = false;
+    QTimer::singleShot(0, [&] {
+        auto *consulta = qobject_cast<TfrmConsulta *>(QApplication::activeModalWidget());
+        aberta = consulta != nullptr;
+        pollerDesligado = !w.dispositivos().pollingEnabled();
+        w.dm().SelectionCriteria.setValue(QStringLiteral("avMestreIdade"), QStringLiteral("330"));
+        if (consulta)
+            consulta->btFechar()->click();
+    });
+    w.acao(Acao::VisualizarAvaliacao)->trigger();
+    QVERIFY(aberta);
+    QVERIFY(pollerDesligado);
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(w.dm().SelectionCriteria.isEmpty());
+}
+
 void TstMainWindow::dialogsArePlacedOnTheChartArea()
 {
     TfrmPrincipal w(opcoesDeTeste());
@@ -655,6 +684,61 @@ void TstMainWindow::singleCopyLockUnreadableOrImpossible()
     QVERIFY(!copia.primeira());
     QVERIFY2(copia.erro().contains(QStringLiteral("não é um arquivo comum")),
              qPrintable(copia.erro()));
+}
+
+// The running copy's window comes back in the state it had before it was minimised: a
+// maximised window stays maximised.
+void TstMainWindow::secondStartRestoresPreviousState_data()
+{
+    QTest::addColumn<Qt::WindowStates>("antes");
+    QTest::addColumn<Qt::WindowStates>("depois");
+    QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState)
+                            << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized)
+                               << Qt::WindowStates(Qt::WindowMaximized);
+    QTest::newRow("minimised from normal")
+        << Qt::WindowStates(Qt::WindowMinimized) << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("minimised from maximised")
+        << (Qt::WindowMinimized | Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void TstMainWindow::secondStartRestoresPreviousState()
+{
+    QFETCH(Qt::WindowStates, antes);
+    QFETCH(Qt::WindowStates, depois);
+    QWidget janela;
+    janela.resize(400, 300);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.setWindowState(antes);
+    QCoreApplication::processEvents();
+    QCOMPARE(janela.windowState() & ~Qt::WindowActive, antes);
+
+    trazerParaFrente(&janela);
+    QCoreApplication::processEvents();
+    QCOMPARE(janela.windowState() & ~Qt::WindowActive, depois);
+    QVERIFY(janela.isVisible());
+}
+
+// The manual heart-rate entry filters the events of the heart-rate value and its edit box; it
+// goes before they do (a filter called by a widget in destruction would treat a half-destroyed
+// object as a label or an edit box).
+void TstMainWindow::manualEntryGoesBeforeTheWidgets()
+{
+    auto w = std::make_unique<TfrmPrincipal>(opcoesDeTeste());
+    QVERIFY(w->iniciado());
+    auto *entrada = w->findChild<EntradaFCManual *>();
+    QVERIFY(entrada);
+    QStringList ordem;
+    const auto anotar = [this, &ordem](QObject *o, const QString &nome) {
+        connect(o, &QObject::destroyed, this, [&ordem, nome] { ordem << nome; });
+    };
+    anotar(entrada, QStringLiteral("entrada"));
+    anotar(w->display().instFC, QStringLiteral("instFC"));
+    anotar(w->display().cpFC, QStringLiteral("cpFC"));
+    w.reset();
+    QCOMPARE(ordem.size(), 3);
+    QCOMPARE(ordem.first(), QStringLiteral("entrada"));
 }
 
 void TstMainWindow::simulatorShowsBothDevicesGreen()

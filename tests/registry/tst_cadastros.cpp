@@ -89,6 +89,9 @@ void TstCadastros::avaliado_data()
     QTest::newRow("nascimento inválido") << "nascimento"
                                          << "31/02/1990" << erro << "A data informada não é válida!"
                                          << int(CampoAvaliado::Nascimento);
+    QTest::newRow("nascimento futuro") << "nascimento"
+                                       << "01/01/2990" << erro << "A data informada não é válida!"
+                                       << int(CampoAvaliado::Nascimento);
     QTest::newRow("sexo vazio") << "sexo"
                                 << "" << aviso << "O Sexo deve ser informado!"
                                 << int(CampoAvaliado::Sexo);
@@ -151,13 +154,17 @@ void TstCadastros::saidaData_data()
     QTest::newRow("29/02/1992") << "29/02/1992" << false;
     QTest::newRow("máscara vazia") << "  /  /    " << false;
     QTest::newRow("incompleta") << "12/  /    " << true;
+    // Nobody is born after today (15/06/2024 here): a later date is refused as invalid.
+    QTest::newRow("hoje") << "15/06/2024" << false;
+    QTest::newRow("amanhã") << "16/06/2024" << true;
+    QTest::newRow("ano seguinte") << "01/01/2025" << true;
 }
 
 void TstCadastros::saidaData()
 {
     QFETCH(QString, texto);
     QFETCH(bool, recusada);
-    const auto falha = validarSaidaData(texto);
+    const auto falha = validarSaidaData(texto, QDate(2024, 6, 15));
     QCOMPARE(bool(falha), recusada);
     if (falha) {
         QCOMPARE(falha->tipo, MessageKind::Error);

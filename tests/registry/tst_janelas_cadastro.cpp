@@ -1,6 +1,8 @@
 // Person and group windows over a real database: the record dialogs' checks and writes, codes of
 // new rows, refused deletes, group 0, the grid keys and the search.
 #include "app/messages_recorder.h"
+#include "app/ui/base/caixa_texto.h"
+#include "data/format.h"
 #include "fixture_registro.h"
 #include "registry/cadastros.h"
 #include "registry/ui/frm_cad_avaliados.h"
@@ -8,6 +10,7 @@
 #include "registry/ui/frm_novo_grupo.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -32,6 +35,7 @@ private slots:
     void grupoZeroProtegido();
     void teclasDaGrade();
     void buscaNaJanela();
+    void caixaDeBuscaEmPortuguesComTituloInteiro();
 
 private:
     std::unique_ptr<BaseTemporaria> base;
@@ -113,10 +117,15 @@ void TstJanelasCadastro::dataInvalidaAoSair()
     QCOMPARE(rec->messages.size(), 1);
     QCOMPARE(rec->last().text, QStringLiteral("A data informada não é válida!"));
     QCOMPARE(rec->last().kind, MessageKind::Error);
+    // A birth date after today is just as invalid.
+    d.cpNascimento->setText(Formato::data(QDate::currentDate().addYears(1)));
+    QApplication::sendEvent(d.cpNascimento, &saida);
+    QCOMPARE(rec->messages.size(), 2);
+    QCOMPARE(rec->last().text, QStringLiteral("A data informada não é válida!"));
     // An empty date is not checked on leaving (it is asked for on confirm).
     d.cpNascimento->clear();
     QApplication::sendEvent(d.cpNascimento, &saida);
-    QCOMPARE(rec->messages.size(), 1);
+    QCOMPARE(rec->messages.size(), 2);
     d.cpNome->setText(QStringLiteral("X"));
     d.btInserirClick();
     QCOMPARE(rec->last().text, QStringLiteral("A Data de Nascimento deve ser informada!"));
@@ -315,6 +324,33 @@ void TstJanelasCadastro::buscaNaJanela()
     outra.selecionarLinha(0);
     outra.btLocalizarProximoClick(); // from the first row again: JOSE is not the last hit
     QCOMPARE(outra.codigoAtual(), 2);
+}
+
+// "&Localizar" asks for the word in the program's own box: Portuguese buttons, the dialogs'
+// tool-window frame, wide enough for its whole caption.
+void TstJanelasCadastro::caixaDeBuscaEmPortuguesComTituloInteiro()
+{
+    base->avaliado(1, QStringLiteral("ANA"));
+    base->avaliado(2, QStringLiteral("MARIA"));
+    Busca::estado(Registro::Avaliados) = {QStringLiteral("ANA"), {}};
+    TfrmCadAvaliados janela(*base->dm);
+    quandoAbrir<QInputDialog>([](QInputDialog *caixa) {
+        QCOMPARE(caixa->windowTitle(), QStringLiteral("Palavra a localizar:"));
+        QCOMPARE(caixa->labelText(), QStringLiteral("Pesquisar"));
+        QCOMPARE(caixa->textValue(), QStringLiteral("ANA"));
+        QStringList botoes;
+        for (const QPushButton *b : caixa->findChildren<QPushButton *>())
+            botoes << b->text();
+        botoes.sort();
+        QCOMPARE(botoes, (QStringList{QStringLiteral("Cancelar"), QStringLiteral("OK")}));
+        QCOMPARE(caixa->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(caixa->width() >= larguraParaTitulo(caixa->windowTitle(), caixa->font()));
+        caixa->setTextValue(QStringLiteral("maria"));
+        caixa->accept();
+    });
+    QTest::keyClick(janela.dbCadastro, Qt::Key_F3);
+    QCOMPARE(janela.codigoAtual(), 2);
+    QCOMPARE(Busca::estado(Registro::Avaliados).SearchWord, QStringLiteral("MARIA"));
 }
 
 QTEST_MAIN(TstJanelasCadastro)

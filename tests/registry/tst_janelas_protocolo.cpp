@@ -24,6 +24,9 @@ private slots:
     void exemploPelaJanela();
     void inclinacaoInvalidaAoSair();
     void rpmZeroRecusadoNaJanela();
+    void valorDigitadoContaAoAplicar_data();
+    void valorDigitadoContaAoAplicar();
+    void navegarComValorDigitadoDeixaEstagioPendente();
     void registroInsereEAltera();
     void exclusaoDeProtocolo_data();
     void exclusaoDeProtocolo();
@@ -142,6 +145,84 @@ void TstJanelasProtocolo::rpmZeroRecusadoNaJanela()
     QCOMPARE(rec->texts(), QStringList{Protocolos::MsgRpm});
     QVERIFY(ed.isHidden() || ed.result() != QDialog::Accepted);
     QVERIFY(!base->dm->protocolo(1));
+}
+
+// Types into a spin box as the operator does, without leaving it (its value counts once the
+// field is left or a command takes it).
+static void digitar(QSpinBox *campo, const QString &texto)
+{
+    campo->selectAll();
+    QTest::keyClicks(campo, texto);
+}
+
+// The flat "Aplicar" keeps the focus in the field being typed: the typed duration, RPM or stage
+// count is what gets applied and saved.
+void TstJanelasProtocolo::valorDigitadoContaAoAplicar_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("digitado");
+    QTest::newRow("Duração do Estágio (min)") << "cpDuracao"
+                                              << "2";
+    QTest::newRow("R.P.M.") << "cpRPM"
+                            << "75";
+    QTest::newRow("Número Total de Estágios") << "cpNumEstagios"
+                                              << "4";
+}
+
+void TstJanelasProtocolo::valorDigitadoContaAoAplicar()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, digitado);
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    QTest::keyClicks(ed.cpNome, QStringLiteral("DIGITADO"));
+    ed.cpRPM->setValue(60);
+    digitar(ed.cpCarga, QStringLiteral("1"));
+    auto *spin = ed.findChild<QSpinBox *>(campo);
+    QVERIFY(spin);
+    digitar(spin, digitado);
+    QCOMPARE(spin->text(), digitado);
+    ed.btAplicar->click();
+    QVERIFY(!ed.btAplicar->isEnabled()); // applied, nothing pending
+    ed.btInserir->click();
+    QVERIFY2(rec->messages.isEmpty(), qPrintable(rec->texts().join('|')));
+    QCOMPARE(ed.result(), int(QDialog::Accepted));
+
+    const auto protocolo = base->dm->protocolo(1);
+    QVERIFY(protocolo);
+    const QList<EstagioLinha> estagios = base->dm->estagios(1);
+    const int esperado = digitado.toInt();
+    if (campo == QLatin1String("cpDuracao")) {
+        QCOMPARE(estagios.first().Duracao, esperado);
+        QCOMPARE(protocolo->DuracaoTotal, esperado);
+    } else if (campo == QLatin1String("cpRPM")) {
+        QCOMPARE(protocolo->Rpm, esperado);
+        QVERIFY(qAbs(estagios.first().Carga - 0.98 * esperado) < 1e-9); // 1 kgfm
+    } else {
+        QCOMPARE(protocolo->NumEstagios, esperado);
+        QCOMPARE(estagios.size(), esperado);
+    }
+}
+
+// A value typed on an applied stage is an edit like any other: "Próximo" does not leave the
+// stage (which would drop the value); the stage waits for "Aplicar" or "Cancelar".
+void TstJanelasProtocolo::navegarComValorDigitadoDeixaEstagioPendente()
+{
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    ed.cpNumEstagios->setValue(3);
+    ed.cpRPM->setValue(60);
+    digitar(ed.cpCarga, QStringLiteral("1"));
+    ed.btAplicar->click();
+    QVERIFY(ed.btProximo->isEnabled());
+    digitar(ed.cpDuracao, QStringLiteral("5"));
+    ed.btProximo->click();
+    QCOMPARE(ed.cpEstagioAtual->text(), QStringLiteral("1"));
+    QCOMPARE(ed.cpDuracao->value(), 5);
+    QVERIFY(ed.btAplicar->isEnabled() && ed.btCancel->isEnabled());
+    QVERIFY(!ed.btProximo->isEnabled());
+    ed.btAplicar->click();
+    QCOMPARE(ed.protocolo().Estagios[3].Duracao, 5); // regular: stages 2 and 3 follow stage 1
 }
 
 void TstJanelasProtocolo::registroInsereEAltera()

@@ -147,6 +147,9 @@ private slots:
         QTest::newRow("34.95") << 34.95 << 34;
         QTest::newRow("34.96") << 34.96 << 35;
         QTest::newRow("0.50") << 0.5 << 0;
+        // A birth date after today gives no negative age.
+        QTest::newRow("-1.50 (future birth date)") << -1.5 << 0;
+        QTest::newRow("-30.96 (future birth date)") << -30.96 << 0;
     }
     void idade()
     {

@@ -186,6 +186,7 @@ private slots:
         QVERIFY(m->setData(m->index(2, 3), QStringLiteral("50,0"))); // VE
         QVERIFY(m->setData(m->index(2, 1), QStringLiteral("98")));   // load in watts
         QVERIFY(!m->setData(m->index(2, 4), QStringLiteral("x")));   // FC must be a number
+        QVERIFY(!m->setData(m->index(2, 2), QStringLiteral("150"))); // incline above 100 %
         QVERIFY(!(m->flags(m->index(2, 0)) & Qt::ItemIsEditable));   // time never edited
 
         rec.answers << false;
@@ -203,6 +204,73 @@ private slots:
         QVERIFY(qAbs(d->Amostras[3].CargaKgfm - 98 / 0.98 / 60) < 1e-9);
         QCOMPARE(dlg.linhaAtual(), 1);
         QVERIFY(!dlg.btExcluirRegistros()->isEnabled());
+    }
+
+    // A cell takes only what its field holds, as it is typed: what the field cannot hold never
+    // shows, so nothing typed is dropped without the operator seeing it.
+    void celulaAceitaSoOQueOCampoGuarda_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<double>("gravado"); // in sample 3, whose FC is 103 and VE 13
+        QTest::newRow("FC: letras") << 4 << "1a5x0"
+                                    << "150" << 150.0;
+        QTest::newRow("FC: vírgula") << 4 << "9,5"
+                                     << "95" << 95.0;
+        QTest::newRow("FC: 16 bits") << 4 << "70000"
+                                     << "7000" << 7000.0;
+        QTest::newRow("FC: só letras mantém o valor") << 4 << "abc"
+                                                      << "" << 103.0;
+        QTest::newRow("carga: duas decimais") << 1 << "12,345"
+                                              << "12,34" << 12.34;
+        QTest::newRow("carga: sinal e expoente") << 1 << "-1e5"
+                                                 << "15" << 15.0;
+        QTest::newRow("inclinação: até 100") << 2 << "150"
+                                             << "15" << 15.0;
+        QTest::newRow("VE: ponto") << 3 << "45.5"
+                                   << "455" << 455.0;
+        QTest::newRow("VE: uma vírgula") << 3 << "4,5,5"
+                                         << "4,55" << 4.55;
+    }
+    void celulaAceitaSoOQueOCampoGuarda()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(double, gravado);
+        MessagesRecorder rec(true);
+        auto d = Amostras(10);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        dlg.btEditarTabela()->click();
+        const QModelIndex celula = dlg.dbInfo()->model()->index(2, coluna);
+        dlg.dbInfo()->setCurrentIndex(celula);
+        dlg.dbInfo()->edit(celula);
+        auto *editor = qobject_cast<QLineEdit *>(dlg.dbInfo()->indexWidget(celula));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, digitado);
+        QCOMPARE(editor->text(), mostrado);
+        dlg.btSalvarDados()->click();
+        QCOMPARE(rec.messages.size(), 1); // only the question
+        const TAmostra &a = d->Amostras[3];
+        const double valor[] = {0, a.Carga, a.Inclinacao, a.VE, double(a.FC)};
+        QCOMPARE(valor[coluna], gravado);
+    }
+
+    // In view mode a row is one choice: the table opens with the whole first row highlighted.
+    void abreComALinhaInteiraSelecionada()
+    {
+        MessagesRecorder rec(true);
+        auto d = Amostras(10);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        QItemSelectionModel *selecao = dlg.dbInfo()->selectionModel();
+        QVERIFY(selecao->isRowSelected(0, {}));
+        QCOMPARE(selecao->selectedIndexes().size(), dlg.dbInfo()->model()->columnCount());
+        dlg.btEditarTabela()->click();
+        dlg.btCancelarDados()->click();
+        QVERIFY(selecao->isRowSelected(0, {}));
     }
 
     void cancelarTabelaDescartaEdicoes()

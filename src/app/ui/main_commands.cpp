@@ -6,6 +6,7 @@
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_parametros.h"
+#include "results/ui/frm_consulta.h"
 #include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
@@ -31,6 +32,14 @@ void TfrmPrincipal::ligarComandos()
                 mostrarDialogo(dlg);
             }
             aposParametros();
+        });
+    });
+
+    // "&Visualizar": the browser of stored evaluations, with the poller off while it is open.
+    ligarComando(Acao::VisualizarAvaliacao, [this] {
+        executarModal([this] {
+            TfrmConsulta consulta(dm(), estado(), this);
+            consulta.exec();
         });
     });
 

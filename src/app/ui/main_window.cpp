@@ -1,18 +1,19 @@
 #include "app/ui/main_window.h"
 
 #include "app/messages.h"
+#include "app/ui/base/caixa_texto.h"
 #include "app/ui/base/caption_strip.h"
 #include "app/ui/base/dialog_style.h"
 #include "app/ui/base/picture_store.h"
 #include "app/ui/display_panel.h"
 #include "app/ui/status_panel.h"
 #include "data/records.h"
+#include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -175,6 +176,9 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
 
 TfrmPrincipal::~TfrmPrincipal()
 {
+    // The test controller acts on this window's widgets (its manual heart-rate entry filters
+    // their events): it goes first, while they are whole.
+    qDeleteAll(findChildren<ControladorTeste *>(Qt::FindDirectChildrenOnly));
     // Stop both devices and close the links before the tables go.
     if (m_dispositivos)
         m_dispositivos->shutdown();
@@ -566,16 +570,8 @@ bool TfrmPrincipal::eventFilter(QObject *obj, QEvent *ev)
 
 QString TfrmPrincipal::caixaTexto(const QString &rotulo, const QString &inicial)
 {
-    QInputDialog caixa(this);
-    caixa.setInputMode(QInputDialog::TextInput);
-    caixa.setWindowTitle(QStringLiteral("Confirmação de Parâmetros"));
-    caixa.setLabelText(rotulo);
-    caixa.setTextValue(inicial);
-    caixa.setOkButtonText(QStringLiteral("OK"));
-    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
-    if (auto *campo = caixa.findChild<QLineEdit *>())
-        campo->setMinimumWidth(330); // room for the caption and a long name
-    return mostrarDialogo(caixa) == QDialog::Accepted ? caixa.textValue() : inicial;
+    return pedirTexto(this, QStringLiteral("Confirmação de Parâmetros"), rotulo, inicial)
+        .value_or(inicial);
 }
 
 void TfrmPrincipal::CadLaboratrioClick()

@@ -1,12 +1,12 @@
 #include "registry/ui/frm_cadastro.h"
 
 #include "app/messages.h"
+#include "app/ui/base/caixa_texto.h"
 #include "app/ui/base/dialog_style.h"
 #include "registry/cadastros.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -180,12 +180,10 @@ void TfrmCadastro::btExcluirClick()
 
 void TfrmCadastro::btLocalizarClick()
 {
-    EstadoBusca &estado = Busca::estado(m_registro);
-    bool ok = false;
-    const QString palavra = QInputDialog::getText(this, Busca::TituloEntrada, Busca::RotuloEntrada,
-                                                  QLineEdit::Normal, estado.SearchWord, &ok);
-    if (ok)
-        localizar(palavra);
+    const std::optional<QString> palavra = pedirTexto(
+        this, Busca::TituloEntrada, Busca::RotuloEntrada, Busca::estado(m_registro).SearchWord);
+    if (palavra)
+        localizar(*palavra);
 }
 
 void TfrmCadastro::localizar(const QString &palavra)

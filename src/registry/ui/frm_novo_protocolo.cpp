@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/ui/base/caption_strip.h"
 #include "app/ui/base/dialog_style.h"
+#include "app/ui/base/edicao_pendente.h"
 #include "registry/ui/entrada.h"
 
 #include <QComboBox>
@@ -202,23 +203,27 @@ TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(pare
         });
         campo->installEventFilter(this);
     }
-    connect(btAnterior, &QToolButton::clicked, this, [this] {
+    // The flat buttons and the mnemonics leave the focus where it is: a duration, RPM or stage
+    // count still being typed is taken first (a typed value becomes a pending stage edit, which
+    // also keeps the navigation from leaving the stage).
+    aoAcionar(btAnterior, this, [this] {
         m_editor.anterior();
         espelhar();
     });
-    connect(btProximo, &QToolButton::clicked, this, [this] {
+    aoAcionar(btProximo, this, [this] {
         m_editor.proximo();
         espelhar();
     });
-    connect(btAplicar, &QToolButton::clicked, this, [this] {
+    aoAcionar(btAplicar, this, [this] {
         m_editor.aplicar();
         espelhar();
     });
+    // The stage's "Cancelar" discards what was typed: nothing to take first.
     connect(btCancel, &QToolButton::clicked, this, [this] {
         m_editor.cancelarEstagio();
         espelhar();
     });
-    connect(btInserir, &QPushButton::clicked, this, &TfrmNovoProtocolo::btInserirClick);
+    aoAcionar(btInserir, this, [this] { btInserirClick(); });
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     enterMudaDeCampo(this);

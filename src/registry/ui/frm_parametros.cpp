@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/ui/base/caption_strip.h"
 #include "app/ui/base/dialog_style.h"
+#include "app/ui/base/edicao_pendente.h"
 #include "data/format.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_novo_protocolo.h"
@@ -44,7 +45,7 @@ QVBoxLayout *grupo(QWidget *pai, QVBoxLayout *destino, const QString &titulo)
     externo->setSpacing(0);
     externo->addWidget(faixaGrupo(titulo, caixa));
     auto *conteudo = new QVBoxLayout;
-    conteudo->setContentsMargins(8, 4, 8, 6);
+    conteudo->setContentsMargins(8, 2, 8, 4);
     conteudo->setSpacing(2);
     externo->addLayout(conteudo);
     destino->addWidget(caixa);
@@ -60,13 +61,10 @@ void TfrmParametros::definirCalibracao(Calibracao c)
 TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Parâmetros"));
-    // 306 x 432, taller only when the platform's fonts need more room.
-    setFixedWidth(306);
-    resize(306, 432);
+    setFixedSize(306, 432); // the client area; the groups are laid out to fit it
     auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    layout->setSpacing(4);
 
     auto *amostragem = grupo(this, layout, QStringLiteral("Tempo de Amostragem"));
     amostragem->addWidget(new QLabel(QStringLiteral("Tempo das Amostras em segundos"), this));
@@ -159,7 +157,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
             &TfrmParametros::cpProtocoloNomeChange);
     connect(btNovoProtocolo, &QToolButton::clicked, this, &TfrmParametros::btNovoProtocoloClick);
     connect(btCalPulsoMM, &QToolButton::clicked, this, &TfrmParametros::btCalPulsoMMClick);
-    connect(btConfirmar, &QPushButton::clicked, this, &TfrmParametros::btConfirmarClick);
+    aoAcionar(btConfirmar, this, [this] { btConfirmarClick(); }); // Alt+C keeps the focus
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     // Opening: the stored values.

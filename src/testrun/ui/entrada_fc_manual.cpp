@@ -117,18 +117,28 @@ void EntradaFCManual::confirmarValor(int valor)
 
 bool EntradaFCManual::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (obj == m_instFC && ev->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
-        instFCClick();
-        return m_ativa;
-    }
-    if (obj == m_cpFC && ev->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent *>(ev)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            if (m_btFCOK && m_btFCOK->isEnabled()) // Enter presses the button
-                btFCOKClick();
-            return true;
+    // The event's type is looked at first: a widget being destroyed still sends events through
+    // its filters, and matching such an object against the widget pointers would convert a
+    // half-destroyed object to its class. Presses and keys never reach a widget in destruction.
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+        if (obj == m_instFC && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
+            instFCClick();
+            return m_ativa;
         }
+        break;
+    case QEvent::KeyPress:
+        if (obj == m_cpFC) {
+            const int tecla = static_cast<QKeyEvent *>(ev)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                if (m_btFCOK && m_btFCOK->isEnabled()) // Enter presses the button
+                    btFCOKClick();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(obj, ev);
 }

@@ -3,6 +3,9 @@
 // heart rate typed by the operator: a click on the value opens the edit box, Enter or the
 // confirm button takes the value (at most 250 bpm), the up/down button steps it by one. The
 // acquisition takes the last confirmed value for every sample.
+//
+// It filters the events of the main window's value label and edit box: its owner destroys it
+// before those widgets go (the destructor takes the filter away).
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>

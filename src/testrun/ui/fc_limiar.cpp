@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QValidator>
 
 // ---------------------------------------------------------------------------------------------
 // The table: the rows of the editor, shown with the display masks of their columns.
@@ -86,33 +88,48 @@ public:
         return {};
     }
 
+    // The field an edit cell of `coluna` holds; nullopt for the time, which is never edited.
+    static std::optional<ColunaEditavelLimiar> colunaEditavel(int coluna)
+    {
+        switch (coluna) {
+        case Carga:
+            return ColunaEditavelLimiar::Carga;
+        case Inclinacao:
+            return ColunaEditavelLimiar::Inclinacao;
+        case VE:
+            return ColunaEditavelLimiar::VE;
+        case FC:
+            return ColunaEditavelLimiar::FC;
+        }
+        return std::nullopt;
+    }
+
+    // Takes a cell's text only when its field can hold it (the rule the edit cells type by).
     bool setData(const QModelIndex &indice, const QVariant &valor, int papel) override
     {
         if (papel != Qt::EditRole || !indice.isValid() || indice.row() >= m_linhas.size())
             return false;
-        LinhaLimiar &l = m_linhas[indice.row()];
+        const std::optional<ColunaEditavelLimiar> coluna = colunaEditavel(indice.column());
         const QString texto = valor.toString();
-        if (indice.column() == FC) {
-            const std::optional<int> fc = Formato::lerInteiro(texto);
-            if (!fc || *fc < 0 || *fc > 65535)
-                return false;
-            l.FC = quint16(*fc);
+        if (!coluna || ValidarCelulaLimiar(*coluna, texto) != EntradaCelulaLimiar::Aceita)
+            return false;
+        LinhaLimiar &l = m_linhas[indice.row()];
+        if (*coluna == ColunaEditavelLimiar::FC) {
+            l.FC = quint16(Formato::lerInteiro(texto).value_or(0));
         } else {
-            const std::optional<double> v = Formato::lerNumero(texto);
-            if (!v)
-                return false;
-            switch (indice.column()) {
-            case Carga:
-                l.Carga = *v;
+            const double v = Formato::lerNumero(texto).value_or(0);
+            switch (*coluna) {
+            case ColunaEditavelLimiar::Carga:
+                l.Carga = v;
                 break;
-            case Inclinacao:
-                l.Inclinacao = *v;
+            case ColunaEditavelLimiar::Inclinacao:
+                l.Inclinacao = v;
                 break;
-            case VE:
-                l.VE = *v;
+            case ColunaEditavelLimiar::VE:
+                l.VE = v;
                 break;
-            default:
-                return false;
+            case ColunaEditavelLimiar::FC:
+                break;
             }
         }
         emit dataChanged(indice, indice);
@@ -196,6 +213,47 @@ protected:
     }
 };
 
+// The edit cells take only what their field holds (ValidarCelulaLimiar), as the operator types.
+class ValidadorCelulaLimiar : public QValidator
+{
+public:
+    ValidadorCelulaLimiar(ColunaEditavelLimiar coluna, QObject *pai)
+        : QValidator(pai), m_coluna(coluna)
+    {
+    }
+    State validate(QString &texto, int &) const override
+    {
+        switch (ValidarCelulaLimiar(m_coluna, texto)) {
+        case EntradaCelulaLimiar::Recusada:
+            break;
+        case EntradaCelulaLimiar::Incompleta:
+            return Intermediate;
+        case EntradaCelulaLimiar::Aceita:
+            return Acceptable;
+        }
+        return Invalid;
+    }
+
+private:
+    ColunaEditavelLimiar m_coluna;
+};
+
+class DelegadoLimiar : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *pai, const QStyleOptionViewItem &opcao,
+                          const QModelIndex &indice) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(pai, opcao, indice);
+        const auto coluna = ModeloTabelaLimiar::colunaEditavel(indice.column());
+        if (auto *campo = qobject_cast<QLineEdit *>(editor); campo && coluna)
+            campo->setValidator(new ValidadorCelulaLimiar(*coluna, campo));
+        return editor;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 
 namespace
@@ -245,6 +303,7 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     m_dbInfo = new GradeLimiar(this);
     m_dbInfo->setObjectName(QStringLiteral("dbInfo"));
     m_dbInfo->setModel(m_modelo);
+    m_dbInfo->setItemDelegate(new DelegadoLimiar(m_dbInfo));
     m_dbInfo->horizontalHeader()->setFixedHeight(30);
     // The incline column as wide as its title, the others share the rest.
     m_dbInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -443,6 +502,9 @@ void TfrmFCLimiar::definirModoEdicao(bool edicao)
         m_dbInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     m_dbInfo->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current row shows selected as the mode selects: the whole row in view mode, also when
+    // the dialog opens.
+    irParaLinha(linhaAtual());
     // The buttons that go are hidden before those that come are shown: for a moment all of
     // them would need more room than the table's column has, and the window would grow.
     for (QPushButton *b : {m_btEditarTabela, m_btSalvarDados, m_btCancelarDados})

@@ -33,6 +33,21 @@ QSize tamanhoExterno(QWidget *dlg)
     return dlg->sizeHint().expandedTo(dlg->minimumSize());
 }
 
+// The position moved just enough for a window of that size to lie inside the available area of
+// the main window's screen, so no part of it is ever out of reach.
+QPoint naTela(QWidget *main, QPoint pos, const QSize &tamanho)
+{
+    const QScreen *tela = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (tela) {
+        const QRect area = tela->availableGeometry();
+        pos.setX(
+            qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - tamanho.width())));
+        pos.setY(
+            qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - tamanho.height())));
+    }
+    return pos;
+}
+
 // Positions the dialog on its first Show, when its final size is known.
 class PosicionarAoMostrar : public QObject
 {
@@ -100,17 +115,8 @@ void posicionarDialogo(QWidget *dlg, QWidget *main)
     auto *grafico = main->findChild<QWidget *>(QStringLiteral("pnGrafico"));
     const int alturaGrafico = grafico ? grafico->height() : cliente;
     const QSize tamanho = tamanhoExterno(dlg);
-    QPoint pos = posicaoDialogo(main->frameGeometry(), cliente, alturaGrafico, tamanho);
-
-    QScreen *tela = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-    if (tela) {
-        const QRect area = tela->availableGeometry();
-        pos.setX(
-            qBound(area.left(), pos.x(), qMax(area.left(), area.right() + 1 - tamanho.width())));
-        pos.setY(
-            qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() + 1 - tamanho.height())));
-    }
-    dlg->move(pos);
+    dlg->move(naTela(main, posicaoDialogo(main->frameGeometry(), cliente, alturaGrafico, tamanho),
+                     tamanho));
 }
 
 void centralizarNaTela(QWidget *janela)
@@ -120,6 +126,26 @@ void centralizarNaTela(QWidget *janela)
     if (const QScreen *tela =
             janela->screen() ? janela->screen() : QGuiApplication::primaryScreen())
         janela->move(tela->availableGeometry().center() - janela->rect().center());
+}
+
+QSize tamanhoClientePrincipal(QWidget *main)
+{
+    if (!main)
+        main = g_janelaPrincipal;
+    if (!main)
+        return QSize(800, 600);
+    return QSize(main->width(), alturaCliente(main));
+}
+
+void centralizarNaPrincipal(QWidget *janela, QWidget *main)
+{
+    if (!main)
+        main = g_janelaPrincipal;
+    if (!janela || !main)
+        return;
+    const QSize tamanho = tamanhoExterno(janela);
+    const QPoint centro = main->frameGeometry().center();
+    janela->move(naTela(main, centro - QPoint(tamanho.width() / 2, tamanho.height() / 2), tamanho));
 }
 
 void prepararDialogo(QWidget *dlg, QWidget *main)

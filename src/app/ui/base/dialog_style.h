@@ -44,6 +44,12 @@ void posicionarDialogo(QWidget *dlg, QWidget *main = nullptr);
 // has none yet): for the windows that stand on their own rather than over the chart area.
 void centralizarNaTela(QWidget *janela);
 
+// The main window's client area size (`main`, or the registered main window): its width and
+// its height without the menu bar. 800 x 600 when there is no main window.
+QSize tamanhoClientePrincipal(QWidget *main = nullptr);
+// Moves a window so that its centre is the main window's centre (kept on the screen).
+void centralizarNaPrincipal(QWidget *janela, QWidget *main = nullptr);
+
 // Style and placement in one call; the placement is applied when the dialog is first shown,
 // so it uses the dialog's final size.
 void prepararDialogo(QWidget *dlg, QWidget *main = nullptr);

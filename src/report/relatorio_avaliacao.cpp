@@ -1,0 +1,449 @@
+#include "report/relatorio_avaliacao.h"
+
+#include "app/arquivo_saida.h"
+#include "chart/descriptions.h"
+#include "chart/renderer.h"
+#include "data/format.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+using report::Alignment;
+using report::FontSpec;
+using report::PagePainter;
+
+// Resources of a static library are registered by hand, once (outside any namespace: the
+// macro declares the resource's own function).
+static void registrarRecursos()
+{
+    static const bool feito = [] {
+        Q_INIT_RESOURCE(relatorio);
+        return true;
+    }();
+    Q_UNUSED(feito);
+}
+
+namespace
+{
+
+const FontSpec Rotulo = FontSpec::pointSize(8);
+const FontSpec RotuloNegrito = FontSpec::pointSize(8, true);
+const FontSpec Titulo = FontSpec::pixelSize(16, true);
+
+// A line of 8-point text is about 12 pixels high; its box leaves room for the descenders.
+constexpr double AlturaTexto = 14;
+
+// ---------------------------------------------------------------------------------------------
+// Common page header
+
+constexpr double AlturaCabecalho = 226;
+constexpr double TopoBlocoAvaliacao = 78;
+constexpr double PassoBlocoAvaliacao = 16;
+constexpr double LarguraObservacao = 630;
+
+// A label-colon-value column of the evaluation block.
+struct ColunaBloco {
+    double rotulo;
+    double larguraRotulo;
+    double valor;
+    double larguraValor;
+};
+constexpr ColunaBloco ColunaEsquerda{0, 70, 78, 146};
+constexpr ColunaBloco ColunaMeio{234, 84, 326, 168};
+constexpr ColunaBloco ColunaDireita{504, 92, 604, 114};
+
+void rotuloValor(PagePainter &p, const ColunaBloco &c, double y, const QString &rotulo,
+                 const QString &valor, double larguraValor = 0)
+{
+    p.text({c.rotulo, y, c.larguraRotulo, AlturaTexto}, rotulo, Rotulo);
+    p.text({c.valor - 6, y, 6, AlturaTexto}, QStringLiteral(":"), Rotulo);
+    p.text({c.valor, y, larguraValor > 0 ? larguraValor : c.larguraValor, AlturaTexto}, valor,
+           Rotulo);
+}
+
+void pintarLogo(PagePainter &p, const QRectF &caixa)
+{
+    registrarRecursos();
+    p.draw([&caixa](QPainter &painter) {
+        QSvgRenderer svg(QStringLiteral(":/relatorio/logo"));
+        svg.render(&painter, caixa);
+    });
+}
+
+void pintarCabecalho(PagePainter &p, double largura, const DadosRelatorio &d,
+                     const report::PageNumber &pagina)
+{
+    const AvMestreLinha &a = d.avaliacao;
+    auto texto = [&a](const char *coluna) { return a.textoExibicao(QString::fromLatin1(coluna)); };
+
+    p.rule(0, 0, largura, 2);
+    pintarLogo(p, {0, 6, 38, 25});
+    p.text({42, 13, 150, AlturaTexto}, QStringLiteral("TAVREL - Ventrix"), RotuloNegrito);
+    p.text({0, 9, largura, 22}, QStringLiteral("Relatório de Avaliação"), Titulo,
+           Alignment::Center);
+    p.text({largura - 150, 5, 150, AlturaTexto}, Formato::data(d.impressao.date()), Rotulo,
+           Alignment::Right);
+    p.text({largura - 150, 19, 150, AlturaTexto},
+           d.impressao.time().toString(QStringLiteral("HH:mm:ss")), Rotulo, Alignment::Right);
+
+    rotuloValor(p, ColunaEsquerda, 38, QStringLiteral("Laboratório"), d.laboratorio, 420);
+    rotuloValor(p, ColunaEsquerda, 54, QStringLiteral("Avaliador"), a.Avaliador, 420);
+    p.text({largura - 150, 54, 150, AlturaTexto},
+           QStringLiteral("Pág.: %1 de %2").arg(pagina.number).arg(pagina.total), Rotulo,
+           Alignment::Right);
+    p.rule(0, 72, largura, 2);
+
+    double y = TopoBlocoAvaliacao;
+    auto linha = [&](const QString &r1, const QString &v1, const QString &r2, const QString &v2,
+                     const QString &r3, const QString &v3) {
+        rotuloValor(p, ColunaEsquerda, y, r1, v1);
+        if (!r2.isEmpty())
+            rotuloValor(p, ColunaMeio, y, r2, v2);
+        if (!r3.isEmpty())
+            rotuloValor(p, ColunaDireita, y, r3, v3);
+        y += PassoBlocoAvaliacao;
+    };
+    linha(QStringLiteral("Avaliação"), texto("Avaliacao"), QStringLiteral("Realizada em"),
+          texto("Data"), {}, {});
+    linha(QStringLiteral("Avaliado"), texto("Avaliado"), QStringLiteral("Nome"), texto("NomeAval"),
+          QStringLiteral("Apelido"), texto("Apelido"));
+    linha(QStringLiteral("Idade"), texto("Idade"), QStringLiteral("Sexo"), texto("Sexo"),
+          QStringLiteral("Peso"), texto("Peso"));
+    linha(QStringLiteral("Modalidade"), texto("Modalidade"), QStringLiteral("Posição"),
+          texto("Posicao"), QStringLiteral("Altura"), texto("Altura"));
+    linha(QStringLiteral("Grupo"), texto("Grupo"), QStringLiteral("Grupo"), texto("NomeGrupo"),
+          QStringLiteral("FC Repouso"), texto("FCRepouso"));
+    linha(QStringLiteral("Temporada"), texto("Temporada"), QStringLiteral("Indivíduo"),
+          texto("Individuo"), QStringLiteral("% Gordura"), texto("Gordura"));
+    linha(QStringLiteral("Tipo do Teste"), texto("TipoTeste"), QStringLiteral("Tipo Ergômetro"),
+          texto("TipoErgometro"), QStringLiteral("Aquisição da FC"), texto("AquisicaoFC"));
+
+    QString protocolo = texto("Protocolo");
+    if (d.nomeProtocolo)
+        protocolo += QLatin1Char(' ') + *d.nomeProtocolo;
+    rotuloValor(p, ColunaEsquerda, y, QStringLiteral("Protocolo"), protocolo,
+                largura - ColunaEsquerda.valor);
+    y += PassoBlocoAvaliacao;
+    rotuloValor(p, ColunaEsquerda, y, QStringLiteral("Observação"), a.Obs, LarguraObservacao);
+    p.rule(0, AlturaCabecalho - 4, largura, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results page
+
+constexpr double TopoResultados = 12;
+constexpr double PassoResultados = 18;
+constexpr double EspacoRegra = 9; // a section rule and the space around it
+constexpr int NumLinhasResultados = 29;
+constexpr int NumRegrasResultados = 4;
+
+struct ColunasResultado {
+    double rotulo = 0, larguraRotulo = 180;
+    double valor = 190; // right-aligned in a 49-pixel box
+    double unidade = 244, larguraUnidade = 96;
+    double rotulo2 = 344, larguraRotulo2 = 112;
+    double valor2 = 466;
+    double unidade2 = 520, larguraUnidade2 = 130;
+};
+constexpr double LarguraValor = 49;
+
+void pintarLinhaResultado(PagePainter &p, double y, const LinhaResultado &l)
+{
+    const ColunasResultado c;
+    auto dois_pontos = [&](double x) {
+        p.text({x, y, 6, AlturaTexto}, QStringLiteral(":"), Rotulo);
+    };
+    if (!l.rotulo.isEmpty()) {
+        p.text({c.rotulo, y, c.larguraRotulo, AlturaTexto}, l.rotulo, Rotulo);
+        dois_pontos(c.valor - 8);
+    }
+    p.text({c.valor, y, LarguraValor, AlturaTexto}, l.valor, Rotulo, Alignment::Right);
+    p.text({c.unidade, y, c.larguraUnidade, AlturaTexto}, l.unidade, Rotulo);
+    if (!l.rotulo2.isEmpty()) {
+        p.text({c.rotulo2, y, c.larguraRotulo2, AlturaTexto}, l.rotulo2, Rotulo);
+        dois_pontos(c.valor2 - 8);
+    }
+    p.text({c.valor2, y, LarguraValor, AlturaTexto}, l.valor2, Rotulo, Alignment::Right);
+    p.text({c.unidade2, y, c.larguraUnidade2, AlturaTexto}, l.unidade2, Rotulo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chart page
+
+constexpr double XGraficoEsquerda = 0;
+constexpr double XGraficoDireita = 368;
+constexpr std::array<double, 3> YGraficos = {15, 259, 503};
+
+// ---------------------------------------------------------------------------------------------
+// Sample table
+
+constexpr double AlturaTitulosColunas = 36;
+constexpr double AlturaLinhaAmostra = 19;
+
+struct ColunaAmostra {
+    double x;
+    double largura;
+    const char *titulo1;
+    const char *titulo2;
+    const char *campo;
+};
+
+// The columns as on a cycle test; the treadmill changes are applied by colunaAmostra().
+constexpr std::array<ColunaAmostra, 10> ColunasAmostras = {{
+    {0, 67, "Tempo", "(min.)", "TempoTotal"},
+    {72, 67, "Carga", "(watts)", "Carga"},
+    {144, 67, "Carga", "(kgfm)", "CargaKgfm"},
+    {216, 67, "FC", "(bpm)", "FC"},
+    {288, 67, "VE", "(l/min)", "VE"},
+    {360, 67, "VO2", "(ml.kg.min-1)", "VO2RelCarga"},
+    {432, 67, "VO2", "(l.min-1)", "VO2Absoluto"},
+    {505, 74, "G. Energético", "(kcal)", "GastoEnergetico"},
+    {578, 67, "MET", "MET", "MET"},
+    {651, 67, "% VO2 Máx.", "(%)", "PVO2FC"},
+}};
+constexpr int ColunaGastoEnergetico = 7;
+
+struct TextosColuna {
+    QString titulo1, titulo2, campo;
+};
+
+TextosColuna colunaAmostra(int i, bool ciclo)
+{
+    const ColunaAmostra &c = ColunasAmostras[size_t(i)];
+    TextosColuna t{QString::fromUtf8(c.titulo1), QString::fromUtf8(c.titulo2),
+                   QString::fromLatin1(c.campo)};
+    if (!ciclo && i == 1)
+        t.titulo2 = QStringLiteral("(km/h)");
+    if (!ciclo && i == 2)
+        t = {QStringLiteral("Inclinação"), QStringLiteral("(%)"), QStringLiteral("Inclinacao")};
+    return t;
+}
+} // namespace
+
+QString TituloRelatorio(int avaliacao)
+{
+    return QStringLiteral("Ventrix-Avaliação") + QString::number(avaliacao);
+}
+
+QString NomeArquivoRelatorio(int avaliacao)
+{
+    return TituloRelatorio(avaliacao) + QStringLiteral(".pdf");
+}
+
+std::array<QImage, 6> DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
+                                                const std::function<void(int)> &progresso)
+{
+    std::array<QImage, 6> imagens;
+    // One description serves all six charts: reset fully for the first, level 3 after.
+    auto grafico = std::make_unique<TGrafico>();
+    QImage bitmap(LarguraGraficoRelatorio, AlturaGraficoRelatorio, QImage::Format_ARGB32);
+    for (size_t i = 0; i < imagens.size(); ++i) {
+        DescreverGraficoRelatorio(*grafico, CodigosGraficosRelatorio[i], ciclo, i == 0);
+        bitmap.fill(Qt::white);
+        DrawChart(bitmap, 3, 1, 2, *grafico, dados);
+        imagens[i] = bitmap.convertToFormat(QImage::Format_RGB32);
+        if (progresso)
+            progresso(int(i) + 1);
+    }
+    return imagens;
+}
+
+// --- TrepRepP1 ---------------------------------------------------------------------------------
+
+double TrepRepP1::headerHeight() const
+{
+    return AlturaCabecalho;
+}
+
+void TrepRepP1::paintHeader(PagePainter &p, const report::PageNumber &page) const
+{
+    pintarCabecalho(p, bandWidth(), *m_dados, page);
+}
+
+double TrepRepP1::detailHeight() const
+{
+    return TopoResultados + NumLinhasResultados * PassoResultados +
+           NumRegrasResultados * EspacoRegra;
+}
+
+void TrepRepP1::paintDetail(PagePainter &p, int) const
+{
+    double y = TopoResultados;
+    for (const LinhaResultado &l : LinhasResultados(m_dados->resultados)) {
+        pintarLinhaResultado(p, y, l);
+        y += PassoResultados;
+        if (l.regraDepois) {
+            p.rule(0, y + 2, bandWidth(), 1);
+            y += EspacoRegra;
+        }
+    }
+}
+
+// --- TrepRepP2 ---------------------------------------------------------------------------------
+
+double TrepRepP2::headerHeight() const
+{
+    return AlturaCabecalho;
+}
+
+void TrepRepP2::paintHeader(PagePainter &p, const report::PageNumber &page) const
+{
+    pintarCabecalho(p, bandWidth(), *m_dados, page);
+}
+
+double TrepRepP2::detailHeight() const
+{
+    return YGraficos.back() + AlturaGraficoRelatorio;
+}
+
+void TrepRepP2::paintDetail(PagePainter &p, int) const
+{
+    for (size_t i = 0; i < m_dados->graficos.size(); ++i) {
+        const double x = i % 2 == 0 ? XGraficoEsquerda : XGraficoDireita;
+        const double y = YGraficos[i / 2];
+        p.picture({x, y, double(LarguraGraficoRelatorio), double(AlturaGraficoRelatorio)},
+                  m_dados->graficos[i]);
+    }
+}
+
+// --- TrepRepP3 ---------------------------------------------------------------------------------
+
+report::Margins TrepRepP3::margins() const
+{
+    report::Margins m;
+    m.bottom = 35;
+    return m;
+}
+
+double TrepRepP3::headerHeight() const
+{
+    return AlturaCabecalho + AlturaTitulosColunas;
+}
+
+void TrepRepP3::paintHeader(PagePainter &p, const report::PageNumber &page) const
+{
+    pintarCabecalho(p, bandWidth(), *m_dados, page);
+    const double topo = AlturaCabecalho;
+    p.rule(0, topo + 1, bandWidth(), 1);
+    for (int i = 0; i < int(ColunasAmostras.size()); ++i) {
+        const ColunaAmostra &c = ColunasAmostras[size_t(i)];
+        const TextosColuna t = colunaAmostra(i, m_dados->ciclo());
+        const Alignment alinhamento1 =
+            i == ColunaGastoEnergetico ? Alignment::Left : Alignment::Center;
+        p.text({c.x, topo + 4, c.largura, AlturaTexto}, t.titulo1, RotuloNegrito, alinhamento1);
+        p.text({c.x, topo + 18, c.largura, AlturaTexto}, t.titulo2, Rotulo, Alignment::Center);
+    }
+    p.rule(0, topo + 33, bandWidth(), 1);
+}
+
+double TrepRepP3::detailHeight() const
+{
+    return AlturaLinhaAmostra;
+}
+
+void TrepRepP3::paintDetail(PagePainter &p, int record) const
+{
+    if (record < 0 || record >= recordCount())
+        return;
+    const TAmostra &a = m_dados->amostras[size_t(record)];
+    for (int i = 0; i < int(ColunasAmostras.size()); ++i) {
+        const ColunaAmostra &c = ColunasAmostras[size_t(i)];
+        p.text({c.x, 3, c.largura, AlturaTexto},
+               textoExibicaoAmostra(a, colunaAmostra(i, m_dados->ciclo()).campo), Rotulo,
+               Alignment::Center);
+    }
+}
+
+// --- The printout --------------------------------------------------------------------------------
+
+report::CompositeReport MontarRelatorio(const std::shared_ptr<const DadosRelatorio> &dados,
+                                        const std::function<void(int)> &criado)
+{
+    report::CompositeReport impressao;
+    impressao.add(std::make_shared<TrepRepP1>(dados));
+    if (criado)
+        criado(1);
+    impressao.add(std::make_shared<TrepRepP2>(dados));
+    if (criado)
+        criado(2);
+    impressao.add(std::make_shared<TrepRepP3>(dados));
+    if (criado)
+        criado(3);
+    return impressao;
+}
+
+std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelatorio &pedido,
+                                                 TDados &dados,
+                                                 const std::function<void(int)> &progresso,
+                                                 QString &erro)
+{
+    auto passo = [&progresso](int valor) {
+        if (progresso)
+            progresso(valor);
+    };
+    auto d = std::make_shared<DadosRelatorio>();
+    d->laboratorio = pedido.laboratorio;
+    d->impressao = pedido.impressao;
+
+    const std::optional<AvMestreLinha> linha = dm.avaliacao(pedido.avaliacao);
+    if (!linha) {
+        erro = dm.ultimoErro().isEmpty()
+                   ? QStringLiteral("Avaliação %1 não encontrada.").arg(pedido.avaliacao)
+                   : dm.ultimoErro();
+        return std::nullopt;
+    }
+    d->avaliacao = *linha;
+
+    const CargaAmostras carga = dm.carregarAmostras(pedido.avaliacao, dados);
+    if (!carga.ok) {
+        erro = dm.ultimoErro();
+        return std::nullopt;
+    }
+    if (carga.limiteAtingido) {
+        erro = QStringLiteral("Limite de sobreposição atingido!\nSelecione menos avaliações e "
+                              "tente novamente");
+        return std::nullopt;
+    }
+    d->amostras.assign(dados.Amostras.begin() + 1,
+                       dados.Amostras.begin() + 1 + std::clamp(dados.NumAmostras, 0, MaxAmostras));
+    passo(10);
+
+    // The layouts read the data when they paint, so they can exist before it is complete.
+    RelatorioAvaliacao r;
+    r.titulo = TituloRelatorio(pedido.avaliacao);
+    r.dados = d;
+    r.impressao = MontarRelatorio(d, [&passo](int criados) {
+        constexpr std::array<int, 3> Passos = {35, 45, 60};
+        passo(Passos[size_t(criados - 1)]);
+    });
+
+    const std::optional<ProtocoloLinha> protocolo = dm.protocolo(d->avaliacao.Protocolo);
+    if (!protocolo && !dm.ultimoErro().isEmpty()) {
+        erro = dm.ultimoErro();
+        return std::nullopt;
+    }
+    if (protocolo)
+        d->nomeProtocolo = protocolo->Nome;
+
+    passo(65);
+    d->resultados = CalcularResultados(d->avaliacao, dados);
+    passo(70);
+
+    d->graficos = DesenharGraficosRelatorio(dados, d->ciclo(), [&passo](int grafico) {
+        if (grafico < 6)
+            passo(70 + 5 * grafico);
+    });
+
+    passo(100);
+    return r;
+}
+
+QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,
+                           const TfrmDM &dm)
+{
+    const std::optional<QByteArray> pdf = report::renderPdf(relatorio.impressao, relatorio.titulo);
+    if (!pdf)
+        return mensagemFalhaGravacao(caminho,
+                                     QStringLiteral("as páginas do relatório não foram geradas"));
+    return gravarArquivoSaida(caminho, dm.arquivoBanco(), *pdf);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The evaluation report: three layouts printed one after the other as one printout.
+//   TrepRepP1  the results page (derived results, the thresholds LV1 and LV2, loads, heart-rate
+//              zones), one page;
+//   TrepRepP2  six charts of the test, one page;
+//   TrepRepP3  the table of samples, 36 rows per page, as many pages as it needs.
+// Every page starts with the same header: the laboratory, the evaluator, the print date and
+// time, "Pág.: n de N" (numbers running across the three reports) and the evaluation's data.
+//
+// GerarRelatorio follows the print steps of the browser's print button: it loads the samples,
+// computes the results page, draws the charts and hands back the printout, reporting its
+// progress (10 after the samples ... 100) to the caller's progress window.
+#include "data/data_module.h"
+#include "data/records.h"
+#include "report/report_engine.h"
+#include "report/resultados_relatorio.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Quantity codes of the six charts in page order: row by row, left then right.
+inline constexpr std::array<int, 6> CodigosGraficosRelatorio = {8, 11, 16, 13, 19, 20};
+
+// Everything the three reports print for one evaluation.
+struct DadosRelatorio {
+    AvMestreLinha avaliacao;
+    std::optional<QString> nomeProtocolo; // none when no protocol has the evaluation's code
+    QString laboratorio;
+    QDateTime impressao;
+    std::vector<TAmostra> amostras; // samples 1..NumAmostras in order
+    ResultadosAvaliacao resultados;
+    std::array<QImage, 6> graficos; // 350 x 230, in the order of CodigosGraficosRelatorio
+
+    bool ciclo() const { return resultados.ciclo; }
+};
+
+// "Ventrix-Avaliação" followed by the evaluation number: the printout's title (the preview
+// window's caption); with ".pdf" the name of its PDF file.
+QString TituloRelatorio(int avaliacao);
+QString NomeArquivoRelatorio(int avaliacao);
+
+// The six report charts of the samples in `dados`, drawn by the renderer into 350 x 230 pictures
+// with one shared chart description; `progresso` is called after each chart with its index
+// 1..6.
+std::array<QImage, 6> DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
+                                                const std::function<void(int)> &progresso = {});
+
+// The three layouts over the same data.
+class TrepRepP1 : public report::BandedReport
+{
+public:
+    explicit TrepRepP1(std::shared_ptr<const DadosRelatorio> dados) : m_dados(std::move(dados)) {}
+    double headerHeight() const override;
+    void paintHeader(report::PagePainter &p, const report::PageNumber &page) const override;
+    int recordCount() const override { return 1; }
+    double detailHeight() const override;
+    void paintDetail(report::PagePainter &p, int record) const override;
+
+private:
+    std::shared_ptr<const DadosRelatorio> m_dados;
+};
+
+class TrepRepP2 : public report::BandedReport
+{
+public:
+    explicit TrepRepP2(std::shared_ptr<const DadosRelatorio> dados) : m_dados(std::move(dados)) {}
+    double headerHeight() const override;
+    void paintHeader(report::PagePainter &p, const report::PageNumber &page) const override;
+    int recordCount() const override { return 1; }
+    double detailHeight() const override;
+    void paintDetail(report::PagePainter &p, int record) const override;
+
+private:
+    std::shared_ptr<const DadosRelatorio> m_dados;
+};
+
+class TrepRepP3 : public report::BandedReport
+{
+public:
+    explicit TrepRepP3(std::shared_ptr<const DadosRelatorio> dados) : m_dados(std::move(dados)) {}
+    report::Margins margins() const override;
+    double headerHeight() const override;
+    void paintHeader(report::PagePainter &p, const report::PageNumber &page) const override;
+    int recordCount() const override { return int(m_dados->amostras.size()); }
+    double detailHeight() const override;
+    void paintDetail(report::PagePainter &p, int record) const override;
+
+private:
+    std::shared_ptr<const DadosRelatorio> m_dados;
+};
+
+// The three reports as one printout; `criado` is called after each report is added (1..3).
+report::CompositeReport MontarRelatorio(const std::shared_ptr<const DadosRelatorio> &dados,
+                                        const std::function<void(int)> &criado = {});
+
+struct RelatorioAvaliacao {
+    std::shared_ptr<const DadosRelatorio> dados;
+    report::CompositeReport impressao;
+    QString titulo;
+};
+
+struct PedidoRelatorio {
+    int avaliacao = 0;
+    QString laboratorio; // the laboratory name of the settings
+    QDateTime impressao = QDateTime::currentDateTime();
+};
+
+// Builds the report of a stored evaluation. The samples are loaded into `dados` (the program's
+// current evaluation record, which keeps them afterwards). `progresso` receives the print
+// steps' values 10, 35, 45, 60, 65, 70, 75, 80, 85, 90, 95 and 100. On failure (the evaluation
+// or its samples cannot be read, more samples than a record holds) returns nothing and the
+// message for the operator in `erro`.
+std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelatorio &pedido,
+                                                 TDados &dados,
+                                                 const std::function<void(int)> &progresso,
+                                                 QString &erro);
+
+// Writes the report as a PDF file through the program's output-file rules (never a file of the
+// database; whole or not at all). Empty on success, else the message for the operator.
+QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,
+                           const TfrmDM &dm);

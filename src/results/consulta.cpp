@@ -1,0 +1,159 @@
+#include "results/consulta.h"
+
+#include "testrun/analise.h"
+
+#include <algorithm>
+
+QString MsgConsulta::PerguntaExcluir(int avaliacao)
+{
+    return QStringLiteral("Deseja realmente Excluir a Avaliação %1?").arg(avaliacao);
+}
+
+bool ExcluirAvaliacao(TfrmDM &dm, int avaliacao, QString *erro, bool *excluida)
+{
+    const bool ok = dm.excluirAvaliacao(avaliacao);
+    if (excluida)
+        *excluida = ok;
+    if (!ok || !dm.CompactarTabela()) {
+        *erro = dm.ultimoErro();
+        return false;
+    }
+    return true;
+}
+
+Consulta::Consulta(TfrmDM &dm, TDados &dados)
+    : m_dm(dm), m_dados(dados), m_avaliacoes(dm.SelectionCriteria)
+{
+}
+
+bool Consulta::falhou(const QString &erro)
+{
+    m_erro = erro;
+    return false;
+}
+
+bool Consulta::abrir()
+{
+    m_erro.clear();
+    m_avaliacaoCarregada = 0;
+    m_linhaAtual = -1;
+    if (!m_avaliacoes.carregar(m_dm))
+        return falhou(m_dm.ultimoErro());
+    return selecionarLinha(0);
+}
+
+void Consulta::fechar()
+{
+    m_dm.SelectionCriteria.clear();
+}
+
+bool Consulta::selecionarLinha(int linha)
+{
+    m_erro.clear();
+    const int n = m_avaliacoes.rowCount();
+    m_linhaAtual = n == 0 ? -1 : std::clamp(linha, 0, n - 1);
+    const AvMestreLinha *atual = avaliacaoAtual();
+    if (!m_amostras.carregar(m_dm, atual ? atual->Avaliacao : 0, ciclo()))
+        return falhou(m_dm.ultimoErro());
+    return true;
+}
+
+const AvMestreLinha *Consulta::avaliacaoAtual() const
+{
+    return m_avaliacoes.avaliacao(m_linhaAtual);
+}
+
+bool Consulta::ciclo() const
+{
+    const AvMestreLinha *atual = avaliacaoAtual();
+    return atual && atual->TipoErgometro == TextoCiclo;
+}
+
+bool Consulta::manterOuPrimeira(int numero)
+{
+    const int linha = m_avaliacoes.linhaDaAvaliacao(numero);
+    return selecionarLinha(linha < 0 ? 0 : linha);
+}
+
+std::optional<CriterioCampo> Consulta::criterioDaColuna(int coluna) const
+{
+    return CriterioDoCampo(m_dm.SelectionCriteria, ModeloAvaliacoes::campo(coluna));
+}
+
+bool Consulta::responderCriterio(int coluna, RespostaCriterio resposta, int tipo,
+                                 const QString &valor)
+{
+    const QString campo = ModeloAvaliacoes::campo(coluna);
+    if (campo.isEmpty())
+        return true;
+    const AvMestreLinha *atual = avaliacaoAtual();
+    const int numero = atual ? atual->Avaliacao : 0;
+    AplicarRespostaCriterio(m_dm.SelectionCriteria, campo, resposta, tipo, valor);
+    m_avaliacoes.aplicarCriterios();
+    return manterOuPrimeira(numero);
+}
+
+bool Consulta::amostrasDaAtualCarregadas() const
+{
+    const AvMestreLinha *atual = avaliacaoAtual();
+    return atual && m_avaliacaoCarregada == atual->Avaliacao;
+}
+
+Consulta::Carga Consulta::CarregarAmostras()
+{
+    Carga r;
+    const AvMestreLinha *atual = avaliacaoAtual();
+    const int numero = atual ? atual->Avaliacao : 0;
+    const CargaAmostras carga = m_dm.carregarAmostras(numero, m_dados);
+    r.amostras = carga.carregadas;
+    if (!carga.ok || carga.limiteAtingido) {
+        m_avaliacaoCarregada = 0;
+        r.erro = carga.ok ? MsgConsulta::LimiteSobreposicao : m_dm.ultimoErro();
+        return r;
+    }
+    m_avaliacaoCarregada = numero;
+    r.ok = true;
+    return r;
+}
+
+std::optional<int> Consulta::variavelDaColuna(int coluna)
+{
+    if (coluna < ModeloAmostras::ColunaCarga || coluna >= ModeloAmostras::NumColunas)
+        return std::nullopt;
+    return ModeloAmostras::codigo(coluna);
+}
+
+bool Consulta::excluirAtual()
+{
+    m_erro.clear();
+    const AvMestreLinha *atual = avaliacaoAtual();
+    if (!atual)
+        return true;
+    const int numero = atual->Avaliacao;
+    QString erro;
+    bool excluida = false;
+    const bool ok = ExcluirAvaliacao(m_dm, numero, &erro, &excluida);
+    if (!excluida)
+        return falhou(erro);
+    if (m_avaliacaoCarregada == numero)
+        m_avaliacaoCarregada = 0;
+    m_avaliacoes.removerAvaliacao(numero);
+    const bool selecionada = selecionarLinha(0);
+    if (!ok) // the deletion stands; the failed compaction is still reported
+        return falhou(erro);
+    return selecionada;
+}
+
+bool Consulta::atualizarAvaliacao(int numero)
+{
+    m_erro.clear();
+    const std::optional<AvMestreLinha> linha = m_dm.avaliacao(numero);
+    if (!linha)
+        return falhou(m_dm.ultimoErro().isEmpty()
+                          ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
+                          : m_dm.ultimoErro());
+    const AvMestreLinha *atual = avaliacaoAtual();
+    const int numeroAtual = atual ? atual->Avaliacao : numero;
+    m_avaliacoes.substituirAvaliacao(*linha);
+    return manterOuPrimeira(numeroAtual);
+}

@@ -1,0 +1,181 @@
+#include "results/ui/exportacao_consulta.h"
+
+#include "app/messages.h"
+#include "data/data_module.h"
+#include "results/exportacao_planilha.h"
+#include "results/exportacao_texto.h"
+#include "results/ui/frm_exportar_campos.h"
+#include "testrun/ui/prog_bar.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace
+{
+const QString FiltroTabulado = QStringLiteral("Arquivo de Texto (tabulado) (*.txt)");
+const QString FiltroSeparado = QStringLiteral("Arquivo de Texto (separado por vígula) (*.csv)");
+const QString FiltroPlanilha = QStringLiteral("Arquivos do Microsoft Excel (*.xlsx)");
+
+// The file dialog of an export: Qt's own everywhere, so that a type change can set the typed
+// name's extension; it asks before replacing a file.
+QFileDialog *dialogoSalvar(QWidget *parent, const QString &pasta, const QString &nome,
+                           const QStringList &filtros)
+{
+    auto *dlg = new QFileDialog(parent, QStringLiteral("Salvar como"));
+    dlg->setObjectName(QStringLiteral("dSalvar"));
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setFileMode(QFileDialog::AnyFile);
+    dlg->setNameFilters(filtros);
+    dlg->setSizeGripEnabled(true);
+    dlg->setDirectory(pasta);
+    dlg->setDefaultSuffix(QFileInfo(nome).suffix());
+    dlg->selectFile(nome);
+    QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString &filtro) {
+        const QString extensao = filtro.section(QStringLiteral("*."), -1).chopped(1);
+        dlg->setDefaultSuffix(extensao);
+        auto *campo = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (campo && !campo->text().isEmpty())
+            campo->setText(QFileInfo(campo->text()).completeBaseName() + '.' + extensao);
+    });
+    return dlg;
+}
+
+std::optional<QString> escolherArquivo(QFileDialog *criado)
+{
+    std::unique_ptr<QFileDialog> dlg(criado);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg->selectedFiles().constFirst();
+}
+
+// The browser's state during an export, given back on every way out.
+class Exportando
+{
+public:
+    explicit Exportando(const AmbienteExportacao &a) : m_a(a)
+    {
+        if (m_a.exportando)
+            m_a.exportando(true);
+    }
+    ~Exportando()
+    {
+        if (m_a.progresso && m_mostrou) {
+            m_a.progresso->hide();
+            m_a.progresso->setWindowTitle(m_tituloAntes); // the window serves other work too
+        }
+        if (m_a.exportando)
+            m_a.exportando(false);
+    }
+    Exportando(const Exportando &) = delete;
+    Exportando &operator=(const Exportando &) = delete;
+
+    // Shows the progress window over `amostras` samples; the returned function moves its bar.
+    Progresso mostrarProgresso(int amostras)
+    {
+        TfrmProgBar *p = m_a.progresso;
+        if (!p)
+            return {};
+        m_mostrou = true;
+        m_tituloAntes = p->windowTitle();
+        p->setWindowTitle(QStringLiteral("Exportando..."));
+        p->pbProgBar()->setRange(0, totalProgresso(amostras));
+        p->definirProgresso(0);
+        p->show();
+        return [p](int posicao) { p->definirProgresso(posicao); };
+    }
+
+private:
+    const AmbienteExportacao &m_a;
+    bool m_mostrou = false;
+    QString m_tituloAntes;
+};
+
+// The evaluation's row and samples; nullopt after the error box when they cannot be read.
+struct Lida {
+    AvMestreLinha linha;
+    QList<TAmostra> amostras;
+};
+std::optional<Lida> lerAvaliacao(const AmbienteExportacao &a, int numero)
+{
+    std::optional<AvMestreLinha> linha = a.dm->avaliacao(numero);
+    if (!linha) {
+        Messages::error(a.dm->ultimoErro().isEmpty()
+                            ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
+                            : a.dm->ultimoErro(),
+                        a.janela);
+        return std::nullopt;
+    }
+    QList<TAmostra> amostras = a.dm->amostras(numero);
+    if (!a.dm->ultimoErro().isEmpty()) {
+        Messages::error(a.dm->ultimoErro(), a.janela);
+        return std::nullopt;
+    }
+    return Lida{std::move(*linha), std::move(amostras)};
+}
+
+bool concluir(const AmbienteExportacao &a, const QString &erro)
+{
+    if (!erro.isEmpty())
+        Messages::error(erro, a.janela);
+    return erro.isEmpty();
+}
+} // namespace
+
+QFileDialog *criarDialogoExportarTexto(QWidget *parent, const QString &pasta, int avaliacao)
+{
+    return dialogoSalvar(parent, pasta, QStringLiteral("Ventrix60-Avaliação%1.txt").arg(avaliacao),
+                         {FiltroTabulado, FiltroSeparado});
+}
+
+QFileDialog *criarDialogoExportarPlanilha(QWidget *parent, const QString &pasta, int avaliacao)
+{
+    return dialogoSalvar(parent, pasta, QStringLiteral("Ventrix-Avaliação%1.xlsx").arg(avaliacao),
+                         {FiltroPlanilha});
+}
+
+bool exportarTextoDaConsulta(const AmbienteExportacao &a, int avaliacao)
+{
+    Exportando estado(a);
+    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
+    if (!lida)
+        return false;
+    const std::optional<ExportFlags> flags =
+        TfrmExportarCampos::escolher(a.janela, avaliacaoCiclo(lida->linha));
+    if (!flags)
+        return false;
+    const std::optional<QString> arquivo =
+        escolherArquivo(criarDialogoExportarTexto(a.janela, a.pasta, avaliacao));
+    if (!arquivo)
+        return false;
+    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
+    return concluir(a, exportarTexto(lida->linha, lida->amostras, *flags, *arquivo,
+                                     a.dm->arquivoBanco(), progresso));
+}
+
+bool exportarPlanilhaDaConsulta(const AmbienteExportacao &a, int avaliacao)
+{
+    Exportando estado(a);
+    const std::optional<QString> arquivo =
+        escolherArquivo(criarDialogoExportarPlanilha(a.janela, a.pasta, avaliacao));
+    if (!arquivo)
+        return false;
+    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
+    if (!lida)
+        return false;
+    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
+    if (!concluir(a, exportarPlanilha(lida->linha, lida->amostras, *arquivo, a.dm->arquivoBanco(),
+                                      progresso)))
+        return false;
+    if (a.abrirPlanilha)
+        a.abrirPlanilha(*arquivo);
+    else // without a registered program nothing opens, and that is no error
+        QDesktopServices::openUrl(QUrl::fromLocalFile(*arquivo));
+    return true;
+}

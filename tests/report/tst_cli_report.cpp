@@ -1,0 +1,133 @@
+// ventrix-cli report: one evaluation to a PDF file, every evaluation to a folder
+// (Ventrix-Avaliação<N>.pdf), and the refused inputs.
+#include "fixture_relatorio.h"
+#include "report/relatorio_avaliacao.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace fixture;
+
+class TstCliReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void umaAvaliacao();
+    void todasNaPasta();
+    void entradaRecusada_data();
+    void entradaRecusada();
+
+private:
+    int rodarCli(const QStringList &args, QString *saida = nullptr);
+    // Pages of a PDF by pdfinfo; -1 when pdfinfo is not installed.
+    int paginas(const QString &arquivo);
+
+    std::unique_ptr<BancoRelatorio> m_banco;
+    QTemporaryDir m_saida;
+};
+
+int TstCliReport::rodarCli(const QStringList &args, QString *saida)
+{
+    QProcess p;
+    p.start(QStringLiteral(VENTRIX_CLI),
+            QStringList{QStringLiteral("--data"), m_banco->dados.path()} + args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (saida)
+        *saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+}
+
+int TstCliReport::paginas(const QString &arquivo)
+{
+    const QString pdfinfo = ferramentaPoppler("pdfinfo");
+    if (pdfinfo.isEmpty())
+        return -1;
+    const QString info = QString::fromUtf8(rodar(pdfinfo, {arquivo}).value_or(QByteArray()));
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void TstCliReport::initTestCase()
+{
+    m_banco = std::make_unique<BancoRelatorio>();
+    AvMestreLinha linha;
+    linha.Avaliacao = 3;
+    QVERIFY(m_banco->gravar(linha, 100));
+    linha.Avaliacao = 8;
+    linha.TipoErgometro = QStringLiteral("ESTEIRA");
+    QVERIFY(m_banco->gravar(linha, 10));
+    // The tables are the tool's from here on.
+    m_banco->dm.reset();
+}
+
+void TstCliReport::umaAvaliacao()
+{
+    const QString arquivo = m_saida.filePath(QStringLiteral("aval3.pdf"));
+    QString saida;
+    QCOMPARE(rodarCli({"report", "--evaluation", "3", "--out", arquivo}, &saida), 0);
+    QVERIFY2(saida.contains(QStringLiteral("Avaliação 3: 5 páginas, 100 amostras")),
+             qPrintable(saida));
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    const int n = paginas(arquivo);
+    if (n >= 0)
+        QCOMPARE(n, 5);
+}
+
+void TstCliReport::todasNaPasta()
+{
+    const QString pasta = m_saida.filePath(QStringLiteral("lote/novo"));
+    QString saida;
+    QCOMPARE(rodarCli({"report", "--all", "--out", pasta}, &saida), 0);
+    QVERIFY2(saida.contains(QStringLiteral("2 relatórios")), qPrintable(saida));
+    QCOMPARE(QDir(pasta).entryList(QDir::Files, QDir::Name),
+             QStringList({QStringLiteral("Ventrix-Avaliação3.pdf"),
+                          QStringLiteral("Ventrix-Avaliação8.pdf")}));
+    const int n = paginas(QDir(pasta).filePath(QStringLiteral("Ventrix-Avaliação8.pdf")));
+    if (n >= 0)
+        QCOMPARE(n, 3);
+}
+
+void TstCliReport::entradaRecusada_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("sem --out") << QStringList{"report", "--evaluation", "3"} << 2 << "uso:";
+    QTest::newRow("sem avaliação nem --all")
+        << QStringList{"report", "--out", "x.pdf"} << 2 << "uso:";
+    QTest::newRow("as duas") << QStringList{"report", "--all", "--evaluation", "3", "--out", "x"}
+                             << 2 << "uso:";
+    QTest::newRow("número inválido")
+        << QStringList{"report", "--evaluation", "abc", "--out", "x.pdf"} << 2
+        << "--evaluation: informe um número inteiro";
+    QTest::newRow("avaliação inexistente")
+        << QStringList{"report", "--evaluation", "9", "--out", "x.pdf"} << 1
+        << "Avaliação 9 não encontrada.";
+    QTest::newRow("o banco como saída")
+        << QStringList{"report", "--evaluation", "3", "--out", "@banco"} << 1
+        << "faz parte do banco de dados";
+}
+
+void TstCliReport::entradaRecusada()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, codigo);
+    QFETCH(QString, mensagem);
+    const QString banco = QDir(m_banco->dados.path()).filePath(QStringLiteral("ventrix.db"));
+    const qint64 tamanho = QFileInfo(banco).size();
+    args.replaceInStrings(QStringLiteral("@banco"), banco);
+    QString saida;
+    QCOMPARE(rodarCli(args, &saida), codigo);
+    QVERIFY2(saida.contains(mensagem), qPrintable(saida));
+    QCOMPARE(QFileInfo(banco).size(), tamanho);
+    QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
+}
+
+QTEST_GUILESS_MAIN(TstCliReport)
+#include "tst_cli_report.moc"

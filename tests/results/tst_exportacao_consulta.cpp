@@ -1,0 +1,233 @@
+// The browser's export buttons as the operator meets them: field chooser, save dialog, the file,
+// the progress window and the browser's state given back whatever happens.
+#include "app/messages_recorder.h"
+#include "app/settings.h"
+#include "fixture_exportacao.h"
+#include "results/exportacao_progresso.h"
+#include "results/ui/exportacao_consulta.h"
+#include "results/ui/frm_exportar_campos.h"
+#include "testrun/ui/prog_bar.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace
+{
+// Answers the next modal window of type T once it is showing. A window that never comes (or
+// another one in its place) is closed after 10 s, so a failing test ends instead of hanging.
+template <class T> void responder(std::function<void(T *)> resposta)
+{
+    auto tentar = std::make_shared<std::function<void(int)>>();
+    *tentar = [tentar, resposta](int restantes) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *w = qobject_cast<T *>(modal); w && w->isVisible()) {
+            resposta(w);
+        } else if (restantes == 0) {
+            qWarning("the expected window did not come");
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+        } else {
+            QTimer::singleShot(10, [tentar, restantes] { (*tentar)(restantes - 1); });
+        }
+    };
+    QTimer::singleShot(0, [tentar] { (*tentar)(1000); });
+}
+
+void escolherCampos(const QList<int> &campos)
+{
+    responder<TfrmExportarCampos>([campos](TfrmExportarCampos *dlg) {
+        dlg->rbSelecionados()->setChecked(true);
+        for (int i = 0; i < NumCamposExportacao; ++i)
+            dlg->clCampos()->item(i)->setCheckState(Qt::Unchecked);
+        for (int i : campos)
+            dlg->clCampos()->item(i)->setCheckState(Qt::Checked);
+        dlg->btConfirmar()->click();
+    });
+}
+
+// Answers the save dialog with `nome` (empty: cancels) and records the proposed name.
+void salvarComo(const QString &nome, QString *proposto = nullptr)
+{
+    responder<QFileDialog>([nome, proposto](QFileDialog *dlg) {
+        if (proposto)
+            *proposto = dlg->selectedFiles().value(0);
+        if (nome.isEmpty()) {
+            dlg->reject();
+            return;
+        }
+        dlg->selectFile(nome);
+        static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it; it checks the name
+    });
+}
+} // namespace
+
+class TstExportacaoConsulta : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void textoDoExemplo_data();
+    void textoDoExemplo();
+    void desistirNaoGravaNada();
+    void planilhaGravadaEAberta();
+    void falhaMostraOMotivoEDevolveOEstado();
+    void tipoEscolhidoDaAExtensao();
+
+private:
+    AmbienteExportacao ambiente();
+    QTemporaryDir m_config;
+    BancoExportacao m_banco;
+    QWidget m_consulta;
+    TfrmProgBar *m_progresso = nullptr;
+    QList<bool> m_estados; // the browser's exportando() calls
+    QList<int> m_maximos;  // the bar's range when it moved
+    QStringList m_abertas; // workbooks handed to the desktop
+    QStringList m_titulos; // the progress window's caption when the bar moved
+};
+
+void TstExportacaoConsulta::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    QVERIFY(m_banco.gravar(linhaExemplo(), amostrasExemplo()));
+    AvMestreLinha estranha = linhaExemplo();
+    estranha.Avaliacao = 13;
+    estranha.Obs = QStringLiteral("Erdős");
+    QVERIFY(m_banco.gravar(estranha, amostrasExemplo()));
+    m_progresso = new TfrmProgBar(&m_consulta);
+    connect(m_progresso->pbProgBar(), &QProgressBar::valueChanged, this, [this] {
+        m_maximos << m_progresso->pbProgBar()->maximum();
+        m_titulos << m_progresso->windowTitle();
+    });
+}
+
+void TstExportacaoConsulta::init()
+{
+    m_estados.clear();
+    m_maximos.clear();
+    m_abertas.clear();
+    m_titulos.clear();
+}
+
+AmbienteExportacao TstExportacaoConsulta::ambiente()
+{
+    AmbienteExportacao a;
+    a.janela = &m_consulta;
+    a.dm = m_banco.dm.get();
+    a.pasta = m_banco.pasta.path();
+    a.progresso = m_progresso;
+    a.exportando = [this](bool sim) { m_estados << sim; };
+    a.abrirPlanilha = [this](const QString &arquivo) { m_abertas << arquivo; };
+    return a;
+}
+
+void TstExportacaoConsulta::textoDoExemplo_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<char>("separador");
+    QTest::newRow(".txt") << "exemplo.txt" << '\t';
+    QTest::newRow(".csv") << "exemplo.csv" << ';';
+}
+
+void TstExportacaoConsulta::textoDoExemplo()
+{
+    QFETCH(QString, nome);
+    QFETCH(char, separador);
+    const QString arquivo = m_banco.arquivo(nome);
+    QString proposto;
+    escolherCampos(CamposExemplo);
+    QTimer::singleShot(0, [&] { salvarComo(arquivo, &proposto); });
+    MessagesRecorder mensagens;
+    QVERIFY(exportarTextoDaConsulta(ambiente(), 12));
+    QCOMPARE(mensagens.messages.size(), 0);
+    QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix60-Avaliação12.txt"));
+    QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
+    QCOMPARE(m_estados, (QList<bool>{true, false}));
+    QCOMPARE(m_titulos.last(), QStringLiteral("Exportando..."));
+    QVERIFY(!m_progresso->isVisible());
+    QCOMPARE(m_progresso->windowTitle(), QStringLiteral("Gerando gráfico...")); // its own again
+    QCOMPARE(m_maximos.last(), totalProgresso(2));
+    QCOMPARE(m_progresso->pbProgBar()->value(), totalProgresso(2));
+}
+
+void TstExportacaoConsulta::desistirNaoGravaNada()
+{
+    const QStringList antes = QDir(m_banco.pasta.path()).entryList(QDir::Files);
+    // "C&ancelar" in the chooser: no save dialog follows.
+    responder<TfrmExportarCampos>([](TfrmExportarCampos *dlg) { dlg->btCancelar()->click(); });
+    QVERIFY(!exportarTextoDaConsulta(ambiente(), 12));
+    QCOMPARE(m_estados, (QList<bool>{true, false}));
+    // Cancelling the save dialog, for text and for the workbook.
+    escolherCampos({1});
+    QTimer::singleShot(0, [] { salvarComo({}); });
+    QVERIFY(!exportarTextoDaConsulta(ambiente(), 12));
+    salvarComo({});
+    QVERIFY(!exportarPlanilhaDaConsulta(ambiente(), 12));
+    QCOMPARE(m_estados, (QList<bool>{true, false, true, false, true, false}));
+    QVERIFY(m_abertas.isEmpty());
+    QCOMPARE(QDir(m_banco.pasta.path()).entryList(QDir::Files), antes);
+    QVERIFY(m_maximos.isEmpty()); // the progress window never showed
+}
+
+void TstExportacaoConsulta::planilhaGravadaEAberta()
+{
+    const QString arquivo = m_banco.arquivo(QStringLiteral("avaliacao.xlsx"));
+    QString proposto;
+    salvarComo(arquivo, &proposto);
+    QVERIFY(exportarPlanilhaDaConsulta(ambiente(), 12));
+    QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix-Avaliação12.xlsx"));
+    QVERIFY(conteudo(arquivo).startsWith("PK\x03\x04"));
+    QCOMPARE(m_abertas, QStringList{arquivo});
+    QCOMPARE(m_estados, (QList<bool>{true, false}));
+    QCOMPARE(m_maximos.last(), totalProgresso(2));
+    QVERIFY(!m_progresso->isVisible());
+}
+
+void TstExportacaoConsulta::falhaMostraOMotivoEDevolveOEstado()
+{
+    const QString arquivo = m_banco.arquivo(QStringLiteral("estranha.txt"));
+    escolherCampos({1, 22});
+    QTimer::singleShot(0, [&] { salvarComo(arquivo); });
+    MessagesRecorder mensagens;
+    QVERIFY(!exportarTextoDaConsulta(ambiente(), 13));
+    QCOMPARE(mensagens.count(MessageKind::Error), 1);
+    QCOMPARE(mensagens.last().caption, QStringLiteral("Erro"));
+    QVERIFY2(mensagens.last().text.contains(QStringLiteral("U+0151")),
+             qPrintable(mensagens.last().text));
+    QVERIFY(!QFile::exists(arquivo));
+    QCOMPARE(m_estados, (QList<bool>{true, false}));
+    QVERIFY(!m_progresso->isVisible());
+
+    // An evaluation that is not there.
+    mensagens.clear();
+    QVERIFY(!exportarTextoDaConsulta(ambiente(), 99));
+    QCOMPARE(mensagens.texts(), QStringList{"Avaliação 99 não encontrada."});
+}
+
+void TstExportacaoConsulta::tipoEscolhidoDaAExtensao()
+{
+    std::unique_ptr<QFileDialog> dlg(criarDialogoExportarTexto(nullptr, m_banco.pasta.path(), 7));
+    QCOMPARE(dlg->nameFilters(), (QStringList{"Arquivo de Texto (tabulado) (*.txt)",
+                                              "Arquivo de Texto (separado por vígula) (*.csv)"}));
+    QCOMPARE(dlg->defaultSuffix(), QStringLiteral("txt"));
+    QCOMPARE(dlg->testOption(QFileDialog::DontConfirmOverwrite), false);
+    dlg->show();
+    auto *nome = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nome);
+    QCOMPARE(nome->text(), QStringLiteral("Ventrix60-Avaliação7.txt"));
+    dlg->selectNameFilter(dlg->nameFilters().at(1));
+    emit dlg->filterSelected(dlg->nameFilters().at(1));
+    QCOMPARE(nome->text(), QStringLiteral("Ventrix60-Avaliação7.csv"));
+    QCOMPARE(dlg->defaultSuffix(), QStringLiteral("csv"));
+}
+
+QTEST_MAIN(TstExportacaoConsulta)
+#include "tst_exportacao_consulta.moc"

@@ -1,0 +1,417 @@
+// The browser window (TfrmConsulta) headless: criteria through the criterion dialog and their
+// colour, the cycle / treadmill columns, single-variable charts in the viewer, the keyboard
+// rules, deleting, and both edits that store the evaluation again under its number.
+#include "app/messages_recorder.h"
+#include "app/program_state.h"
+#include "chart/descriptions.h"
+#include "chart/ui/frm_visu_grafico.h"
+#include "fixture_consulta.h"
+#include "results/ui/frm_consulta.h"
+#include "results/ui/frm_criterios.h"
+#include "results/ui/frm_editar_avaliacao.h"
+#include "results/ui/grades_consulta.h"
+#include "testrun/ui/fc_limiar.h"
+#include "testrun/ui/prog_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace
+{
+// Runs `acao` on the next modal dialog of type D once it is shown.
+template <class D> void quandoAbrir(std::function<void(D *)> acao)
+{
+    QTimer::singleShot(0, [acao] {
+        auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+        QVERIFY2(d, "the expected dialog did not open");
+        acao(d);
+    });
+}
+
+// Answers the criterion dialog of the next title click.
+void responderCriterio(int tipo, const QString &valor, QPushButton *(TfrmCriterios::*botao)() const)
+{
+    quandoAbrir<TfrmCriterios>([=](TfrmCriterios *d) {
+        d->criter()->setCurrentRow(tipo);
+        d->valorEdit()->setText(valor);
+        (d->*botao)()->click();
+    });
+}
+} // namespace
+
+class TestJanelaConsulta : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FixtureConsulta> base;
+    std::unique_ptr<EstadoPrograma> estado;
+    std::unique_ptr<MessagesRecorder> rec;
+    int perguntasTipo = 0;
+
+    std::unique_ptr<TfrmConsulta> abrir()
+    {
+        auto c = std::make_unique<TfrmConsulta>(*base->dm, *estado);
+        c->perguntarTipo = [this](QWidget *) -> std::optional<bool> {
+            ++perguntasTipo;
+            return true;
+        };
+        c->show();
+        return c;
+    }
+
+    static QList<int> numeros(TfrmConsulta &c)
+    {
+        QList<int> r;
+        for (int i = 0; i < c.consulta().avaliacoes().rowCount(); ++i)
+            r << c.consulta().avaliacoes().avaliacao(i)->Avaliacao;
+        return r;
+    }
+
+    static void selecionar(TfrmConsulta &c, int linha)
+    {
+        c.dbAvaliacoes()->setCurrentIndex(c.dbAvaliacoes()->model()->index(linha, 0));
+    }
+
+private slots:
+    void init()
+    {
+        base = std::make_unique<FixtureConsulta>();
+        estado = std::make_unique<EstadoPrograma>();
+        rec = std::make_unique<MessagesRecorder>(true);
+        perguntasTipo = 0;
+    }
+    void cleanup()
+    {
+        rec.reset();
+        estado.reset();
+        base.reset();
+    }
+
+    void criterioPeloDialogoFiltraEColore()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        const int nome = ModeloAvaliacoes::colunaDoCampo("NomeAval");
+        responderCriterio(2, " silva ", &TfrmCriterios::btConfirmar);
+        c->dbAvaliacoes()->horizontalHeader()->sectionClicked(nome);
+        QCOMPARE(base->dm->SelectionCriteria.value("avMestreNomeAval"), QStringLiteral("2SILVA"));
+        QCOMPARE(numeros(*c), (QList<int>{1, 3}));
+
+        // Reopened on that column, the dialog shows the stored criterion.
+        quandoAbrir<TfrmCriterios>([](TfrmCriterios *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Critério de Seleção"));
+            QCOMPARE(d->campo()->text(), QStringLiteral("Avaliado"));
+            QCOMPARE(d->criter()->currentItem()->text(), QStringLiteral("Contem"));
+            QCOMPARE(d->valorEdit()->text(), QStringLiteral("SILVA"));
+            d->btCancelar()->click();
+        });
+        c->dbAvaliacoesTitleClick(nome);
+        QCOMPARE(numeros(*c), (QList<int>{1, 3}));
+
+        // A criterion on another column: the first column is marked as well.
+        const int peso = ModeloAvaliacoes::colunaDoCampo("Peso");
+        responderCriterio(0, "70", &TfrmCriterios::btConfirmar);
+        c->dbAvaliacoesTitleClick(peso);
+        const QColor amarelo(255, 255, 206);
+        QAbstractItemModel *m = c->dbAvaliacoes()->model();
+        QCOMPARE(m->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), amarelo);
+        QCOMPARE(m->index(0, peso).data(Qt::BackgroundRole).value<QBrush>().color(), amarelo);
+        QVERIFY(!m->index(0, ModeloAvaliacoes::colunaDoCampo("Sexo"))
+                     .data(Qt::BackgroundRole)
+                     .isValid());
+        // On the selected row as well: the mark shows even when one row is left.
+        QVERIFY(c->dbAvaliacoes()->selectionModel()->isRowSelected(0));
+        const QRect celula = c->dbAvaliacoes()->visualRect(m->index(0, 0));
+        const QImage tela = c->dbAvaliacoes()->viewport()->grab().toImage();
+        QCOMPARE(tela.pixelColor(celula.left() + 3, celula.center().y()), amarelo);
+
+        // Clearing the value and cancelling removes the name's criterion.
+        responderCriterio(2, "", &TfrmCriterios::btCancelar);
+        c->dbAvaliacoesTitleClick(nome);
+        QVERIFY(!base->dm->SelectionCriteria.contains("avMestreNomeAval"));
+        QCOMPARE(numeros(*c), (QList<int>{1, 2, 3}));
+        QCOMPARE(m->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), amarelo);
+
+        // Closing empties the criteria: the next opening shows every evaluation.
+        c.reset();
+        QVERIFY(base->dm->SelectionCriteria.isEmpty());
+        c = abrir();
+        QCOMPARE(numeros(*c), (QList<int>{1, 2, 3}));
+        QVERIFY(!c->dbAvaliacoes()->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    void colunasDaEsteiraEDoCiclo()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        GradeAmostras *g = c->dbResultados();
+        const auto ocultas = [g] {
+            QList<int> r;
+            for (int col = 0; col < g->model()->columnCount(); ++col)
+                if (g->isColumnHidden(col))
+                    r << col;
+            return r;
+        };
+        QCOMPARE(ocultas(), (QList<int>{0, 4, 5, 6, 7, 8}));
+        selecionar(*c, 1);
+        QCOMPARE(ocultas(), (QList<int>{0, 3}));
+        QCOMPARE(g->model()->headerData(2, Qt::Horizontal, ModeloAmostras::PapelTitulo2).toString(),
+                 QStringLiteral("(Km/h)"));
+        QCOMPARE(g->model()->rowCount(), 21);
+        QCOMPARE(g->horizontalHeader()->height(), CabecalhoDuasLinhas::Altura);
+    }
+
+    void tituloDasAmostrasGraficaAVariavel()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        TfrmVisuGrafico *visu = c->visuGrafico();
+        c->dbResultados()->horizontalHeader()->sectionClicked(ModeloAmostras::ColunaTempo);
+        QVERIFY(!visu->isVisible()); // "Tempo" does nothing
+        QCOMPARE(c->consulta().avaliacaoCarregada(), 0);
+
+        c->dbResultados()->horizontalHeader()->sectionClicked(14); // " FC"
+        QVERIFY(visu->isVisible());
+        QVERIFY(!visu->lbAguarde->isVisible());
+        const Texy &fc = visu->grafico().YAxis.Series[1];
+        QCOMPARE(int(fc.Code), 13);
+        QCOMPARE(fc.Color, CorGrafico::FC);
+        QCOMPARE(fc.ValueFormat, QStringLiteral("%6.0f"));
+        QCOMPARE(visu->grafico().Title, QStringLiteral("FC (bpm)"));
+        QCOMPARE(c->consulta().avaliacaoCarregada(), 1);
+
+        // A second chart of the same evaluation uses the samples already in the record.
+        TDados &dados = estado->dados();
+        dados.Amostras[1].VE = 999;
+        c->dbResultadosTitleClick(9); // VE
+        QCOMPARE(dados.Amostras[1].VE, 999.0);
+        QCOMPARE(visu->grafico().Title, QStringLiteral("VE  (l/min)"));
+        // Another evaluation loads its own.
+        selecionar(*c, 1);
+        c->dbResultadosTitleClick(2);
+        QCOMPARE(c->consulta().avaliacaoCarregada(), 2);
+        QCOMPARE(visu->grafico().Title, QStringLiteral("Carga (Km/h)"));
+        QVERIFY(dados.Amostras[1].VE != 999.0);
+    }
+
+    void teclasDaGradeDeAmostras()
+    {
+        base->avaliacao({.amostras = 3});
+        auto c = abrir();
+        GradeAmostras *g = c->dbResultados();
+        g->setFocus();
+        QCOMPARE(g->linhaAtual(), 0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->linhaAtual(), 1);
+        QTest::keyClick(g, Qt::Key_Enter);
+        QCOMPARE(g->linhaAtual(), 2);
+        QTest::keyClick(g, Qt::Key_Return); // on the last sample: stays
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(g->linhaAtual(), 2);
+        QTest::keyClick(g, Qt::Key_Insert);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->model()->rowCount(), 3);
+        QVERIFY(rec->messages.isEmpty());
+    }
+
+    void listaVaziaDesligaOsBotoes()
+    {
+        auto c = abrir();
+        for (QWidget *b :
+             QList<QWidget *>{c->btImprimir(), c->btExportarExcel(), c->btExportarTexto(),
+                              c->btExcluir(), c->btEditarAvaliacao(), c->btEditarDados()})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(!c->btExcluirRegistros()->isEnabled());
+        QVERIFY(c->btFechar()->isEnabled());
+        QTest::keyClick(c->dbAvaliacoes(), Qt::Key_Delete);
+        QVERIFY(rec->messages.isEmpty());
+        c->dbResultadosTitleClick(14);
+        QCOMPARE(rec->last().text,
+                 QStringLiteral("Pelo menos uma avaliação deve ser selecionada!"));
+        QCOMPARE(rec->last().caption, QStringLiteral("Erro"));
+        QVERIFY(!c->visuGrafico()->isVisible());
+    }
+
+    void botoesComAvaliacoes()
+    {
+        base->avaliacao({});
+        auto c = abrir();
+        QVERIFY(c->btExcluir()->isEnabled());
+        QVERIFY(c->btEditarAvaliacao()->isEnabled());
+        QVERIFY(c->btEditarDados()->isEnabled());
+        // Print and export wait for their commands.
+        QVERIFY(!c->btImprimir()->isEnabled());
+        bool impresso = false;
+        c->ligarComando(c->btImprimir(), [&] { impresso = true; });
+        QVERIFY(c->btImprimir()->isEnabled());
+        c->btImprimir()->click();
+        QVERIFY(impresso);
+        QVERIFY(!c->btExportarTexto()->isEnabled());
+        QCOMPARE(c->btImprimir()->toolTip(), QStringLiteral("Imprimir Avaliação..."));
+        QVERIFY(QDir(c->pastaExportados()).exists());
+        // The progress window the print and export use, kept by the browser.
+        QCOMPARE(c->progBar()->windowTitle(), QStringLiteral("Gerando gráfico..."));
+        QVERIFY(c->progBar()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!c->progBar()->isVisible());
+        QCOMPARE(c->dSalvar()->directory(), QDir(c->pastaExportados()));
+    }
+
+    void excluirPerguntaEExclui()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        selecionar(*c, 1);
+        rec->answers << false;
+        QTest::keyClick(c->dbAvaliacoes(), Qt::Key_Delete);
+        QCOMPARE(rec->last().text, QStringLiteral("Deseja realmente Excluir a Avaliação 2?"));
+        QCOMPARE(rec->last().kind, MessageKind::Question);
+        QCOMPARE(numeros(*c), (QList<int>{1, 2, 3}));
+        c->btExcluir()->click(); // answered Yes
+        QCOMPARE(numeros(*c), (QList<int>{1, 3}));
+        QCOMPARE(c->dbAvaliacoes()->linhaAtual(), 0);
+        QCOMPARE(base->contar("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2"), 0);
+        QCOMPARE(c->dbResultados()->model()->rowCount(), 21);
+    }
+
+    void editarAvaliacaoRecalculaEMostra()
+    {
+        base->tresAvaliacoes();
+        estado->config().AvaliadorAtual = QStringLiteral("BIA");
+        const TProtocolo protocoloAntes = estado->protocolo();
+        auto c = abrir();
+        const int vo2 = ModeloAvaliacoes::colunaDoCampo("VO2Maximo");
+        const QString antes = c->dbAvaliacoes()->model()->index(0, vo2).data().toString();
+        quandoAbrir<TfrmEditarAvaliacao>([this](TfrmEditarAvaliacao *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Editar Avaliação"));
+            QCOMPARE(d->cpAvaliacao->text(), QStringLiteral("1"));
+            QCOMPARE(d->cpData->text(), QStringLiteral("05/03/2008"));
+            QCOMPARE(d->cpAvaliador->text(), QStringLiteral("BIA"));
+            QCOMPARE(d->cpNome->currentText(), QStringLiteral("MARIA DA SILVA"));
+            QCOMPARE(d->cpGrupo->currentText(), QStringLiteral("INDIVIDUAL"));
+            QCOMPARE(d->cpTemporada->count(), 0);
+            QCOMPARE(d->cpPeso->text(), QStringLiteral("70,0"));
+            QVERIFY(estado->ModoEdicao);
+            d->cpPeso->setText(QStringLiteral("90"));
+            d->btSalvarClick();
+        });
+        c->btEditarAvaliacao()->click();
+        QCOMPARE(perguntasTipo, 1);
+        QVERIFY(rec->contains(QStringLiteral("Avaliação 1 foi salva com sucesso!")));
+        QVERIFY(!estado->ModoEdicao);
+        QVERIFY(c->dbAvaliacoes()->isEnabled());
+        QCOMPARE(estado->config().AvaliadorAtual, QStringLiteral("BIA"));
+        // The grid shows the recomputed row at once; the record keeps the program's protocol.
+        const QString depois = c->dbAvaliacoes()->model()->index(0, vo2).data().toString();
+        QVERIFY2(depois != antes, qPrintable(antes + " -> " + depois));
+        QCOMPARE(c->dbAvaliacoes()
+                     ->model()
+                     ->index(0, ModeloAvaliacoes::colunaDoCampo("Peso"))
+                     .data()
+                     .toString(),
+                 QStringLiteral("90,0"));
+        QCOMPARE(base->dm->avaliacao(1)->Avaliador, QStringLiteral("BIA"));
+        QCOMPARE(estado->protocolo().Protocolo, protocoloAntes.Protocolo);
+        QCOMPARE(estado->protocolo().UnidCarga, protocoloAntes.UnidCarga);
+        QCOMPARE(c->consulta().avaliacaoCarregada(), 1);
+    }
+
+    void gruposNaEdicao()
+    {
+        base->tresAvaliacoes();
+        base->grupo(2, QStringLiteral("EQUIPE"), QStringLiteral("2009"));
+        auto c = abrir();
+        selecionar(*c, 1); // group 1, EQUIPE 2008
+        quandoAbrir<TfrmEditarAvaliacao>([this](TfrmEditarAvaliacao *d) {
+            // The stored group by name, no season; the record keeps the stored code.
+            QCOMPARE(d->cpGrupo->currentText(), QStringLiteral("EQUIPE"));
+            QCOMPARE(d->cpTemporada->count(), 0);
+            QCOMPARE(estado->dados().Grupo, 1);
+            d->cpGrupo->setCurrentText(QStringLiteral("EQUIPE"));
+            d->cpGrupoChange();
+            QCOMPARE(d->cpTemporada->count(), 2);
+            d->cpTemporada->setCurrentText(QStringLiteral("2009"));
+            d->cpTemporadaChange();
+            QCOMPARE(estado->dados().Grupo, 2);
+            d->cpGrupo->setCurrentText(QStringLiteral("INDIVIDUAL"));
+            d->cpGrupoChange();
+            QCOMPARE(d->cpTemporada->count(), 0);
+            // Choosing by nickname leaves the height box as it is.
+            d->cpAltura->setText(QStringLiteral("1,99"));
+            d->cpApelido->setCurrentText(QStringLiteral("MARI"));
+            d->cpApelidoChange();
+            QCOMPARE(d->cpNome->currentText(), QStringLiteral("MARIA DA SILVA"));
+            QCOMPARE(d->cpAltura->text(), QStringLiteral("1,99"));
+            d->btSalvarClick();
+        });
+        c->btEditarAvaliacao()->click();
+        const AvMestreLinha l = *base->dm->avaliacao(2);
+        QCOMPARE(l.Grupo, 0);
+        QCOMPARE(l.Avaliado, 1);
+        QCOMPARE(l.Altura, 1.65); // the person's own height, looked up
+    }
+
+    void cancelarEdicaoNaoGravaNada()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        quandoAbrir<TfrmEditarAvaliacao>([](TfrmEditarAvaliacao *d) {
+            d->cpPeso->setText(QStringLiteral("90"));
+            d->btCancelar->click();
+        });
+        c->btEditarAvaliacao()->click();
+        QCOMPARE(perguntasTipo, 0);
+        QCOMPARE(base->dm->avaliacao(1)->Peso, 70.0);
+        QVERIFY(!estado->ModoEdicao);
+        QCOMPARE(c->consulta().avaliacaoCarregada(), 0);
+    }
+
+    void editarDadosMantemOCabecalho()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        selecionar(*c, 1);
+        const AvMestreLinha antes = *base->dm->avaliacao(2);
+        quandoAbrir<TfrmFCLimiar>([antes](TfrmFCLimiar *e) {
+            QVERIFY(e->modoEdicao());
+            QCOMPARE(e->cpFCLimiar()->text(), QString::number(antes.FCLimiar));
+            e->btConfirmarClick(); // "Salvar alterações na Tabela?", "Salvar Avaliação?": Yes
+        });
+        c->btEditarDados()->click();
+        QCOMPARE(perguntasTipo, 1);
+        QVERIFY(rec->contains(QStringLiteral("Avaliação 2 foi salva com sucesso!")));
+        const AvMestreLinha depois = *base->dm->avaliacao(2);
+        QCOMPARE(depois.Idade, antes.Idade);
+        QCOMPARE(depois.Sexo, antes.Sexo);
+        QCOMPARE(depois.Avaliador, antes.Avaliador);
+        QCOMPARE(depois.Protocolo, antes.Protocolo);
+        QCOMPARE(depois.AquisicaoFC, antes.AquisicaoFC);
+        QCOMPARE(depois.TipoErgometro, TextoEsteira);
+        QVERIFY(depois.VO2Maximo != antes.VO2Maximo); // recomputed from the samples
+        QCOMPARE(c->dbAvaliacoes()->linhaAtual(), 1);
+    }
+
+    void avaliacaoDeUmaAmostraNaoAbreEdicao()
+    {
+        base->avaliacao({.amostras = 1});
+        auto c = abrir();
+        c->btEditarDados()->click();
+        QCOMPARE(rec->count(MessageKind::Error), 1);
+        QVERIFY(rec->last().text.contains(QStringLiteral("única amostra")));
+        c->btEditarAvaliacao()->click();
+        QCOMPARE(rec->count(MessageKind::Error), 2);
+        QVERIFY(!estado->ModoEdicao);
+        QVERIFY(c->dbAvaliacoes()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestJanelaConsulta)
+#include "tst_janela_consulta.moc"

@@ -1,0 +1,91 @@
+// ventrix-cli edit: changes header fields of a stored evaluation as the "Editar Avaliação" dialog
+// does (same leave-field rules, checks and messages), analyses it again with its stored test
+// type and threshold, replaces its rows and prints its new maximal VO2. The evaluator keeps its
+// stored value unless --avaliador is given.
+#include "cli.h"
+#include "data/data_module.h"
+#include "data/format.h"
+#include "results/edicao.h"
+
+#include <limits>
+#include <memory>
+
+namespace
+{
+const QString Uso = QStringLiteral(
+    "edit --evaluation N [--peso KG] [--fc-repouso BPM] [--gordura PCT] "
+    "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--avaliador TEXTO] [--obs TEXTO]");
+
+const QStringList Opcoes = {QStringLiteral("--evaluation"), QStringLiteral("--peso"),
+                            QStringLiteral("--fc-repouso"), QStringLiteral("--gordura"),
+                            QStringLiteral("--individuo"),  QStringLiteral("--avaliador"),
+                            QStringLiteral("--obs")};
+
+std::optional<QString> texto(const QStringList &args, const QString &nome)
+{
+    if (!args.contains(nome))
+        return std::nullopt;
+    return cliOption(args, nome);
+}
+
+// Every argument is a known option followed by its value.
+bool argumentosValidos(const QStringList &args)
+{
+    for (int i = 0; i < args.size(); i += 2)
+        if (!Opcoes.contains(args[i]) || i + 1 >= args.size())
+            return false;
+    return args.contains(QStringLiteral("--evaluation"));
+}
+
+int editar(const CliContext &c)
+{
+    const QStringList &a = c.args;
+    if (!argumentosValidos(a)) {
+        cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
+        return 2;
+    }
+    const auto avaliacao =
+        cliIntOption(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
+    if (!avaliacao)
+        return 2;
+    PedidoEdicao pedido;
+    pedido.avaliacao = *avaliacao;
+    pedido.peso = texto(a, QStringLiteral("--peso"));
+    pedido.gordura = texto(a, QStringLiteral("--gordura"));
+    pedido.individuo = texto(a, QStringLiteral("--individuo"));
+    pedido.avaliador = texto(a, QStringLiteral("--avaliador"));
+    pedido.obs = texto(a, QStringLiteral("--obs"));
+    if (const std::optional<QString> fc = texto(a, QStringLiteral("--fc-repouso"))) {
+        pedido.fcRepouso = Formato::lerInteiro(*fc);
+        if (!pedido.fcRepouso) {
+            cliError(QStringLiteral("--fc-repouso: informe um número inteiro."));
+            return 2;
+        }
+    }
+
+    const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
+    if (!dm)
+        return 1;
+    const ResultadoEdicao r = EditarAvaliacao(*dm, pedido);
+    for (const QString &aviso : r.avisos)
+        cliWarning(aviso);
+    switch (r.estado) {
+    case ResultadoEdicao::Estado::Gravada:
+        cliPrint(QString::number(r.VO2Maximo, 'g', 15));
+        return 0;
+    case ResultadoEdicao::Estado::Recusada:
+        cliError(r.mensagem);
+        return 2;
+    case ResultadoEdicao::Estado::Erro:
+        break;
+    }
+    cliError(r.mensagem);
+    return 1;
+}
+} // namespace
+
+static CliCommandRegistration
+    reg(QStringLiteral("edit"),
+        Uso + QStringLiteral("   altera o cabeçalho de uma avaliação como a Edição de Avaliação, "
+                             "refaz a análise e mostra o novo VO2Maximo"),
+        editar);
