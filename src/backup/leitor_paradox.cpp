@@ -176,14 +176,6 @@ bool Tabela::falhar(const QString &erro)
     return false;
 }
 
-int Tabela::indiceCampo(const QString &nome) const
-{
-    for (int i = 0; i < m_campos.size(); ++i)
-        if (m_campos[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 bool Tabela::conferirCabecalho(const QByteArray &c, qint64 tamanhoArquivo)
 {
     auto recusar = [this](const QString &motivo) {

@@ -79,7 +79,6 @@ public:
 
     int numRegistros() const { return m_numRegistros; }
     const QList<Campo> &campos() const { return m_campos; }
-    int indiceCampo(const QString &nome) const; // ignoring case; -1 when absent
 
     // Reads record `n` (0-based) into the record buffer.
     bool lerRegistro(int n);
