@@ -68,14 +68,10 @@ int exportarUma(const CliContext &c, TfrmDM &dm, int numero, const ExportFlags &
 int exportarLoteCli(TfrmDM &dm, const ListaCriterios &criterios, const ExportFlags &flags,
                     const QString &saida)
 {
-    dm.SelectionCriteria = criterios;
-    const QList<AvMestreLinha> avaliacoes = dm.avaliacoes();
-    if (!dm.ultimoErro().isEmpty()) {
-        cliError(dm.ultimoErro());
+    const std::optional<QList<AvMestreLinha>> avaliacoes = cliAvaliacoesFiltradas(dm, criterios);
+    if (!avaliacoes)
         return 1;
-    }
-    cliAvisarCriteriosDescartados(criterios, dm.SelectionCriteria);
-    const ResultadoLote r = exportarLote(dm, avaliacoes, flags, saida);
+    const ResultadoLote r = exportarLote(dm, *avaliacoes, flags, saida);
     if (!r.ok) {
         cliError(r.mensagem);
         return 1;

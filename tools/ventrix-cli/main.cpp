@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
+#include "results/modelo_avaliacoes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,11 @@ std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
     return dm;
 }
 
+void cliWarning(const QString &text)
+{
+    cliError(QStringLiteral("Atenção: ") + QString(text).replace(QLatin1Char('\n'), ' '));
+}
+
 std::optional<ListaCriterios> cliCriterios(const QStringList &args)
 {
     ListaCriterios criterios;
@@ -111,17 +117,23 @@ std::optional<ListaCriterios> cliCriterios(const QStringList &args)
     return criterios;
 }
 
-void cliAvisarCriteriosDescartados(const ListaCriterios &pedidos, const ListaCriterios &restantes)
+std::optional<QList<AvMestreLinha>> cliAvaliacoesFiltradas(TfrmDM &dm,
+                                                           const ListaCriterios &criterios)
 {
-    for (const auto &[nome, valor] : pedidos.itens())
-        if (!restantes.contains(nome))
+    dm.SelectionCriteria = criterios;
+    ModeloAvaliacoes avaliacoes(dm.SelectionCriteria);
+    if (!avaliacoes.carregar(dm)) {
+        cliError(dm.ultimoErro());
+        return std::nullopt;
+    }
+    for (const auto &[nome, valor] : criterios.itens())
+        if (!dm.SelectionCriteria.contains(nome))
             cliWarning(QStringLiteral("o critério %1=%2 não serve para o campo e foi descartado.")
                            .arg(nome.mid(QStringLiteral("avMestre").size()), valor));
-}
-
-void cliWarning(const QString &text)
-{
-    cliError(QStringLiteral("Atenção: ") + QString(text).replace(QLatin1Char('\n'), ' '));
+    QList<AvMestreLinha> linhas;
+    for (int i = 0; i < avaliacoes.rowCount(); ++i)
+        linhas << *avaliacoes.avaliacao(i);
+    return linhas;
 }
 
 static int usage()

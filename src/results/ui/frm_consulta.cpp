@@ -6,6 +6,7 @@
 #include "app/ui/base/dialog_style.h"
 #include "app/ui/base/picture_store.h"
 #include "chart/ui/frm_visu_grafico.h"
+#include "report/ui/previa_relatorio.h"
 #include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_criterios.h"
 #include "results/ui/frm_editar_avaliacao.h"
@@ -94,6 +95,7 @@ TfrmConsulta::TfrmConsulta(TfrmDM &dm, EstadoPrograma &estado, QWidget *parent)
     m_dSalvar->setAcceptMode(QFileDialog::AcceptSave);
     m_dSalvar->setDirectory(m_pastaExportados);
     m_dSalvar->setSizeGripEnabled(true);
+    ligarComando(m_btImprimir, [this] { btImprimirClick(); });
 
     if (!m_consulta.abrir())
         Messages::error(m_consulta.erro(), this);
@@ -333,6 +335,24 @@ void TfrmConsulta::dbResultadosTitleClick(int coluna)
         }
     }
     m_visuGrafico->desenharGrandeza(m_estado.dados(), *variavel, m_consulta.ciclo());
+}
+
+void TfrmConsulta::btImprimirClick()
+{
+    const AvMestreLinha *atual = m_consulta.avaliacaoAtual();
+    if (!atual)
+        return;
+    const int avaliacao = atual->Avaliacao;
+    m_btFechar->setEnabled(false);
+    AmbienteImpressao ambiente;
+    ambiente.janela = this;
+    ambiente.progresso = m_progBar;
+    ambiente.carregar = [this](TDados &) {
+        const Consulta::Carga carga = m_consulta.CarregarAmostras();
+        return carga.ok ? QString() : carga.erro;
+    };
+    ImprimirAvaliacao(m_dm, avaliacao, m_estado.dados(), ambiente);
+    m_btFechar->setEnabled(true);
 }
 
 void TfrmConsulta::btExcluirClick()

@@ -6,9 +6,9 @@
 // that analyse a stored evaluation again ("Editar Avaliação", "Editar Dados"). The logic is
 // Consulta's (results/consulta.h); this window holds the widgets and asks the operator.
 //
-// It owns the chart viewer and the progress window for its whole life. The two export buttons
-// run the exports of results/ui/exportacao_consulta.h on the current evaluation; the print
-// button stays disabled until a command is bound to it (ligarComando).
+// It owns the chart viewer and the progress window for its whole life. The print button prints
+// the current evaluation's report; the two export buttons run the exports of
+// results/ui/exportacao_consulta.h on it.
 #include "results/consulta.h"
 #include "results/edicao.h"
 
@@ -76,6 +76,10 @@ public slots:
     void dbAvaliacoesTitleClick(int coluna);
     void dbResultadosTitleClick(int coluna);
     void btExcluirClick();
+    // The evaluation report of the current evaluation: progress, its samples loaded as a chart
+    // would (the charted-evaluation marker follows), the preview; the close button is off
+    // meanwhile.
+    void btImprimirClick();
     void btEditarAvaliacaoClick();
     void btEditarDadosClick();
 
