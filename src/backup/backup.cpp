@@ -457,11 +457,13 @@ Resultado Restauracao::substituir(TfrmDM &dm)
                                          Arquivos::sincronizarPasta(pasta, &erroVolta)
                                    : QFile::remove(vivo);
     dm.AbrirTabelas();
-    if (!voltou)
+    if (!voltou) {
+        m_temporaria->setAutoRemove(false); // it holds the only copy of the previous database
         return falha(Falha::Erro,
                      QStringLiteral("O banco de dados restaurado não pôde ser aberto (%1) e o "
                                     "anterior não pôde ser recolocado (%2); ele está em %3.")
                          .arg(erroReabrir, erroVolta, Arquivos::exibir(anterior)));
+    }
     return falha(Falha::Erro, QStringLiteral("O banco de dados restaurado não pôde ser aberto "
                                              "(%1); o anterior foi recolocado.")
                                   .arg(erroReabrir));

@@ -1,6 +1,7 @@
 #include "backup/importacao_paradox.h"
 
 #include "backup/arquivos.h"
+#include "backup/tabela_isolada.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace
 {
@@ -170,40 +170,39 @@ bool converterValor(const ValorParadox &v, const Esquema::Coluna &c, QVariant *s
 
 namespace
 {
-struct TabelaLida {
-    const Esquema::Tabela *tabela = nullptr;
-    std::unique_ptr<Paradox::Tabela> px;
-    QList<int> campos; // Paradox field of each stored column
-};
-
 QString prefixo(const Esquema::Tabela &t)
 {
     return QStringLiteral("Não foi possível importar a tabela %1 (%2.db) do arquivo: ")
         .arg(t.objeto(), t.nome);
 }
 
-bool abrirTabela(const QString &pasta, const Esquema::Tabela &t, TabelaLida *lida, QString *erro)
+// The Paradox field of each stored column of `t`, by name; false naming the first one missing.
+bool mapearCampos(const Esquema::Tabela &t, const TabelaParadoxIsolada &px, QList<int> *campos,
+                  QString *erro)
 {
-    const QString db = QDir(pasta).filePath(t.nome + QStringLiteral(".db"));
-    if (!QFileInfo(db).isFile())
-        return recusar(erro, prefixo(t) + QStringLiteral("ela não está no arquivo."));
-    lida->tabela = &t;
-    lida->px = std::make_unique<Paradox::Tabela>();
-    if (!lida->px->abrir(db, QDir(pasta).filePath(t.nome + QStringLiteral(".mb"))))
-        return recusar(erro, prefixo(t) + lida->px->erro() + QLatin1Char('.'));
     for (const QString &coluna : t.colunasArmazenadas()) {
-        const int i = lida->px->indiceCampo(coluna);
+        const int i = px.indiceCampo(coluna);
         if (i < 0)
             return recusar(erro, prefixo(t) + QStringLiteral("falta o campo %1.").arg(coluna));
-        lida->campos << i;
+        *campos << i;
     }
     return true;
 }
 
-bool copiarLinhas(TabelaLida &lida, QSqlDatabase db, const std::function<void()> &linhaFeita,
-                  QString *erro)
+// Reads table `t` from `pasta` (in the helper process) and inserts its rows; `feito` gets the
+// share of the table done, 0.0 to 1.0.
+bool copiarTabela(const QString &pasta, const Esquema::Tabela &t, QSqlDatabase db,
+                  const std::function<void(double)> &feito, QString *erro)
 {
-    const Esquema::Tabela &t = *lida.tabela;
+    const QString arquivoDb = QDir(pasta).filePath(t.nome + QStringLiteral(".db"));
+    if (!QFileInfo(arquivoDb).isFile())
+        return recusar(erro, prefixo(t) + QStringLiteral("ela não está no arquivo."));
+    TabelaParadoxIsolada px;
+    QList<int> campos;
+    if (!px.abrir(arquivoDb, QDir(pasta).filePath(t.nome + QStringLiteral(".mb"))))
+        return recusar(erro, prefixo(t) + px.erro() + QLatin1Char('.'));
+    if (!mapearCampos(t, px, &campos, erro))
+        return false;
     const QStringList colunas = t.colunasArmazenadas();
     QStringList marcas;
     for (int i = 0; i < colunas.size(); ++i)
@@ -213,18 +212,16 @@ bool copiarLinhas(TabelaLida &lida, QSqlDatabase db, const std::function<void()>
                        .arg(t.nome, colunas.join(QStringLiteral(", ")),
                             marcas.join(QStringLiteral(", ")))))
         return recusar(erro, prefixo(t) + q.lastError().text());
-    for (int r = 0; r < lida.px->numRegistros(); ++r) {
+    QList<Paradox::ValorParadox> valores;
+    for (int r = 0; r < px.numRegistros(); ++r) {
         const QString linha = QStringLiteral("linha %1: ").arg(r + 1);
-        if (!lida.px->lerRegistro(r))
-            return recusar(erro, prefixo(t) + linha + lida.px->erro() + QLatin1Char('.'));
+        if (!px.proximoRegistro(&valores))
+            return recusar(erro, prefixo(t) + linha + px.erro() + QLatin1Char('.'));
         for (int i = 0; i < colunas.size(); ++i) {
             const Esquema::Coluna &c = t.coluna(colunas[i]);
-            Paradox::ValorParadox v;
             QVariant valor;
             QString motivo;
-            if (!lida.px->valor(lida.campos[i], &v))
-                return recusar(erro, prefixo(t) + linha + lida.px->erro() + QLatin1Char('.'));
-            if (!converterValor(v, c, &valor, &motivo))
+            if (!converterValor(valores.at(campos[i]), c, &valor, &motivo))
                 return recusar(erro, prefixo(t) + linha + motivo + QLatin1Char('.'));
             if (valor.isNull() && t.chave.contains(c.nome))
                 return recusar(erro, prefixo(t) + linha +
@@ -233,8 +230,10 @@ bool copiarLinhas(TabelaLida &lida, QSqlDatabase db, const std::function<void()>
         }
         if (!q.exec())
             return recusar(erro, prefixo(t) + linha + q.lastError().text() + QLatin1Char('.'));
-        linhaFeita();
+        feito(double(r + 1) / double(px.numRegistros()));
     }
+    if (!px.concluir())
+        return recusar(erro, prefixo(t) + px.erro() + QLatin1Char('.'));
     return true;
 }
 } // namespace
@@ -245,30 +244,12 @@ bool importar(const QString &pastaTabelas, const QString &pastaDestino,
     if (QFileInfo::exists(QDir(pastaDestino).filePath(BancoDados::NomeArquivo)))
         return recusar(erro, QStringLiteral("Já existe um banco de dados em %1.")
                                  .arg(Arquivos::exibir(pastaDestino)));
-    std::vector<TabelaLida> tabelas;
-    qint64 total = 0;
-    for (const Esquema::Tabela &t : Esquema::tabelas()) {
-        TabelaLida lida;
-        if (!abrirTabela(pastaTabelas, t, &lida, erro))
-            return false;
-        total += lida.px->numRegistros();
-        tabelas.push_back(std::move(lida));
-    }
-
     Database banco;
     if (!banco.abrir(pastaDestino))
         return recusar(erro, banco.erro());
     QSqlDatabase db = banco.conexao();
     if (!db.transaction())
         return recusar(erro, db.lastError().text());
-    qint64 feitas = 0;
-    int ultimo = -1;
-    auto linhaFeita = [&] {
-        const int p = int(100 * ++feitas / std::max<qint64>(total, 1));
-        if (p != ultimo && progresso)
-            progresso(p);
-        ultimo = p;
-    };
     bool ok = true;
     {
         QSqlQuery q(db);
@@ -277,8 +258,18 @@ bool importar(const QString &pastaTabelas, const QString &pastaDestino,
             if (ok && !q.exec(QStringLiteral("DELETE FROM ") + t.nome))
                 ok = recusar(erro, q.lastError().text());
     }
-    for (TabelaLida &lida : tabelas)
-        ok = ok && copiarLinhas(lida, db, linhaFeita, erro);
+    const QList<Esquema::Tabela> &tabelas = Esquema::tabelas();
+    int ultimo = -1;
+    for (int k = 0; ok && k < tabelas.size(); ++k)
+        ok = copiarTabela(
+            pastaTabelas, tabelas[k], db,
+            [&](double parte) {
+                const int p = int(100 * (k + parte) / double(tabelas.size()));
+                if (p != ultimo && progresso)
+                    progresso(p);
+                ultimo = p;
+            },
+            erro);
     if (ok && !db.commit())
         ok = recusar(erro, db.lastError().text());
     if (!ok)

@@ -7,7 +7,8 @@
 // stored column of our schema takes the table's field of the same name (case ignored); a missing
 // field, a row that cannot be read, a value that does not fit its column (a text where a number
 // belongs, a fraction in a whole-number column, an invalid date, a blank key) or two rows with
-// the same key stop the import with a message naming the table, and nothing is kept.
+// the same key stop the import with a message naming the table, and nothing is kept. Each table is
+// read by the helper process of tabela_isolada.h, never by pxlib inside the program.
 //
 // Values are converted to the column types: whole numbers from short, long, autoincrement and
 // logical fields (true 1, false 0) and from numbers without a fraction; real numbers from any

@@ -27,6 +27,8 @@ constexpr int OfsPrimeiroBloco = 0x0E;
 constexpr int OfsUltimoBloco = 0x10;
 constexpr int OfsNumCampos = 0x21;
 constexpr int OfsVersao = 0x39;
+constexpr int OfsSenha = 0x25; // 0xFF00FF00: see OfsSenhaDados
+constexpr int OfsSenhaDados = 0x5C;
 constexpr int OfsPaginaCodigo = 0x6A;
 constexpr int TamanhoCabecalhoComum = 0x58;
 constexpr int TamanhoCabecalhoDados = 0x20; // present from version 5 on
@@ -174,14 +176,6 @@ bool Tabela::falhar(const QString &erro)
     return false;
 }
 
-int Tabela::indiceCampo(const QString &nome) const
-{
-    for (int i = 0; i < m_campos.size(); ++i)
-        if (m_campos[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 bool Tabela::conferirCabecalho(const QByteArray &c, qint64 tamanhoArquivo)
 {
     auto recusar = [this](const QString &motivo) {
@@ -257,6 +251,9 @@ bool Tabela::conferirCabecalho(const QByteArray &c, qint64 tamanhoArquivo)
             QStringLiteral("%1 registros em %2 blocos").arg(numRegistros).arg(numBlocos));
 
     m_paginaCodigo = cabecalhoDados ? le16(c, OfsPaginaCodigo) : 437;
+    const quint32 senha = quint32(le32(c, OfsSenha));
+    m_protegida =
+        senha != 0 && (senha != 0xFF00FF00u || (cabecalhoDados && le32(c, OfsSenhaDados) != 0));
     m_campos = campos;
     m_numRegistros = int(numRegistros);
     m_tamanhoRegistro = tamanhoRegistro;
@@ -357,6 +354,11 @@ bool Tabela::lerMemo(const char *dados, int tamanho, QVariant *texto)
         *texto = decodificar(QByteArray(dados, int(bytes)));
         return true;
     }
+    // pxlib deciphers the records of a password-protected table, not its .mb file (its own memo
+    // reader fails on sound files).
+    if (m_protegida)
+        return falhar(QStringLiteral("os memorandos de uma tabela protegida por senha, guardados "
+                                     "no arquivo .mb, não podem ser lidos"));
     QFile &mb = m_estado->mb;
     if (!mb.isOpen())
         return falhar(QStringLiteral("os memorandos estão num arquivo .mb que falta"));

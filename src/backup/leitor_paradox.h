@@ -8,7 +8,8 @@
 // equal to the sum of the field lengths, a header and a block count that fit in the file, a record
 // count that fits in the blocks, and a table name and field names that end inside the header.
 // Memo texts kept in the .mb file are read here as well (bounded by the file's size), not by
-// pxlib, whose memo reader fails on sound files.
+// pxlib, whose memo reader fails on sound files; those of a password-protected table cannot be
+// read (their blocks are enciphered), which stops the import naming the table.
 //
 // Texts are decoded from the table's code page (1252 for the Windows program). Values come out as
 // ValorParadox: null for a blank field.
@@ -78,7 +79,6 @@ public:
 
     int numRegistros() const { return m_numRegistros; }
     const QList<Campo> &campos() const { return m_campos; }
-    int indiceCampo(const QString &nome) const; // ignoring case; -1 when absent
 
     // Reads record `n` (0-based) into the record buffer.
     bool lerRegistro(int n);
@@ -99,6 +99,7 @@ private:
     int m_numRegistros = 0;
     int m_tamanhoRegistro = 0;
     int m_paginaCodigo = 0;
+    bool m_protegida = false; // password-protected: its blocks are enciphered
     QByteArray m_registro;
     QString m_arquivoDb;
     QString m_erro;

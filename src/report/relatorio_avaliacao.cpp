@@ -4,6 +4,7 @@
 #include "chart/renderer.h"
 #include "core/arquivo_saida.h"
 #include "core/format.h"
+#include "results/consulta.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -372,6 +373,19 @@ report::CompositeReport MontarRelatorio(const std::shared_ptr<const DadosRelator
     return impressao;
 }
 
+namespace
+{
+QString carregarDoBanco(const TfrmDM &dm, int avaliacao, TDados &dados)
+{
+    const CargaAmostras carga = dm.carregarAmostras(avaliacao, dados);
+    if (!carga.ok)
+        return dm.ultimoErro();
+    if (carga.limiteAtingido)
+        return MsgConsulta::LimiteSobreposicao;
+    return QString();
+}
+} // namespace
+
 std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelatorio &pedido,
                                                  TDados &dados,
                                                  const std::function<void(int)> &progresso,
@@ -394,16 +408,9 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
     }
     d->avaliacao = *linha;
 
-    const CargaAmostras carga = dm.carregarAmostras(pedido.avaliacao, dados);
-    if (!carga.ok) {
-        erro = dm.ultimoErro();
+    erro = pedido.carregar ? pedido.carregar(dados) : carregarDoBanco(dm, pedido.avaliacao, dados);
+    if (!erro.isEmpty())
         return std::nullopt;
-    }
-    if (carga.limiteAtingido) {
-        erro = QStringLiteral("Limite de sobreposição atingido!\nSelecione menos avaliações e "
-                              "tente novamente");
-        return std::nullopt;
-    }
     d->amostras.assign(dados.Amostras.begin() + 1,
                        dados.Amostras.begin() + 1 + std::clamp(dados.NumAmostras, 0, MaxAmostras));
     passo(10);

@@ -105,10 +105,17 @@ struct RelatorioAvaliacao {
     QString titulo;
 };
 
+// Copies the evaluation's stored samples into the record (CarregarAmostras); empty on success,
+// else the operator's message (more samples than a record holds, a failed read).
+using CarregarAmostrasRelatorio = std::function<QString(TDados &dados)>;
+
 struct PedidoRelatorio {
     int avaliacao = 0;
     QString laboratorio; // the laboratory name of the settings
     QDateTime impressao = QDateTime::currentDateTime();
+    // The browser's CarregarAmostras, which also moves its charted-evaluation marker; empty:
+    // the data module's copy of the samples with the same messages.
+    CarregarAmostrasRelatorio carregar;
 };
 
 // Builds the report of a stored evaluation. The samples are loaded into `dados` (the program's

@@ -1,5 +1,6 @@
 #include "results/consulta.h"
 
+#include "results/exportacao_campos.h"
 #include "testrun/analise.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ const AvMestreLinha *Consulta::avaliacaoAtual() const
 bool Consulta::ciclo() const
 {
     const AvMestreLinha *atual = avaliacaoAtual();
-    return atual && atual->TipoErgometro == TextoCiclo;
+    return atual && avaliacaoCiclo(*atual);
 }
 
 bool Consulta::manterOuPrimeira(int numero)

@@ -59,8 +59,9 @@ QString verificarTextos(const AvMestreLinha &linha, const ExportFlags &flags)
     return {};
 }
 
-// Writes Windows-1252 lines ended by CR LF to the output file; every write checked. The file is
-// put in place only by concluir().
+// Writes Windows-1252 lines ended by CR LF to the output file, in blocks of about 64 KiB (the
+// file is unbuffered; a batch has hundreds of thousands of lines); every write checked. The file
+// is put in place only by concluir().
 class GravadorLinhas
 {
 public:
@@ -79,15 +80,24 @@ public:
                              .arg(QString::number(uint(c), 16).toUpper());
             return false;
         }
-        bytes->append(FimDeLinha);
-        return m_arquivo.escrever(*bytes);
+        m_bloco.append(*bytes).append(FimDeLinha);
+        return m_bloco.size() < TamanhoBloco || esvaziar();
     }
-    bool concluir() { return m_arquivo.concluir(); }
+    bool concluir() { return esvaziar() && m_arquivo.concluir(); }
     // After a failure: why, for the operator. Until concluir() nothing has the file's name.
     QString mensagem() const { return m_mensagem.isEmpty() ? m_arquivo.erro() : m_mensagem; }
 
 private:
+    static constexpr qsizetype TamanhoBloco = 64 * 1024;
+    bool esvaziar()
+    {
+        const bool ok = m_arquivo.escrever(m_bloco);
+        m_bloco.clear();
+        return ok;
+    }
+
     ArquivoSaida m_arquivo;
+    QByteArray m_bloco;
     QString m_mensagem;
 };
 

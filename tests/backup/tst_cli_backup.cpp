@@ -180,6 +180,13 @@ void TstCliBackup::arquivoDoProgramaAnteriorImportado()
     const Saida c = rodar(outra.path(), {QStringLiteral("check")}, m_config->path());
     QCOMPARE(c.codigo, 0);
     QCOMPARE(linhas(c.out), contagens(m_linhas));
+    // The evaluations as the browser lists them: number, person, date, maximal VO2.
+    const Saida l = rodar(outra.path(), {QStringLiteral("list")}, m_config->path());
+    QCOMPARE(l.codigo, 0);
+    QCOMPARE(linhas(l.out), (QStringList{QStringLiteral("1\tJOSÉ DA CONCEIÇÃO\t01/03/2024\t%1")
+                                             .arg(QString::asprintf("%.2f", 51.125)),
+                                         QStringLiteral("2\tMARIA SOUZA\t02/03/2024\t%1")
+                                             .arg(QString::asprintf("%.2f", 52.125))}));
 }
 
 void TstCliBackup::codigosDeSaida_data()

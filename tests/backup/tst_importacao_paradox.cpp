@@ -1,6 +1,7 @@
 // Archives of the earlier program: Paradox tables written with pxlib's own writer from known rows
 // are imported into our tables, and a table that cannot be read stops the restore unchanged.
 #include "backup/importacao_paradox.h"
+#include "backup/tabela_isolada.h"
 #include "fixture_backup.h"
 #include "support/messages_recorder.h"
 
@@ -34,7 +35,12 @@ class TstImportacaoParadox : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // A table reader that hangs is given up after 2 s instead of 30.
+        TabelaIsolada::definirTempoMaximoSilencio(2);
+    }
     void init();
     void cleanup();
 
@@ -156,33 +162,51 @@ void TstImportacaoParadox::tabelaIlegivelNomeadaENadaSubstituido_data()
 {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("tabela");
+    QTest::addColumn<QString>("motivo");
     QTest::newRow("table missing") << "falta"
-                                   << "AVDADOS";
+                                   << "AVDADOS"
+                                   << "não está no arquivo";
     QTest::newRow("field missing") << "sem campo"
-                                   << "PROTOCOLOS";
+                                   << "PROTOCOLOS"
+                                   << "falta o campo Rpm";
     QTest::newRow("file that is no table") << "lixo"
-                                           << "GRUPOS";
+                                           << "GRUPOS"
+                                           << "tabela Paradox legível";
     QTest::newRow("truncated table") << "truncada"
-                                     << "AVMESTRE";
+                                     << "AVMESTRE"
+                                     << "blocos num arquivo";
     QTest::newRow("header with a wrong record size") << "registro"
-                                                     << "AVALIADOS";
+                                                     << "AVALIADOS"
+                                                     << "registro de";
     QTest::newRow("memo file missing") << "sem mb"
-                                       << "AVMESTRE";
+                                       << "AVMESTRE"
+                                       << "arquivo .mb que falta";
     QTest::newRow("text where a number belongs") << "texto"
-                                                 << "AVDADOS";
+                                                 << "AVDADOS"
+                                                 << "\"noventa\"";
     QTest::newRow("two rows of the same key") << "chave"
-                                              << "AVALIADOS";
+                                              << "AVALIADOS"
+                                              << "linha 2";
     QTest::newRow("blank key") << "chave em branco"
-                               << "PROTOCOLOSTABS";
+                               << "PROTOCOLOSTABS"
+                               << "em branco";
+    QTest::newRow("memo of a password-protected table") << "memo protegido"
+                                                        << "AVMESTRE"
+                                                        << "protegida por senha";
+    QTest::newRow("block chain that loops (pxlib never returns)") << "ciclo"
+                                                                  << "GRUPOS"
+                                                                  << "parou por mais de 2 segundos";
 }
 
 void TstImportacaoParadox::tabelaIlegivelNomeadaENadaSubstituido()
 {
     QFETCH(QString, caso);
     QFETCH(QString, tabela);
+    QFETCH(QString, motivo);
     Conteudo linhas = m_linhas;
     QList<Sobrescrita> tipos;
     QString omitir;
+    QByteArray senha;
     std::function<void(const QString &)> trocar;
     if (caso == QStringLiteral("falta")) {
         omitir = QStringLiteral("avdados");
@@ -215,11 +239,23 @@ void TstImportacaoParadox::tabelaIlegivelNomeadaENadaSubstituido()
               [coluna(QStringLiteral("avdados"), QStringLiteral("FC"))] = QStringLiteral("noventa");
     } else if (caso == QStringLiteral("chave")) {
         linhas[QStringLiteral("avaliados")][1][0] = 1;
+    } else if (caso == QStringLiteral("memo protegido")) {
+        tipos << Sobrescrita{QStringLiteral("avmestre"), QStringLiteral("Obs"), pxfMemoBLOb, 11};
+        senha = "segredo";
+    } else if (caso == QStringLiteral("ciclo")) {
+        trocar = [](const QString &p) {
+            const QString f = QDir(p).filePath(QStringLiteral("grupos.db"));
+            QByteArray b = ler(f);
+            const int cabecalho = qFromLittleEndian<quint16>(b.constData() + 2);
+            b[cabecalho] = 1; // the only block names itself as the next one
+            b[cabecalho + 1] = 0;
+            gravar(f, b);
+        };
     } else if (caso == QStringLiteral("chave em branco")) {
         linhas[QStringLiteral("protocolostabs")][2][1] = QVariant();
     }
     const QString zip = arquivo(QStringLiteral("caso.zip"));
-    escreverArquivoParadox(linhas, zip, 6002, tipos, {}, omitir, trocar);
+    escreverArquivoParadox(linhas, zip, 6002, tipos, senha, omitir, trocar);
     if (QTest::currentTestFailed())
         return;
 
@@ -227,6 +263,7 @@ void TstImportacaoParadox::tabelaIlegivelNomeadaENadaSubstituido()
     const Backup::Resultado r = Backup::restaurar(*m_dm, zip);
     QCOMPARE(r.falha, Backup::Falha::ArquivoRecusado);
     QVERIFY2(r.erro.contains(QStringLiteral("tabela ") + tabela), qPrintable(r.erro));
+    QVERIFY2(r.erro.contains(motivo), qPrintable(r.erro));
     QCOMPARE(hash(m_dm->arquivoBanco()), antes);
     QVERIFY(m_dm->TabelasAbertas);
     QVERIFY(m_dm->grupo(7));

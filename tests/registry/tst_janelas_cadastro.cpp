@@ -1,7 +1,6 @@
 // Person and group windows over a real database: the record dialogs' checks and writes, codes of
 // new rows, refused deletes, group 0, the grid keys and the search.
 #include "core/format.h"
-#include "fixture_registro.h"
 #include "registry/cadastros.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_novo_avaliado.h"

@@ -1,5 +1,5 @@
-// ventrix-cli report: one evaluation to a PDF file, every evaluation to a folder
-// (Ventrix-Avaliação<N>.pdf), and the refused inputs.
+// ventrix-cli report: one evaluation to a PDF file, every evaluation (or those the browser's
+// criteria let through) to a folder as Ventrix-Avaliação<N>.pdf, and the refused inputs.
 #include "fixture_relatorio.h"
 #include "report/relatorio_avaliacao.h"
 
@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void umaAvaliacao();
     void todasNaPasta();
+    void soAsQuePassamPelosCriterios();
     void entradaRecusada_data();
     void entradaRecusada();
 
@@ -93,6 +94,24 @@ void TstCliReport::todasNaPasta()
         QCOMPARE(n, 3);
 }
 
+void TstCliReport::soAsQuePassamPelosCriterios()
+{
+    const QString pasta = m_saida.filePath(QStringLiteral("esteira"));
+    QString saida;
+    QCOMPARE(rodarCli({"report", "--all", "--criterio", "TipoErgometro=0ESTEIRA", "--out", pasta},
+                      &saida),
+             0);
+    QVERIFY2(saida.contains(QStringLiteral("1 relatórios")), qPrintable(saida));
+    QCOMPARE(QDir(pasta).entryList(QDir::Files),
+             QStringList{QStringLiteral("Ventrix-Avaliação8.pdf")});
+    // As in the browser, a value that does not suit its field drops that criterion.
+    const QString todas = m_saida.filePath(QStringLiteral("descartado"));
+    QCOMPARE(rodarCli({"report", "--all", "--criterio", "Avaliacao=3X", "--out", todas}, &saida),
+             0);
+    QVERIFY2(saida.contains(QStringLiteral("descartado")), qPrintable(saida));
+    QCOMPARE(QDir(todas).entryList(QDir::Files).size(), 2);
+}
+
 void TstCliReport::entradaRecusada_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -103,6 +122,11 @@ void TstCliReport::entradaRecusada_data()
         << QStringList{"report", "--out", "x.pdf"} << 2 << "uso:";
     QTest::newRow("as duas") << QStringList{"report", "--all", "--evaluation", "3", "--out", "x"}
                              << 2 << "uso:";
+    QTest::newRow("critério sem --all")
+        << QStringList{"report", "--evaluation", "3", "--criterio", "Sexo=0M", "--out", "x.pdf"}
+        << 2 << "uso:";
+    QTest::newRow("campo desconhecido")
+        << QStringList{"report", "--all", "--criterio", "Cor=0AZUL", "--out", "x"} << 2 << "Cor";
     QTest::newRow("número inválido")
         << QStringList{"report", "--evaluation", "abc", "--out", "x.pdf"} << 2
         << "--evaluation: informe um número inteiro";
@@ -127,6 +151,7 @@ void TstCliReport::entradaRecusada()
     QVERIFY2(saida.contains(mensagem), qPrintable(saida));
     QCOMPARE(QFileInfo(banco).size(), tamanho);
     QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
+    QVERIFY(!QFile::exists(QStringLiteral("x")));
 }
 
 QTEST_GUILESS_MAIN(TstCliReport)

@@ -3,13 +3,13 @@
 // and stored evaluations whose samples the analysis can work on (a regular cycle or treadmill
 // test of 21 samples at 10 s, the heart rate rising 1 to 2 bpm per sample).
 #include "testrun/analise.h"
-#include "testrun/fixture_ui_teste.h"
+#include "support/base_temporaria.h"
 #include "testrun/formulas.h"
 
 #include <QSqlQuery>
 #include <memory>
 
-struct FixtureConsulta : BaseTesteUi {
+struct FixtureConsulta : BaseTemporaria {
     // Person 1 MARIA DA SILVA (F, 1,65 m, 30 years old), 2 JOÃO SOUZA (M, 1,80 m), 3 PEDRO
     // SILVEIRA (M, 1,75 m); group 1 EQUIPE, season 2008.
     FixtureConsulta()

@@ -18,6 +18,8 @@ private slots:
     void umaAvaliacaoEmPlanilha_data();
     void umaAvaliacaoEmPlanilha();
     void todasNumaTabela();
+    void todasQueAtendemAosCriterios_data();
+    void todasQueAtendemAosCriterios();
     void entradaInvalida_data();
     void entradaInvalida();
     void discoCheioNaoDeixaArquivo();
@@ -121,6 +123,41 @@ void TstCliExport::todasNumaTabela()
         QCOMPARE(linhas[i].count(';'), 6);
 }
 
+void TstCliExport::todasQueAtendemAosCriterios_data()
+{
+    QTest::addColumn<QStringList>("criterios");
+    QTest::addColumn<QStringList>("linhas");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("esteira") << QStringList{"--criterio", "TipoErgometro=0esteira"}
+                             << QStringList{"13;ESTEIRA"} << "";
+    QTest::newRow("dois critérios")
+        << QStringList{"--criterio", "TipoErgometro=0CICLO", "--criterio", "Avaliacao=3013"}
+        << QStringList{"14;CICLO"} << "";
+    QTest::newRow("critério que não serve ao campo: descartado")
+        << QStringList{"--criterio", "FCLimiar=0ABC"}
+        << QStringList{"12;CICLO", "13;ESTEIRA", "14;CICLO"} << "foi descartado";
+}
+
+void TstCliExport::todasQueAtendemAosCriterios()
+{
+    QFETCH(QStringList, criterios);
+    QFETCH(QStringList, linhas);
+    QFETCH(QString, aviso);
+    const QString arquivo = m_banco.arquivo(QStringLiteral("criterios.csv"));
+    QString saida;
+    QCOMPARE(rodar(QStringList{"export", "--all", "--out", arquivo, "--fields", "1,9"} + criterios,
+                   &saida),
+             0);
+    QVERIFY2(saida.contains(aviso), qPrintable(saida));
+    // The evaluations in key order (each line once per sample).
+    QStringList distintas;
+    const QStringList lidas = QString::fromLatin1(conteudo(arquivo)).split("\r\n").mid(1);
+    for (const QString &l : lidas)
+        if (!l.isEmpty() && !distintas.contains(l))
+            distintas << l;
+    QCOMPARE(distintas, linhas);
+}
+
 void TstCliExport::entradaInvalida_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -147,6 +184,13 @@ void TstCliExport::entradaInvalida_data()
         << "a planilha tem sempre todos os campos";
     QTest::newRow("lote em planilha")
         << QStringList{"--all", "--out", "x.xlsx"} << 2 << "use um nome .csv ou .txt";
+    QTest::newRow("critério sem '='")
+        << QStringList{"--all", "--out", "x.csv", "--criterio", "Peso"} << 2 << "sem '='";
+    QTest::newRow("critério sem texto") << QStringList{"--all", "--out", "x.csv", "--criterio"} << 2
+                                        << "--criterio: informe CAMPO=TEXTO.";
+    QTest::newRow("critério numa só avaliação")
+        << QStringList{"--evaluation", "12", "--out", "x.csv", "--criterio", "Peso=070"} << 2
+        << "só com --all";
 }
 
 void TstCliExport::entradaInvalida()
@@ -160,7 +204,7 @@ void TstCliExport::entradaInvalida()
     QString saida;
     QCOMPARE(rodar(QStringList{"export"} + args, &saida), codigo);
     QVERIFY2(saida.contains(mensagem), qPrintable(saida));
-    for (const char *nome : {"x.txt", "x.xlsx"})
+    for (const char *nome : {"x.txt", "x.xlsx", "x.csv"})
         QVERIFY(!QFile::exists(m_banco.arquivo(QString::fromLatin1(nome))));
 }
 

@@ -4,6 +4,8 @@
 #include "fixture_exportacao.h"
 #include "results/exportacao_progresso.h"
 #include "results/ui/exportacao_consulta.h"
+#include "results/ui/frm_consulta.h"
+#include "testrun/avaliacao_corrente.h"
 #include "results/ui/frm_exportar_campos.h"
 #include "support/messages_recorder.h"
 #include "testrun/ui/prog_bar.h"
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 namespace
@@ -63,7 +66,10 @@ void salvarComo(const QString &nome, QString *proposto = nullptr)
             dlg->reject();
             return;
         }
-        dlg->selectFile(nome);
+        // As the operator types it (selectFile leaves a focused name box alone).
+        dlg->setDirectory(QFileInfo(nome).path());
+        dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(QFileInfo(nome).fileName());
         static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides it; it checks the name
     });
 }
@@ -81,6 +87,7 @@ private slots:
     void planilhaGravadaEAberta();
     void falhaMostraOMotivoEDevolveOEstado();
     void tipoEscolhidoDaAExtensao();
+    void botoesDaConsulta();
 
 private:
     AmbienteExportacao ambiente();
@@ -214,7 +221,8 @@ void TstExportacaoConsulta::falhaMostraOMotivoEDevolveOEstado()
 
 void TstExportacaoConsulta::tipoEscolhidoDaAExtensao()
 {
-    std::unique_ptr<QFileDialog> dlg(criarDialogoExportarTexto(nullptr, m_banco.pasta.path(), 7));
+    auto dlg = std::make_unique<QFileDialog>();
+    prepararDialogoExportarTexto(dlg.get(), 7);
     QCOMPARE(dlg->nameFilters(), (QStringList{"Arquivo de Texto (tabulado) (*.txt)",
                                               "Arquivo de Texto (separado por vígula) (*.csv)"}));
     QCOMPARE(dlg->defaultSuffix(), QStringLiteral("txt"));
@@ -227,6 +235,51 @@ void TstExportacaoConsulta::tipoEscolhidoDaAExtensao()
     emit dlg->filterSelected(dlg->nameFilters().at(1));
     QCOMPARE(nome->text(), QStringLiteral("Ventrix60-Avaliação7.csv"));
     QCOMPARE(dlg->defaultSuffix(), QStringLiteral("csv"));
+    // The same dialog then serves the workbook: its own type and name, no text rule left.
+    prepararDialogoExportarPlanilha(dlg.get(), 7);
+    QCOMPARE(dlg->nameFilters(), QStringList{"Arquivos do Microsoft Excel (*.xlsx)"});
+    QCOMPARE(nome->text(), QStringLiteral("Ventrix-Avaliação7.xlsx"));
+    QCOMPARE(dlg->defaultSuffix(), QStringLiteral("xlsx"));
+}
+
+void TstExportacaoConsulta::botoesDaConsulta()
+{
+    // The browser's own buttons, on its current evaluation, with its save dialog and progress
+    // window; its close button is off while the export runs.
+    AvaliacaoCorrente estado;
+    TfrmConsulta consulta(*m_banco.dm, estado);
+    QStringList abertas;
+    consulta.abrirPlanilha = [&abertas](const QString &arquivo) { abertas << arquivo; };
+    consulta.show();
+    QVERIFY(consulta.btExportarTexto()->isEnabled());
+    QCOMPARE(consulta.consulta().avaliacaoAtual()->Avaliacao, 12);
+
+    bool fecharDuranteExportacao = true;
+    responder<TfrmExportarCampos>([&](TfrmExportarCampos *dlg) {
+        fecharDuranteExportacao = consulta.btFechar()->isEnabled();
+        dlg->rbSelecionados()->setChecked(true);
+        for (int i = 0; i < NumCamposExportacao; ++i)
+            dlg->clCampos()->item(i)->setCheckState(CamposExemplo.contains(i) ? Qt::Checked
+                                                                              : Qt::Unchecked);
+        QTimer::singleShot(0, [&] {
+            salvarComo(QDir(consulta.pastaExportados()).filePath(QStringLiteral("c.csv")));
+        });
+        dlg->btConfirmar()->click();
+    });
+    consulta.btExportarTexto()->click();
+    QVERIFY(!fecharDuranteExportacao);
+    QVERIFY(consulta.btFechar()->isEnabled());
+    QCOMPARE(conteudo(QDir(consulta.pastaExportados()).filePath(QStringLiteral("c.csv"))),
+             arquivoExemplo(';'));
+
+    QString proposto;
+    salvarComo(QDir(consulta.pastaExportados()).filePath(QStringLiteral("c.xlsx")), &proposto);
+    consulta.btExportarExcel()->click();
+    QCOMPARE(proposto,
+             QDir(consulta.pastaExportados()).filePath(QStringLiteral("Ventrix-Avaliação12.xlsx")));
+    QCOMPARE(abertas, QStringList{QDir(consulta.pastaExportados()).filePath("c.xlsx")});
+    QVERIFY(!consulta.progBar()->isVisible());
+    QVERIFY(consulta.btFechar()->isEnabled());
 }
 
 QTEST_MAIN(TstExportacaoConsulta)

@@ -4,6 +4,7 @@
 #include "chart/descriptions.h"
 #include "chart/ui/frm_visu_grafico.h"
 #include "fixture_consulta.h"
+#include "report/ui/previa_relatorio.h"
 #include "results/ui/frm_consulta.h"
 #include "results/ui/frm_criterios.h"
 #include "results/ui/frm_editar_avaliacao.h"
@@ -15,11 +16,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -248,14 +251,10 @@ private slots:
         QVERIFY(c->btExcluir()->isEnabled());
         QVERIFY(c->btEditarAvaliacao()->isEnabled());
         QVERIFY(c->btEditarDados()->isEnabled());
-        // Print and export wait for their commands.
-        QVERIFY(!c->btImprimir()->isEnabled());
-        bool impresso = false;
-        c->ligarComando(c->btImprimir(), [&] { impresso = true; });
+        // Print and the two exports are the browser's own commands.
         QVERIFY(c->btImprimir()->isEnabled());
-        c->btImprimir()->click();
-        QVERIFY(impresso);
-        QVERIFY(!c->btExportarTexto()->isEnabled());
+        QVERIFY(c->btExportarTexto()->isEnabled());
+        QVERIFY(c->btExportarExcel()->isEnabled());
         QCOMPARE(c->btImprimir()->toolTip(), QStringLiteral("Imprimir Avaliação..."));
         QVERIFY(QDir(c->pastaExportados()).exists());
         // The progress window the print and export use, kept by the browser.
@@ -263,6 +262,44 @@ private slots:
         QVERIFY(c->progBar()->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!c->progBar()->isVisible());
         QCOMPARE(c->dSalvar()->directory(), QDir(c->pastaExportados()));
+    }
+
+    void imprimirMostraAPreviaDaAvaliacaoAtual()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        selecionar(*c, 1);
+        const int numero = c->consulta().avaliacaoAtual()->Avaliacao;
+        QString titulo;
+        int paginas = 0;
+        bool fecharLigado = true;
+        // The preview opens after the progress window has gone; it is read, then closed.
+        QTimer vigia;
+        QElapsedTimer relogio;
+        relogio.start();
+        connect(&vigia, &QTimer::timeout, [&] {
+            auto *previa = qobject_cast<TfrmPreviaRelatorio *>(QApplication::activeModalWidget());
+            if (!previa || (c->progBar()->isVisible() && relogio.elapsed() < 20000))
+                return;
+            vigia.stop();
+            titulo = previa->windowTitle();
+            paginas = previa->visualizacao()->pageCount();
+            fecharLigado = c->btFechar()->isEnabled();
+            previa->reject();
+        });
+        vigia.start(20);
+        c->btImprimir()->click();
+        QCOMPARE(titulo, QStringLiteral("Ventrix-Avaliação%1").arg(numero));
+        QCOMPARE(paginas, 3); // results, charts, one page of 21 samples
+        QVERIFY(!fecharLigado);
+        QVERIFY(c->btFechar()->isEnabled());
+        // The samples were loaded as a chart loads them: the next chart of this evaluation
+        // reuses them.
+        QCOMPARE(c->consulta().avaliacaoCarregada(), numero);
+        QCOMPARE(estado->dados().NumAmostras, 21);
+        QVERIFY(!c->progBar()->isVisible());
+        QCOMPARE(c->progBar()->windowTitle(), QStringLiteral("Gerando gráfico..."));
+        QVERIFY(rec->messages.isEmpty());
     }
 
     void excluirPerguntaEExclui()

@@ -1,6 +1,9 @@
 #pragma once
 // Command registry of ventrix-cli. Each cmd_*.cpp defines one command and registers it with a
 // static CliCommandRegistration, so adding a command never touches the dispatcher.
+#include "data/record_filter.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,6 +11,7 @@
 #include <optional>
 
 class TfrmDM;
+struct AvMestreLinha;
 
 struct CliContext {
     QString dataDir;  // --data DIR, empty for the program's own data folder
@@ -51,3 +55,13 @@ QString cliDataFolder(const CliContext &c);
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
 // One warning of the analysis on stderr, on one line, after "Atenção: ".
 void cliWarning(const QString &text);
+
+// The browser's selection criteria of the "--criterio CAMPO=TEXTO" arguments (TEXTO as the
+// browser stores it: kind digit then value); other arguments are not looked at. Nothing (after
+// a message) when a criterion is refused or "--criterio" has no value.
+std::optional<ListaCriterios> cliCriterios(const QStringList &args);
+// The evaluations the browser shows for those criteria, in its order; a criterion whose value
+// does not suit its field is dropped by the filter, as in the browser, and a warning says so.
+// Nothing (after a message) when the table cannot be read.
+std::optional<QList<AvMestreLinha>> cliAvaliacoesFiltradas(TfrmDM &dm,
+                                                           const ListaCriterios &criterios);

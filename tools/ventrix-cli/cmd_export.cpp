@@ -1,6 +1,7 @@
 // ventrix-cli export: the browser's exports without the windows. One evaluation to a delimited
 // text file (".txt" tab-separated, any other name semicolon-separated) or to a workbook
-// (".xlsx"); or many evaluations (--all, narrowed by criteria) to one delimited table.
+// (".xlsx"); or many evaluations (--all, narrowed by criteria written as for `list`) to one
+// delimited table.
 #include "cli.h"
 #include "data/data_module.h"
 #include "results/exportacao_planilha.h"
@@ -63,18 +64,14 @@ int exportarUma(const CliContext &c, TfrmDM &dm, int numero, const ExportFlags &
     return 0;
 }
 
-int exportarLoteCli(TfrmDM &dm, const ExportFlags &flags, const QString &saida)
+// Every evaluation the browser would list for the criteria, in its order, to one table.
+int exportarLoteCli(TfrmDM &dm, const ListaCriterios &criterios, const ExportFlags &flags,
+                    const QString &saida)
 {
-    if (nomePlanilha(saida)) {
-        cliError(QStringLiteral("--all grava uma tabela de texto: use um nome .csv ou .txt."));
-        return 2;
-    }
-    const QList<AvMestreLinha> avaliacoes = dm.avaliacoes();
-    if (!dm.ultimoErro().isEmpty()) {
-        cliError(dm.ultimoErro());
+    const std::optional<QList<AvMestreLinha>> avaliacoes = cliAvaliacoesFiltradas(dm, criterios);
+    if (!avaliacoes)
         return 1;
-    }
-    const ResultadoLote r = exportarLote(dm, avaliacoes, flags, saida);
+    const ResultadoLote r = exportarLote(dm, *avaliacoes, flags, saida);
     if (!r.ok) {
         cliError(r.mensagem);
         return 1;
@@ -104,16 +101,30 @@ int exportar(const CliContext &c)
         return 2;
     }
     std::optional<int> numero;
+    std::optional<ListaCriterios> criterios;
     if (uma) {
+        if (a.contains(QStringLiteral("--criterio"))) {
+            cliError(QStringLiteral("--criterio: só com --all."));
+            return 2;
+        }
         numero =
             cliIntOption(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
         if (!numero)
+            return 2;
+    } else {
+        if (nomePlanilha(saida)) {
+            cliError(QStringLiteral("--all grava uma tabela de texto: use um nome .csv ou .txt."));
+            return 2;
+        }
+        criterios = cliCriterios(a);
+        if (!criterios)
             return 2;
     }
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    return uma ? exportarUma(c, *dm, *numero, *flags, saida) : exportarLoteCli(*dm, *flags, saida);
+    return uma ? exportarUma(c, *dm, *numero, *flags, saida)
+               : exportarLoteCli(*dm, *criterios, *flags, saida);
 }
 } // namespace
 

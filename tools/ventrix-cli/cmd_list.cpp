@@ -5,8 +5,6 @@
 // the filter, as in the browser; a warning says so.
 #include "cli.h"
 #include "data/data_module.h"
-#include "results/criterios_consulta.h"
-#include "results/modelo_avaliacoes.h"
 
 #include <memory>
 
@@ -14,51 +12,28 @@ namespace
 {
 const QString Uso = QStringLiteral("list [--criterio CAMPO=TEXTO]...");
 
-// The criteria of the arguments; nothing (after a message) when an argument is refused.
-std::optional<ListaCriterios> lerCriterios(const QStringList &args)
-{
-    ListaCriterios criterios;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] != QStringLiteral("--criterio") || i + 1 >= args.size()) {
-            cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
-            return std::nullopt;
-        }
-        QString erro;
-        const std::optional<ParCriterio> par = LerCriterioTexto(args[++i], &erro);
-        if (!par) {
-            cliError(erro);
-            return std::nullopt;
-        }
-        criterios.setValue(par->nome, par->valor);
-    }
-    return criterios;
-}
-
 int listar(const CliContext &c)
 {
-    std::optional<ListaCriterios> criterios = lerCriterios(c.args);
+    // Every argument is a criterion.
+    for (int i = 0; i < c.args.size(); i += 2)
+        if (c.args[i] != QStringLiteral("--criterio") || i + 1 >= c.args.size()) {
+            cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
+            return 2;
+        }
+    const std::optional<ListaCriterios> criterios = cliCriterios(c.args);
     if (!criterios)
         return 2;
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    dm->SelectionCriteria = *criterios;
-    ModeloAvaliacoes avaliacoes(dm->SelectionCriteria);
-    if (!avaliacoes.carregar(*dm)) {
-        cliError(dm->ultimoErro());
+    const std::optional<QList<AvMestreLinha>> avaliacoes = cliAvaliacoesFiltradas(*dm, *criterios);
+    if (!avaliacoes)
         return 1;
-    }
-    for (const auto &[nome, valor] : criterios->itens())
-        if (!dm->SelectionCriteria.contains(nome))
-            cliWarning(QStringLiteral("o critério %1=%2 não serve para o campo e foi descartado.")
-                           .arg(nome.mid(QStringLiteral("avMestre").size()), valor));
-    for (int i = 0; i < avaliacoes.rowCount(); ++i) {
-        const AvMestreLinha &a = *avaliacoes.avaliacao(i);
+    for (const AvMestreLinha &a : *avaliacoes)
         cliPrint(QStringLiteral("%1\t%2\t%3\t%4")
                      .arg(a.Avaliacao)
                      .arg(a.NomeAval, a.textoExibicao(QStringLiteral("Data")),
                           QString::asprintf("%.2f", a.VO2Maximo)));
-    }
     return 0;
 }
 } // namespace

@@ -13,9 +13,9 @@
 
 namespace
 {
-const QString Uso =
-    QStringLiteral("uso: ventrix-cli [--data PASTA] report --evaluation N --out ARQUIVO.pdf\n"
-                   "     ventrix-cli [--data PASTA] report --all --out PASTA");
+const QString Uso = QStringLiteral(
+    "uso: ventrix-cli [--data PASTA] report --evaluation N --out ARQUIVO.pdf\n"
+    "     ventrix-cli [--data PASTA] report --all [--criterio CAMPO=TEXTO]... --out PASTA");
 
 // Writes the report of one evaluation; false after a message.
 bool gravarUm(TfrmDM &dm, TDados &dados, int avaliacao, const QString &arquivo)
@@ -50,7 +50,8 @@ int gerarRelatorio(const CliContext &c)
     const QStringList &a = c.args;
     const QString saida = cliOption(a, QStringLiteral("--out"));
     const bool todas = cliFlag(a, QStringLiteral("--all"));
-    if (saida.isEmpty() || todas == a.contains(QStringLiteral("--evaluation"))) {
+    if (saida.isEmpty() || todas == a.contains(QStringLiteral("--evaluation")) ||
+        (!todas && a.contains(QStringLiteral("--criterio")))) {
         cliError(Uso);
         return 2;
     }
@@ -67,26 +68,28 @@ int gerarRelatorio(const CliContext &c)
         return gravarUm(*dm, *dados, *avaliacao, saida) ? 0 : 1;
     }
 
+    const std::optional<ListaCriterios> criterios = cliCriterios(a);
+    if (!criterios)
+        return 2;
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
+        return 1;
+    // The evaluations the browser lists for the criteria, in its order.
+    const std::optional<QList<AvMestreLinha>> avaliacoes = cliAvaliacoesFiltradas(*dm, *criterios);
+    if (!avaliacoes)
         return 1;
     if (!QDir().mkpath(saida)) {
         cliError(QStringLiteral("Não foi possível criar a pasta %1.")
                      .arg(QDir::toNativeSeparators(saida)));
         return 1;
     }
-    const QList<AvMestreLinha> avaliacoes = dm->avaliacoes();
-    if (!dm->ultimoErro().isEmpty()) {
-        cliError(dm->ultimoErro());
-        return 1;
-    }
-    for (const AvMestreLinha &linha : avaliacoes) {
+    for (const AvMestreLinha &linha : *avaliacoes) {
         const QString arquivo = QDir(saida).filePath(NomeArquivoRelatorio(linha.Avaliacao));
         if (!gravarUm(*dm, *dados, linha.Avaliacao, arquivo))
             return 1;
     }
     cliPrint(QStringLiteral("%1 relatórios gravados em %2")
-                 .arg(avaliacoes.size())
+                 .arg(avaliacoes->size())
                  .arg(QDir::toNativeSeparators(saida)));
     return 0;
 }
@@ -94,7 +97,7 @@ int gerarRelatorio(const CliContext &c)
 
 static CliCommandRegistration
     reg(QStringLiteral("report"),
-        QStringLiteral("report --evaluation N --out ARQUIVO.pdf | report --all --out PASTA   "
-                       "grava o relatório da avaliação N (ou um por avaliação, "
-                       "Ventrix-Avaliação<N>.pdf) em PDF"),
+        QStringLiteral("report --evaluation N --out ARQUIVO.pdf | report --all [--criterio "
+                       "CAMPO=TEXTO]... --out PASTA   grava o relatório da avaliação N (ou um por "
+                       "avaliação que passa pelos critérios, Ventrix-Avaliação<N>.pdf) em PDF"),
         gerarRelatorio);

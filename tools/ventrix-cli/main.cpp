@@ -1,6 +1,8 @@
 #include "cli.h"
 
 #include "data/data_module.h"
+#include "results/criterios_consulta.h"
+#include "results/modelo_avaliacoes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +94,46 @@ std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
 void cliWarning(const QString &text)
 {
     cliError(QStringLiteral("Atenção: ") + QString(text).replace(QLatin1Char('\n'), ' '));
+}
+
+std::optional<ListaCriterios> cliCriterios(const QStringList &args)
+{
+    ListaCriterios criterios;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] != QStringLiteral("--criterio"))
+            continue;
+        if (i + 1 >= args.size()) {
+            cliError(QStringLiteral("--criterio: informe CAMPO=TEXTO."));
+            return std::nullopt;
+        }
+        QString erro;
+        const std::optional<ParCriterio> par = LerCriterioTexto(args[++i], &erro);
+        if (!par) {
+            cliError(erro);
+            return std::nullopt;
+        }
+        criterios.setValue(par->nome, par->valor);
+    }
+    return criterios;
+}
+
+std::optional<QList<AvMestreLinha>> cliAvaliacoesFiltradas(TfrmDM &dm,
+                                                           const ListaCriterios &criterios)
+{
+    dm.SelectionCriteria = criterios;
+    ModeloAvaliacoes avaliacoes(dm.SelectionCriteria);
+    if (!avaliacoes.carregar(dm)) {
+        cliError(dm.ultimoErro());
+        return std::nullopt;
+    }
+    for (const auto &[nome, valor] : criterios.itens())
+        if (!dm.SelectionCriteria.contains(nome))
+            cliWarning(QStringLiteral("o critério %1=%2 não serve para o campo e foi descartado.")
+                           .arg(nome.mid(QStringLiteral("avMestre").size()), valor));
+    QList<AvMestreLinha> linhas;
+    for (int i = 0; i < avaliacoes.rowCount(); ++i)
+        linhas << *avaliacoes.avaliacao(i);
+    return linhas;
 }
 
 static int usage()

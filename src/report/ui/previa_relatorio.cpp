@@ -82,35 +82,68 @@ bool TfrmPreviaRelatorio::salvarPdf()
     return true;
 }
 
-bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados, QWidget *parent)
+namespace
 {
-    auto progresso = std::make_unique<TfrmProgBar>(parent);
-    progresso->setWindowTitle(TituloProgresso);
-    progresso->pbProgBar()->setRange(0, 100);
-    progresso->definirProgresso(0);
-    progresso->show();
-    auto passo = [&progresso](int valor) {
-        progresso->definirProgresso(valor);
+// The progress window of one print: the caller's (its caption given back afterwards, as the
+// window serves other work too) or one of its own.
+class ProgressoImpressao
+{
+public:
+    explicit ProgressoImpressao(const AmbienteImpressao &ambiente) : m_janela(ambiente.progresso)
+    {
+        if (!m_janela) {
+            m_propria = std::make_unique<TfrmProgBar>(ambiente.janela);
+            m_janela = m_propria.get();
+        }
+        m_tituloAntes = m_janela->windowTitle();
+        m_janela->setWindowTitle(TituloProgresso);
+        m_janela->pbProgBar()->setRange(0, 100);
+        m_janela->show();
+        passo(0);
+    }
+    ~ProgressoImpressao()
+    {
+        m_janela->hide();
+        m_janela->setWindowTitle(m_tituloAntes);
+    }
+    ProgressoImpressao(const ProgressoImpressao &) = delete;
+    ProgressoImpressao &operator=(const ProgressoImpressao &) = delete;
+
+    void passo(int valor)
+    {
+        m_janela->definirProgresso(valor);
         // The report is built on this thread: let the window show its progress.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    passo(0);
-
-    PedidoRelatorio pedido;
-    pedido.avaliacao = avaliacao;
-    pedido.laboratorio = Settings::lerLaboratorio();
-    QString erro;
-    std::optional<RelatorioAvaliacao> relatorio = GerarRelatorio(dm, pedido, dados, passo, erro);
-    if (!relatorio) {
-        progresso.reset();
-        Messages::error(erro, parent);
-        return false;
     }
+    TfrmProgBar *janela() const { return m_janela; }
 
-    TfrmPreviaRelatorio previa(std::move(*relatorio), dm, parent);
-    // The preview paints its pages when it first shows; the progress window stays up until
-    // then, so the wait is never without a sign.
-    QTimer::singleShot(0, progresso.get(), &QWidget::close);
-    previa.exec();
-    return true;
+private:
+    std::unique_ptr<TfrmProgBar> m_propria;
+    TfrmProgBar *m_janela = nullptr;
+    QString m_tituloAntes;
+};
+} // namespace
+
+bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados, const AmbienteImpressao &ambiente)
+{
+    QString erro;
+    {
+        ProgressoImpressao progresso(ambiente);
+        PedidoRelatorio pedido;
+        pedido.avaliacao = avaliacao;
+        pedido.laboratorio = Settings::lerLaboratorio();
+        pedido.carregar = ambiente.carregar;
+        std::optional<RelatorioAvaliacao> relatorio = GerarRelatorio(
+            dm, pedido, dados, [&progresso](int valor) { progresso.passo(valor); }, erro);
+        if (relatorio) {
+            TfrmPreviaRelatorio previa(std::move(*relatorio), dm, ambiente.janela);
+            // The preview paints its pages when it first shows; the progress window stays up
+            // until then, so the wait is never without a sign.
+            QTimer::singleShot(0, progresso.janela(), &QWidget::hide);
+            previa.exec();
+            return true;
+        }
+    } // the progress window is gone before the message shows
+    Messages::error(erro, ambiente.janela);
+    return false;
 }

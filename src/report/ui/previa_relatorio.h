@@ -15,6 +15,7 @@
 class QAction;
 class QPrintPreviewWidget;
 class TfrmDM;
+class TfrmProgBar;
 
 class TfrmPreviaRelatorio : public QPrintPreviewDialog
 {
@@ -40,8 +41,17 @@ private:
     QAction *m_salvarPdf = nullptr;
 };
 
-// Prints evaluation `avaliacao` as the browser's print button does: the progress window, the
-// evaluation's samples loaded into `dados` (the program's current evaluation record), the three
-// reports, and the modal preview until the operator closes it. False when nothing was shown
-// (the error message has been shown).
-bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados, QWidget *parent = nullptr);
+// Where the print command runs: the browser's window, progress window and CarregarAmostras.
+struct AmbienteImpressao {
+    QWidget *janela = nullptr; // parent of the windows and message boxes
+    TfrmProgBar *progresso =
+        nullptr; // the browser's progress window; a window of its own when null
+    CarregarAmostrasRelatorio carregar; // see PedidoRelatorio
+};
+
+// Prints evaluation `avaliacao` as the browser's print button does: the progress window
+// "Gerando Relatório...", the evaluation's samples loaded into `dados` (the program's current
+// evaluation record), the three reports, and the modal preview until the operator closes it.
+// False when nothing was shown (the error message has been shown).
+bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados,
+                       const AmbienteImpressao &ambiente = {});

@@ -24,19 +24,17 @@ const QString FiltroPlanilha = QStringLiteral("Arquivos do Microsoft Excel (*.xl
 
 // The file dialog of an export: Qt's own everywhere, so that a type change can set the typed
 // name's extension; it asks before replacing a file.
-QFileDialog *dialogoSalvar(QWidget *parent, const QString &pasta, const QString &nome,
-                           const QStringList &filtros)
+void prepararDialogo(QFileDialog *dlg, const QString &nome, const QStringList &filtros)
 {
-    auto *dlg = new QFileDialog(parent, QStringLiteral("Salvar como"));
-    dlg->setObjectName(QStringLiteral("dSalvar"));
     dlg->setOption(QFileDialog::DontUseNativeDialog);
     dlg->setAcceptMode(QFileDialog::AcceptSave);
     dlg->setFileMode(QFileDialog::AnyFile);
     dlg->setNameFilters(filtros);
-    dlg->setSizeGripEnabled(true);
-    dlg->setDirectory(pasta);
+    dlg->selectNameFilter(filtros.constFirst());
     dlg->setDefaultSuffix(QFileInfo(nome).suffix());
     dlg->selectFile(nome);
+    // The browser's one dialog serves both exports: only this export's rule stays connected.
+    QObject::disconnect(dlg, &QFileDialog::filterSelected, nullptr, nullptr);
     QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg](const QString &filtro) {
         const QString extensao = filtro.section(QStringLiteral("*."), -1).chopped(1);
         dlg->setDefaultSuffix(extensao);
@@ -44,12 +42,23 @@ QFileDialog *dialogoSalvar(QWidget *parent, const QString &pasta, const QString 
         if (campo && !campo->text().isEmpty())
             campo->setText(QFileInfo(campo->text()).completeBaseName() + '.' + extensao);
     });
-    return dlg;
 }
 
-std::optional<QString> escolherArquivo(QFileDialog *criado)
+// The browser's save dialog, or one of our own in `pasta`, prepared by `preparar`; the chosen
+// file, nothing when the operator gave up.
+std::optional<QString> escolherArquivo(const AmbienteExportacao &a, int avaliacao,
+                                       void (*preparar)(QFileDialog *, int))
 {
-    std::unique_ptr<QFileDialog> dlg(criado);
+    std::unique_ptr<QFileDialog> proprio;
+    QFileDialog *dlg = a.dSalvar;
+    if (!dlg) {
+        proprio = std::make_unique<QFileDialog>(a.janela);
+        proprio->setObjectName(QStringLiteral("dSalvar"));
+        proprio->setDirectory(a.pasta);
+        proprio->setSizeGripEnabled(true);
+        dlg = proprio.get();
+    }
+    preparar(dlg, avaliacao);
     if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
         return std::nullopt;
     return dlg->selectedFiles().constFirst();
@@ -128,16 +137,16 @@ bool concluir(const AmbienteExportacao &a, const QString &erro)
 }
 } // namespace
 
-QFileDialog *criarDialogoExportarTexto(QWidget *parent, const QString &pasta, int avaliacao)
+void prepararDialogoExportarTexto(QFileDialog *dlg, int avaliacao)
 {
-    return dialogoSalvar(parent, pasta, QStringLiteral("Ventrix60-Avaliação%1.txt").arg(avaliacao),
-                         {FiltroTabulado, FiltroSeparado});
+    prepararDialogo(dlg, QStringLiteral("Ventrix60-Avaliação%1.txt").arg(avaliacao),
+                    {FiltroTabulado, FiltroSeparado});
 }
 
-QFileDialog *criarDialogoExportarPlanilha(QWidget *parent, const QString &pasta, int avaliacao)
+void prepararDialogoExportarPlanilha(QFileDialog *dlg, int avaliacao)
 {
-    return dialogoSalvar(parent, pasta, QStringLiteral("Ventrix-Avaliação%1.xlsx").arg(avaliacao),
-                         {FiltroPlanilha});
+    prepararDialogo(dlg, QStringLiteral("Ventrix-Avaliação%1.xlsx").arg(avaliacao),
+                    {FiltroPlanilha});
 }
 
 bool exportarTextoDaConsulta(const AmbienteExportacao &a, int avaliacao)
@@ -151,7 +160,7 @@ bool exportarTextoDaConsulta(const AmbienteExportacao &a, int avaliacao)
     if (!flags)
         return false;
     const std::optional<QString> arquivo =
-        escolherArquivo(criarDialogoExportarTexto(a.janela, a.pasta, avaliacao));
+        escolherArquivo(a, avaliacao, &prepararDialogoExportarTexto);
     if (!arquivo)
         return false;
     const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
@@ -163,7 +172,7 @@ bool exportarPlanilhaDaConsulta(const AmbienteExportacao &a, int avaliacao)
 {
     Exportando estado(a);
     const std::optional<QString> arquivo =
-        escolherArquivo(criarDialogoExportarPlanilha(a.janela, a.pasta, avaliacao));
+        escolherArquivo(a, avaliacao, &prepararDialogoExportarPlanilha);
     if (!arquivo)
         return false;
     const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);

@@ -19,10 +19,11 @@ class TfrmProgBar;
 struct AmbienteExportacao {
     QWidget *janela = nullptr;        // the browser: parent of the dialogs
     const TfrmDM *dm = nullptr;       // where the evaluation is read
-    QString pasta;                    // first folder of the save dialog ("Exportados")
+    QString pasta;                    // first folder of a save dialog of its own
+    QFileDialog *dSalvar = nullptr;   // the browser's save dialog; null: one of its own
     TfrmProgBar *progresso = nullptr; // the browser's progress window
-    // Called with true before the export starts (the browser disables its close button and
-    // detaches its samples grid) and with false once it is over.
+    // Called with true before the export starts (the browser disables its close button) and
+    // with false once it is over.
     std::function<void(bool exportando)> exportando;
     // Opens a written workbook; empty: the desktop's program for the file, if any.
     std::function<void(const QString &arquivo)> abrirPlanilha;
@@ -33,8 +34,9 @@ bool exportarTextoDaConsulta(const AmbienteExportacao &ambiente, int avaliacao);
 // The spreadsheet export of evaluation `avaliacao`; true when a file was written.
 bool exportarPlanilhaDaConsulta(const AmbienteExportacao &ambiente, int avaliacao);
 
-// The two save dialogs (Qt's own dialog, asking before it replaces a file), with the proposed
-// name in `pasta`: "Ventrix60-Avaliação12.txt" with the types ".txt" and ".csv", or
-// "Ventrix-Avaliação12.xlsx". Choosing a type gives the typed name that type's extension.
-QFileDialog *criarDialogoExportarTexto(QWidget *parent, const QString &pasta, int avaliacao);
-QFileDialog *criarDialogoExportarPlanilha(QWidget *parent, const QString &pasta, int avaliacao);
+// Prepares a save dialog for each export (Qt's own dialog, asking before it replaces a file)
+// with its types and proposed name: "Ventrix60-Avaliação12.txt" with the types ".txt" and
+// ".csv", or "Ventrix-Avaliação12.xlsx". Choosing a type gives the typed name that type's
+// extension. The dialog keeps its folder.
+void prepararDialogoExportarTexto(QFileDialog *dlg, int avaliacao);
+void prepararDialogoExportarPlanilha(QFileDialog *dlg, int avaliacao);

@@ -2,6 +2,8 @@
 
 #include "chart/ui/frm_visu_grafico.h"
 #include "core/messages.h"
+#include "report/ui/previa_relatorio.h"
+#include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_criterios.h"
 #include "results/ui/frm_editar_avaliacao.h"
 #include "results/ui/grades_consulta.h"
@@ -93,6 +95,7 @@ TfrmConsulta::TfrmConsulta(TfrmDM &dm, AvaliacaoCorrente &avaliacao, QWidget *pa
     m_dSalvar->setAcceptMode(QFileDialog::AcceptSave);
     m_dSalvar->setDirectory(m_pastaExportados);
     m_dSalvar->setSizeGripEnabled(true);
+    ligarComando(m_btImprimir, [this] { btImprimirClick(); });
 
     if (!m_consulta.abrir())
         Messages::error(m_consulta.erro(), this);
@@ -105,7 +108,27 @@ TfrmConsulta::TfrmConsulta(TfrmDM &dm, AvaliacaoCorrente &avaliacao, QWidget *pa
     m_dbAvaliacoes->resizeColumnsToContents();
     connect(m_dbAvaliacoes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmConsulta::dbAvaliacoesCellClick);
+    ligarComando(m_btExportarTexto, [this] { exportar(&exportarTextoDaConsulta); });
+    ligarComando(m_btExportarExcel, [this] { exportar(&exportarPlanilhaDaConsulta); });
     mostrarLinhaAtual();
+}
+
+void TfrmConsulta::exportar(bool (*exportacao)(const AmbienteExportacao &, int))
+{
+    const AvMestreLinha *atual = m_consulta.avaliacaoAtual();
+    if (!atual)
+        return;
+    AmbienteExportacao a;
+    a.janela = this;
+    a.dm = &m_dm;
+    a.pasta = m_pastaExportados;
+    a.dSalvar = m_dSalvar;
+    a.progresso = m_progBar;
+    // The samples grid shows the model of the browser, which the export does not move (it
+    // reads the evaluation itself), so only the close button waits for the export.
+    a.exportando = [this](bool sim) { m_btFechar->setEnabled(!sim); };
+    a.abrirPlanilha = abrirPlanilha;
+    exportacao(a, atual->Avaliacao);
 }
 
 TfrmConsulta::~TfrmConsulta()
@@ -312,6 +335,24 @@ void TfrmConsulta::dbResultadosTitleClick(int coluna)
         }
     }
     m_visuGrafico->desenharGrandeza(m_avaliacao.dados(), *variavel, m_consulta.ciclo());
+}
+
+void TfrmConsulta::btImprimirClick()
+{
+    const AvMestreLinha *atual = m_consulta.avaliacaoAtual();
+    if (!atual)
+        return;
+    const int avaliacao = atual->Avaliacao;
+    m_btFechar->setEnabled(false);
+    AmbienteImpressao ambiente;
+    ambiente.janela = this;
+    ambiente.progresso = m_progBar;
+    ambiente.carregar = [this](TDados &) {
+        const Consulta::Carga carga = m_consulta.CarregarAmostras();
+        return carga.ok ? QString() : carga.erro;
+    };
+    ImprimirAvaliacao(m_dm, avaliacao, m_avaliacao.dados(), ambiente);
+    m_btFechar->setEnabled(true);
 }
 
 void TfrmConsulta::btExcluirClick()

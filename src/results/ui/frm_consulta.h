@@ -6,8 +6,9 @@
 // that analyse a stored evaluation again ("Editar Avaliação", "Editar Dados"). The logic is
 // Consulta's (results/consulta.h); this window holds the widgets and asks the operator.
 //
-// It owns the chart viewer and the progress window for its whole life. The print and export
-// buttons stay disabled until a command is bound to them (ligarComando).
+// It owns the chart viewer and the progress window for its whole life. The print button prints
+// the current evaluation's report; the two export buttons run the exports of
+// results/ui/exportacao_consulta.h on it.
 #include "results/consulta.h"
 #include "results/edicao.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+struct AmbienteExportacao;
 class FaixaTitulo;
 class GradeAmostras;
 class GradeConsulta;
@@ -41,6 +43,9 @@ public:
     // The question of the test type during a re-analysis ("Máximo" true / "Submáximo", nothing
     // when cancelled); TfrmTipoTeste by default, tests replace it.
     std::function<std::optional<bool>(QWidget *parent)> perguntarTipo;
+    // Opens a workbook the spreadsheet export wrote; empty (the default): the desktop's
+    // spreadsheet program, when one is registered. Tests replace it.
+    std::function<void(const QString &arquivo)> abrirPlanilha;
 
     // Binds a command to one of the tool-bar buttons print, spreadsheet export and text export;
     // a button without one stays disabled whatever the list holds.
@@ -71,6 +76,10 @@ public slots:
     void dbAvaliacoesTitleClick(int coluna);
     void dbResultadosTitleClick(int coluna);
     void btExcluirClick();
+    // The evaluation report of the current evaluation: progress, its samples loaded as a chart
+    // would (the charted-evaluation marker follows), the preview; the close button is off
+    // meanwhile.
+    void btImprimirClick();
     void btEditarAvaliacaoClick();
     void btEditarDadosClick();
 
@@ -96,6 +105,8 @@ private:
     // The end of both edits: edit mode off, the grid on, the protocol record as before, the
     // evaluation's row and samples shown anew.
     void terminarEdicao(int avaliacao, bool gravada);
+    // Both exports of the current evaluation: `exportacao` is the text or spreadsheet one.
+    void exportar(bool (*exportacao)(const AmbienteExportacao &, int));
 
     TfrmDM &m_dm;
     AvaliacaoCorrente &m_avaliacao;
