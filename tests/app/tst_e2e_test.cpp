@@ -179,9 +179,8 @@ struct Bancada {
     {
         TfrmPrincipal &w = *janela;
         const bool fc = w.dispositivos().status().settings.AquisicaoFC;
-        QTRY_VERIFY_WITH_TIMEOUT(w.limiarNaoEncontrado() != interface &&
-                                     (!fc || !w.frequencimetroNaoEncontrado()),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.limiarNaoEncontrado() != interface && (!fc || !w.receiverNaoEncontrado()), 20000);
     }
 
     QString textoStatus() const
@@ -286,8 +285,8 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
     QCOMPARE(iniciado.count(), 1);
     QVERIFY(acoesDesligadasDuranteTeste);
     QVERIFY(w.dispositivos().acquiring());
-    QVERIFY(w.display().imGrafico->isVisible());
-    QVERIFY(!w.display().imLogo->isVisible());
+    QVERIFY(w.findChild<QLabel *>(QStringLiteral("imGrafico"))->isVisible());
+    QVERIFY(!w.findChild<QWidget *>(QStringLiteral("imLogo"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 120000);
     QCOMPARE(roteiro.feitos(), 4);
     QVERIFY2(roteiro.inesperados.isEmpty(), qPrintable(roteiro.inesperados.join(", ")));
@@ -296,7 +295,8 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
     QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
     QVERIFY(w.dispositivos().pollingEnabled());
     QVERIFY(!w.dispositivos().acquiring());
-    QCOMPARE(w.display().cpRelogio->text(), QStringLiteral("00:12:00"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("cpRelogio"))->text(),
+             QStringLiteral("00:12:00"));
     QCOMPARE(amostras.count(), AmostrasEsperadas);
     QCOMPARE(rec.count(MessageKind::Error), 0);
     QVERIFY(rec.contains(QStringLiteral("Avaliação 1 foi salva com sucesso!")));
@@ -502,7 +502,7 @@ void TstE2eTest::fcManualEntraNasAmostras()
     Bancada b(false);
     TfrmPrincipal &w = *b.janela;
     b.esperarDispositivos();
-    const DisplayPrincipal &d = w.display();
+    const ControlesFCManual d = w.controlesFCManual();
     bool controlesVisiveis = false;
     QString fcDepoisDoErro;
     connect(b.controlador, &ControladorTeste::amostraFechada, this, [&](int n) {
