@@ -141,7 +141,7 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     // The picture store needs no creation of its own: it hands its pictures out on demand.
     criarAcoes();
     criarMenus();
-    criarToolbar();
+    criarBarraFerramentas();
     criarAreaCentral();
     aplicarCorFundo(this);
 
@@ -251,7 +251,7 @@ void TfrmPrincipal::criarMenus()
     m_menusPrincipais = {cadastro, avaliacoes, config};
 }
 
-void TfrmPrincipal::criarToolbar()
+void TfrmPrincipal::criarBarraFerramentas()
 {
     auto *tb = new QToolBar(this);
     tb->setObjectName(QStringLiteral("tbPrincipal"));
@@ -531,12 +531,12 @@ PainelDisplay *TfrmPrincipal::painel(Leitura leitura) const
 void TfrmPrincipal::alternarModoDisplay()
 {
     mostrarModoDisplay(
-        proximoModoDisplay(m_estado.modoDisplay, m_estado.avaliacao().protocolo().TipoErgometro));
+        proximoModoDisplay(m_estado.modoDisplay(), m_estado.avaliacao().protocolo().TipoErgometro));
 }
 
 void TfrmPrincipal::mostrarModoDisplay(ModoDisplay modo)
 {
-    m_estado.modoDisplay = modo;
+    m_estado.definirModoDisplay(modo);
     m_pnCarga->setVisible(modo == ModoDisplay::Carga);
     m_pnInclinacao->setVisible(modo == ModoDisplay::Inclinacao);
     m_pnVO2->setVisible(modo == ModoDisplay::VO2);

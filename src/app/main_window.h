@@ -114,7 +114,7 @@ protected:
 private:
     void criarAcoes();
     void criarMenus();
-    void criarToolbar();
+    void criarBarraFerramentas();
     void criarAreaCentral();
     void criarDispositivos(const DeviceSettings &ajustes);
     void ligarComandos(); // main_commands.cpp: every command of the window in one place

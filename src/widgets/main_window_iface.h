@@ -65,13 +65,13 @@ public:
 
 private:
     struct PollerPausado {
-        explicit PollerPausado(JanelaPrincipal &j) : janela(j)
+        explicit PollerPausado(JanelaPrincipal &janela) : m_janela(janela)
         {
-            janela.EnableDevicePolling(false);
+            m_janela.EnableDevicePolling(false);
         }
-        ~PollerPausado() { janela.EnableDevicePolling(true); }
+        ~PollerPausado() { m_janela.EnableDevicePolling(true); }
         PollerPausado(const PollerPausado &) = delete;
         PollerPausado &operator=(const PollerPausado &) = delete;
-        JanelaPrincipal &janela;
+        JanelaPrincipal &m_janela;
     };
 };

@@ -170,7 +170,7 @@ void TstMainWindow::readsSettingsWithDefaults()
     QCOMPARE(c.Simulador, false);
     QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 0);
     QCOMPARE(w.estado().avaliacao().ModoEdicao, false);
-    QCOMPARE(w.estado().modoDisplay, ModoDisplay::Carga);
+    QCOMPARE(w.estado().modoDisplay(), ModoDisplay::Carga);
 }
 
 void TstMainWindow::readsStoredSettings()

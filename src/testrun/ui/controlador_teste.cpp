@@ -228,7 +228,7 @@ void ControladorTeste::prepararGrafico()
     m_imagemGrafico = QImage(); // a new description starts on a white bitmap
 }
 
-void ControladorTeste::desenharGrafico(int rounding)
+void ControladorTeste::desenharGrafico(int arredondamento)
 {
     const QSize tamanho = m_display.tamanhoGrafico().expandedTo(QSize(1, 1));
     QImage &imagem = m_imagemGrafico;
@@ -237,7 +237,7 @@ void ControladorTeste::desenharGrafico(int rounding)
         imagem = QImage(tamanho, QImage::Format_ARGB32);
         imagem.fill(Qt::white);
     }
-    DrawChart(imagem, 1, 1, rounding, *m_grafico, m_janela.avaliacao().dados());
+    DrawChart(imagem, 1, 1, arredondamento, *m_grafico, m_janela.avaliacao().dados());
     m_display.mostrarGrafico(imagem);
 }
 

@@ -70,20 +70,21 @@ private:
         bool acoesDesligadas = false;
         bool menusDesligados = false;
     };
-    // Undoes what `feito` says when it goes, unless the start is concluded.
+    // Held by IniciarTeste: when it goes before the start is concluded, abandonarInicio runs.
     class GuardaInicio;
 
+    // The one way to give a start up: undoes exactly what `feito` records, in reverse order,
+    // and the controller is idle again.
     void abandonarInicio(const InicioFeito &feito);
     void PrepararTeste();
     void zerarLeituras();
     void prepararGrafico();
-    void desenharGrafico(int rounding);
+    void desenharGrafico(int arredondamento);
     void iniciarAquisicao();
     void aoSegundo(int pulsos);
     void aoBatimento(quint16 periodoMs);
     void aplicarAmostra(const AmostraFechada &amostra);
     void pedirEncerramento();
-    void voltarAoOcioso(bool comMenus);
     void encerrarAquisicao();
     void mostrarErroAdiado(const QString &texto);
 
