@@ -9,6 +9,8 @@ packages=(
   libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
   python3 python3-openpyxl # the export tests read files back with independent readers
   poppler-utils
+  # the package test: CPack's Debian generator, its dependency scan, the two validators
+  dpkg-dev file desktop-file-utils appstream
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
