@@ -1,6 +1,7 @@
 #include "testrun/aquisicao.h"
 
 #include "device/packets.h"
+#include "testrun/diario_teste.h"
 #include "testrun/formulas.h"
 
 #include <algorithm>
@@ -174,6 +175,8 @@ AmostraFechada Aquisicao::FecharAmostra()
 
     estado_.PacotesAmostra = 0;
     estado_.PulsosAmostra = 0;
+    if (diario_)
+        diario_->anexarAmostra(dados_, i);
     return r;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <optional>
 
+class DiarioTeste;
+
 // Texts the window shows for the acquisition.
 inline const QString TextoStatusColetando = QStringLiteral(
     "Coletando... (Pressione: F2 - Finalizar Teste e iniciar Recuperação com Cargas Zeradas ou "
@@ -95,8 +97,12 @@ public:
     // The up/down button of the manual entry: the new value, or nothing at the limits 0 and 250.
     static std::optional<int> passoFCManual(int atual, int passo);
 
-    // Closes the sample of the current sampling period. The one place where a sample is made.
+    // Closes the sample of the current sampling period. The one place where a sample is made,
+    // so the one place where it is handed to the test's journal.
     AmostraFechada FecharAmostra();
+    // The journal every closed sample goes to (none: not journalled). It must outlive this
+    // object or be unset first.
+    void registrarDiario(DiarioTeste *diario) { diario_ = diario; }
 
     // End of the test by the record being full (1440 samples) or the clock reaching the
     // protocol's total duration.
@@ -117,6 +123,7 @@ private:
     const TProtocolo &protocolo_;
     EstadoTeste &estado_;
     bool encerrado_ = false;
+    DiarioTeste *diario_ = nullptr;
 };
 
 // The clock text of a test time: up to 60 minutes "00:mm:ss" (so 60 min 5 s is "00:60:05"),

@@ -3,6 +3,9 @@
 #include "device/sim/device_model.h"
 #include "testrun/aquisicao.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 // Poller ticks allowed to bring both simulated devices up; one is enough when their ports are
@@ -30,6 +33,7 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
 
     Aquisicao aquisicao(m_dados, m_protocolo, m_estado);
     aquisicao.iniciar();
+    aquisicao.registrarDiario(m_opcoes.diario);
     m_errosDivisaoRpm = 0;
 
     bool segundo = false;
@@ -50,15 +54,25 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
     };
     PassoAquisicao passo(std::move(saidas), m_estado.AquisicaoFC, m_opcoes.timeoutLeitura);
 
+    // Pacing: packet k is taken no earlier than k / ritmo seconds after the start.
+    using Relogio = std::chrono::steady_clock;
+    const Relogio::time_point comeco = Relogio::now();
+    qint64 pacotes = 0;
     int passosSemDados = 0;
     while (!fim) {
         segundo = false;
         passo.executar(links);
         passosSemDados = segundo ? 0 : passosSemDados + 1;
+        if (segundo && m_opcoes.ritmo > 0 && !fim) {
+            ++pacotes;
+            std::this_thread::sleep_until(
+                comeco + std::chrono::microseconds(pacotes * 1'000'000 / m_opcoes.ritmo));
+        }
         if (passosSemDados >= m_opcoes.maxPassosSemDados)
             fim = FimExecucao::SemDados;
     }
     aquisicao.encerrar();
+    aquisicao.registrarDiario(nullptr);
     return *fim;
 }
 

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+class DiarioTeste;
+
 // The test start's messages for a device that is not there.
 inline const QString MsgInterfaceNaoEncontrada =
     QStringLiteral("Interface do Ventrix não encontrada! Verifique a Comunicação.");
@@ -39,6 +41,11 @@ public:
         int timeoutLeitura = PassoAquisicao::TimeoutLeitura; // ms, each device read
         // Steps in a row without an interface packet after which the run gives up.
         int maxPassosSemDados = 30;
+        // Interface packets taken per second (0: as fast as the devices send), so a test can be
+        // interrupted from outside part-way.
+        int ritmo = 0;
+        // The journal every closed sample goes to (none: not journalled).
+        DiarioTeste *diario = nullptr;
     };
 
     // The records belong to the caller and must outlive the run. `estado` must have been

@@ -4,11 +4,15 @@
 #include "registry/cadastros.h"
 #include "testrun/analise.h"
 #include "testrun/aquisicao.h"
+#include "testrun/diario_teste.h"
 #include "testrun/linha_avaliacao.h"
 #include "testrun/run_nova_avaliacao.h"
 #include "testrun/run_tabela_limiar.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <memory>
 #include <optional>
 
 namespace
@@ -67,18 +71,16 @@ std::optional<CamposNovaAvaliacao> camposDialogo(const PedidoSimulacao &pedido,
 // The threshold the operator would confirm in the threshold editor: the given heart rate and
 // the first sample that reaches it, or the sample where the simulated ventilation breaks and its
 // heart rate.
-bool escolherLimiar(const PedidoSimulacao &pedido, TDados &dados, const TProtocolo &protocolo,
-                    QString &erro)
+bool escolherLimiar(int fcLimiar, TDados &dados, const TProtocolo &protocolo, QString &erro)
 {
-    if (pedido.fcLimiar > 0) {
-        const int amostra = PrimeiraAmostraComFC(dados, pedido.fcLimiar);
+    if (fcLimiar > 0) {
+        const int amostra = PrimeiraAmostraComFC(dados, fcLimiar);
         if (amostra == 0) {
-            erro = QStringLiteral("Nenhuma amostra atingiu a FC Limiar de %1 bpm.")
-                       .arg(pedido.fcLimiar);
+            erro = QStringLiteral("Nenhuma amostra atingiu a FC Limiar de %1 bpm.").arg(fcLimiar);
             return false;
         }
         dados.FCLimiarAmostra = amostra;
-        dados.FCLimiar = quint16(pedido.fcLimiar);
+        dados.FCLimiar = quint16(fcLimiar);
     } else {
         const int amostra = AmostraQuebraVentilacaoSimulada(dados);
         if (amostra == 0) {
@@ -144,6 +146,23 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     estado.AvaliadorAtual = pedido.avaliador;
     PrepararTeste(estado, p, dados);
 
+    // The journal of the test, in the station's data folder.
+    QString erroDiario;
+    if (!RemoverDiariosDescartados(dm.pastaDados(), &erroDiario))
+        return falha(erroDiario);
+    CabecalhoDiario cabecalho;
+    cabecalho.inicio = QDateTime::currentDateTime();
+    cabecalho.nomeAvaliado = pessoa->NomeAval;
+    cabecalho.nomeGrupo = NomeGrupoIndividual;
+    cabecalho.tempoAmostragem = estado.TempoAmostragem;
+    cabecalho.amostrasMinuto = estado.AmostrasMinuto;
+    cabecalho.aquisicaoFC = estado.AquisicaoFC;
+    cabecalho.ic = estado.IC;
+    const std::unique_ptr<DiarioTeste> diario =
+        DiarioTeste::criar(dm.pastaDados(), cabecalho, dados, protocolo, &erroDiario);
+    if (!diario)
+        return falha(erroDiario);
+
     // The whole acquisition.
     ResultadoSimulacao r;
     {
@@ -152,24 +171,44 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
             return falha(erro);
         TesteSemJanela::Opcoes opcoes;
         opcoes.limiteMinutos = pedido.minutos;
+        opcoes.ritmo = pedido.ritmo;
+        opcoes.diario = diario.get();
         TesteSemJanela teste(dados, protocolo, estado, opcoes);
         r.fim = teste.executar(simulador.links());
         if (teste.errosDivisaoRpm() > 0)
             r.avisos << MsgDivisaoRpmZero;
     }
+    if (!diario->esperar())
+        r.avisos << diario->erro();
     if (r.fim == FimExecucao::SemDados)
         return falha(QStringLiteral("A Interface do Ventrix parou de enviar dados."));
     if (dados.NumAmostras == 0)
         return falha(QStringLiteral("O teste terminou sem amostras."));
 
-    // The threshold editor, the test-type answer and the analysis.
-    if (!escolherLimiar(pedido, dados, protocolo, erro))
-        return falha(erro);
     EntradaAnalise entrada;
-    entrada.maximo = pedido.maximo;
     entrada.TempoAmostragem = estado.TempoAmostragem;
     entrada.AmostrasMinuto = estado.AmostrasMinuto;
     entrada.AquisicaoFC = estado.AquisicaoFC;
+    ResultadoSimulacao g =
+        AnalisarEGravarSemJanela(dm, {pedido.maximo, pedido.fcLimiar}, entrada, dados, protocolo);
+    g.avisos = r.avisos + g.avisos;
+    g.fim = r.fim;
+    if (g.ok && !diario->remover(&erroDiario))
+        g.avisos << erroDiario;
+    return g;
+}
+
+ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerramento &respostas,
+                                            const EntradaAnalise &entradaBase, TDados &dados,
+                                            const TProtocolo &protocolo)
+{
+    // The threshold editor, the test-type answer and the analysis.
+    QString erro;
+    if (!escolherLimiar(respostas.fcLimiar, dados, protocolo, erro))
+        return falha(erro);
+    EntradaAnalise entrada = entradaBase;
+    entrada.maximo = respostas.maximo;
+    ResultadoSimulacao r;
     const ResultadoAnalise analise = AnalisarAvaliacao(dados, protocolo, entrada);
     r.avisos << analise.avisos;
 
@@ -183,5 +222,33 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
         return falha(dm.ultimoErro());
     r.ok = true;
     r.avaliacao = dados.Avaliacao;
+    return r;
+}
+
+ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
+                                         const RespostasEncerramento &respostas)
+{
+    if (respostas.fcLimiar < 0 || respostas.fcLimiar > FCManualMaxima)
+        return falha(QStringLiteral("A FC Limiar deve ser de 1 a %1.").arg(FCManualMaxima));
+    QString erro;
+    std::optional<DiarioLido> diario = LerDiario(caminho, &erro);
+    if (!diario)
+        return falha(erro);
+    if (diario->dados->NumAmostras == 0)
+        return falha(QStringLiteral("O diário não tem amostras."));
+    const std::optional<int> numero = dm.proximaAvaliacao();
+    if (!numero)
+        return falha(dm.ultimoErro());
+    TDados &dados = *diario->dados;
+    dados.Avaliacao = *numero;
+    dados.Obs = ObsRecuperada(dados.Obs);
+    EntradaAnalise entrada;
+    entrada.TempoAmostragem = diario->cabecalho.tempoAmostragem;
+    entrada.AmostrasMinuto = diario->cabecalho.amostrasMinuto;
+    entrada.AquisicaoFC = diario->cabecalho.aquisicaoFC;
+    ResultadoSimulacao r =
+        AnalisarEGravarSemJanela(dm, respostas, entrada, dados, *diario->protocolo);
+    if (r.ok && !QFile::remove(caminho))
+        r.avisos << QStringLiteral("O diário %1 não pôde ser removido.").arg(caminho);
     return r;
 }

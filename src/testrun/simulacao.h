@@ -5,6 +5,7 @@
 // the analysis with a given answer "Máximo" / "Submáximo" and the save under the next free
 // number. Nothing is stored unless every step succeeded.
 #include "data/data_module.h"
+#include "testrun/analise.h"
 #include "testrun/estado_teste.h"
 #include "testrun/run_headless.h"
 
@@ -25,6 +26,7 @@ struct PedidoSimulacao {
     QString gordura = QStringLiteral("15");
     QString individuo = QStringLiteral("ATIVO");
     QString avaliador; // the current evaluator
+    int ritmo = 0;     // interface packets per second; 0 = as fast as the simulator sends
 };
 
 struct ResultadoSimulacao {
@@ -35,6 +37,28 @@ struct ResultadoSimulacao {
     FimExecucao fim = FimExecucao::DuracaoTotal;
 };
 
+// How a test collected without windows is closed: the threshold the operator would confirm in
+// the threshold editor (`fcLimiar` > 0: the first sample that reaches it; 0: the sample where the
+// simulated ventilation breaks) and the answer "Máximo" / "Submáximo".
+struct RespostasEncerramento {
+    bool maximo = true;
+    int fcLimiar = 0;
+};
+
+// The end of a test without windows: threshold, analysis and the save under dados.Avaliacao
+// (repeated once after the repair of sample rows an earlier failure left behind).
+ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerramento &respostas,
+                                            const EntradaAnalise &entrada, TDados &dados,
+                                            const TProtocolo &protocolo);
+
+// `journal store`: the samples of journal `caminho`, analysed and stored as a new evaluation
+// under the next free number, its observations marked as recovered. The journal is removed once
+// the evaluation is stored.
+ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
+                                         const RespostasEncerramento &respostas);
+
+// The test runs with a journal in the database's data folder (the journals a discarded test
+// left are removed first); the journal goes once the evaluation is stored and stays otherwise.
 // Runs the test with the settings values `parametros` (sampling period, calibration index;
 // the acquisition is automatic whatever they say). `dados` and `protocolo` are the records the
 // test fills; afterwards they hold the stored evaluation and the loaded protocol.

@@ -17,7 +17,7 @@ namespace
 const QString Uso =
     QStringLiteral("simular --avaliado A --protocolo P [--minutos M] [--tipo maximo|submaximo] "
                    "[--fc-limiar BPM] [--peso KG] [--fc-repouso BPM] [--gordura PCT] "
-                   "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA]");
+                   "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--ritmo N]");
 
 int simular(const CliContext &c)
 {
@@ -33,7 +33,9 @@ int simular(const CliContext &c)
     const auto fcLimiar = cliIntOption(a, QStringLiteral("--fc-limiar"), 0, 1, FCManualMaxima);
     const auto fcRepouso = cliIntOption(a, QStringLiteral("--fc-repouso"), 60, 1, 200);
     const auto maximo = cliTestType(a, true);
-    if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo)
+    // Device packets per second; 0 (absent): as fast as the simulator sends.
+    const auto ritmo = cliIntOption(a, QStringLiteral("--ritmo"), 0, 1, 1000);
+    if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo || !ritmo)
         return 2;
 
     PedidoSimulacao pedido;
@@ -43,6 +45,7 @@ int simular(const CliContext &c)
     pedido.fcLimiar = *fcLimiar;
     pedido.fcRepouso = *fcRepouso;
     pedido.maximo = *maximo;
+    pedido.ritmo = *ritmo;
     pedido.peso = cliOption(a, QStringLiteral("--peso"), pedido.peso);
     pedido.gordura = cliOption(a, QStringLiteral("--gordura"), pedido.gordura);
     pedido.individuo = cliOption(a, QStringLiteral("--individuo"), pedido.individuo);

@@ -1,0 +1,118 @@
+#pragma once
+// The journal of a running test: a file in the station's data folder (folder "Diarios") that
+// holds the test's header (person, group, protocol with its stages, body data, the settings in
+// force, start time) and every sample as it closes, so a test cut off by a crash or a power
+// cut can be brought back. Saving the test removes its journal; a test the operator discards
+// keeps it, marked as discarded, until the next test starts.
+//
+// Format: an 8-byte mark, then records of [length u32][CRC-32 u32][payload], little endian,
+// the payload's first byte its kind. A record cut short or failing its CRC ends the reading:
+// what comes before it is kept, it is never misread. A file without the mark or the header is
+// refused with a message and left as it is.
+//
+// Writing: the header is written and synced before the test starts; samples are handed to a
+// writer thread that writes and syncs (fdatasync) each one, so the caller (the window, the
+// sample clock) never waits for the disk.
+#include "data/records.h"
+#include "testrun/estado_teste.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Folder of the journals inside the data folder.
+inline const QString PastaDiarios = QStringLiteral("Diarios");
+// The marker the observations of a recovered evaluation carry.
+inline const QString MarcaRecuperada = QStringLiteral("RECUPERADA");
+
+// The header of a journal: what the test started from.
+struct CabecalhoDiario {
+    QDateTime inicio;
+    QString nomeAvaliado; // NomeAval of the person
+    QString nomeGrupo;
+    int tempoAmostragem = TempoAmostragemPadrao;
+    int amostrasMinuto = 60 / TempoAmostragemPadrao;
+    bool aquisicaoFC = false;
+    double ic = 1.0;
+};
+
+// A journal as read back.
+struct DiarioLido {
+    QString nome; // file name inside the journal folder
+    CabecalhoDiario cabecalho;
+    bool descartado = false;
+    // The record with the header fields and the samples closed so far (NumAmostras of them,
+    // FCMaxAtingida/FCMaxAmostra as at the last one); the protocol with its stages.
+    std::unique_ptr<TDados> dados;
+    std::unique_ptr<TProtocolo> protocolo;
+    bool caudaDescartada = false; // a torn or damaged record at the end was dropped
+};
+
+// Reads one journal file. Nothing, with the reason in `erro`, when the file is not a journal
+// (no mark, no header) or cannot be read; the file is never changed.
+std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro);
+
+// The journal folder of a data folder.
+QString PastaDiariosDe(const QString &pastaDados);
+// The journal files of a data folder, by name (oldest first: the names begin with the start).
+QStringList ArquivosDiario(const QString &pastaDados);
+// The path of journal `nome` in a data folder; empty when `nome` is not a bare journal file
+// name (a path, "..", another extension), so outside input never points elsewhere.
+QString CaminhoDiario(const QString &pastaDados, const QString &nome);
+// Marks a journal discarded (a durable record at its end). False with `erro` when it fails.
+bool MarcarDiarioDescartado(const QString &caminho, QString *erro);
+// Removes the journals marked discarded (at the start of a new test). False with `erro` when a
+// journal could not be removed; unreadable files are left alone.
+bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro);
+// The observations of a recovered evaluation: the old ones with the marker added.
+QString ObsRecuperada(const QString &obs);
+
+class DiarioTeste
+{
+public:
+    // Creates the journal of a test in `pastaDados` and writes its header durably. Nothing, with
+    // `erro`, when it cannot.
+    static std::unique_ptr<DiarioTeste> criar(const QString &pastaDados,
+                                              const CabecalhoDiario &cabecalho, const TDados &dados,
+                                              const TProtocolo &protocolo, QString *erro);
+    ~DiarioTeste(); // waits for the queued samples, closes the file (it stays)
+    DiarioTeste(const DiarioTeste &) = delete;
+    DiarioTeste &operator=(const DiarioTeste &) = delete;
+
+    // Queues sample `numero` (dados.Amostras[numero]) with the running heart-rate maximum; never
+    // waits for the disk.
+    void anexarAmostra(const TDados &dados, int numero);
+    // Waits until every queued sample is on disk. False when a write failed (erro()).
+    bool esperar();
+    // The test was saved: the journal goes.
+    bool remover(QString *erro);
+    // The operator discarded the test: the journal stays, marked.
+    bool marcarDescartado(QString *erro);
+
+    QString caminho() const { return m_caminho; }
+    // The first write error, empty while every write succeeded.
+    QString erro() const;
+
+private:
+    DiarioTeste(QString caminho, int fd);
+    void escritor();
+    bool escreverDuravel(const QByteArray &registro);
+    void fecharEscritor();
+
+    QString m_caminho;
+    int m_fd = -1;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_mudou;
+    std::deque<QByteArray> m_fila;
+    bool m_escrevendo = false;
+    bool m_parar = false;
+    QString m_erro;
+    std::thread m_thread;
+};
