@@ -3,3 +3,8 @@ if(TARGET testrun_tst_simular AND TARGET ventrix-cli)
   add_dependencies(testrun_tst_simular ventrix-cli)
   target_compile_definitions(testrun_tst_simular PRIVATE VENTRIX_CLI="$<TARGET_FILE:ventrix-cli>")
 endif()
+# The journal test kills ventrix-cli part-way through simulated tests.
+if(TARGET testrun_tst_diario AND TARGET ventrix-cli)
+  add_dependencies(testrun_tst_diario ventrix-cli)
+  target_compile_definitions(testrun_tst_diario PRIVATE VENTRIX_CLI="$<TARGET_FILE:ventrix-cli>")
+endif()
