@@ -1,5 +1,7 @@
 #include "testrun/diario_teste.h"
 
+#include "data/data_module.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -213,6 +215,21 @@ QString msgErroDiario(const QString &caminho, const QString &motivo)
     return QStringLiteral("Erro no diário do teste %1: %2").arg(caminho, motivo);
 }
 } // namespace
+
+CabecalhoDiario CabecalhoDoTeste(const TfrmDM &dm, const TDados &dados, const EstadoTeste &estado)
+{
+    CabecalhoDiario c;
+    c.inicio = QDateTime::currentDateTime();
+    if (const std::optional<AvaliadoLinha> pessoa = dm.avaliado(dados.Avaliado))
+        c.nomeAvaliado = pessoa->NomeAval;
+    if (const std::optional<GrupoLinha> grupo = dm.grupo(dados.Grupo))
+        c.nomeGrupo = grupo->Nome;
+    c.tempoAmostragem = estado.TempoAmostragem;
+    c.amostrasMinuto = estado.AmostrasMinuto;
+    c.aquisicaoFC = estado.AquisicaoFC;
+    c.ic = estado.IC;
+    return c;
+}
 
 // --- Reading ---------------------------------------------------------------------------------
 

@@ -43,6 +43,12 @@ struct CabecalhoDiario {
     double ic = 1.0;
 };
 
+class TfrmDM;
+
+// The header of the test about to start: now, the names of its person and group (looked up for
+// the journal list; empty when not found), the settings in force.
+CabecalhoDiario CabecalhoDoTeste(const TfrmDM &dm, const TDados &dados, const EstadoTeste &estado);
+
 // A journal as read back.
 struct DiarioLido {
     QString nome; // file name inside the journal folder

@@ -10,7 +10,6 @@
 #include "testrun/run_tabela_limiar.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <memory>
 #include <optional>
@@ -150,16 +149,8 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     QString erroDiario;
     if (!RemoverDiariosDescartados(dm.pastaDados(), &erroDiario))
         return falha(erroDiario);
-    CabecalhoDiario cabecalho;
-    cabecalho.inicio = QDateTime::currentDateTime();
-    cabecalho.nomeAvaliado = pessoa->NomeAval;
-    cabecalho.nomeGrupo = NomeGrupoIndividual;
-    cabecalho.tempoAmostragem = estado.TempoAmostragem;
-    cabecalho.amostrasMinuto = estado.AmostrasMinuto;
-    cabecalho.aquisicaoFC = estado.AquisicaoFC;
-    cabecalho.ic = estado.IC;
-    const std::unique_ptr<DiarioTeste> diario =
-        DiarioTeste::criar(dm.pastaDados(), cabecalho, dados, protocolo, &erroDiario);
+    const std::unique_ptr<DiarioTeste> diario = DiarioTeste::criar(
+        dm.pastaDados(), CabecalhoDoTeste(dm, dados, estado), dados, protocolo, &erroDiario);
     if (!diario)
         return falha(erroDiario);
 

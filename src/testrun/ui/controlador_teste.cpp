@@ -6,6 +6,7 @@
 #include "data/data_module.h"
 #include "device/device_thread.h"
 #include "testrun/avaliacao_corrente.h"
+#include "testrun/diario_teste.h"
 #include "testrun/formulas.h"
 #include "testrun/passo_aquisicao.h"
 #include "testrun/run_headless.h" // the start's messages for a missing device
@@ -164,6 +165,9 @@ void ControladorTeste::IniciarTeste()
         if (contagem.exec() != QDialog::Accepted)
             return;
     }
+    // Without its journal the test would not survive a crash: it does not start.
+    if (!abrirDiario())
+        return;
     inicio.concluir();
 
     TfrmTempoIntervalo *tempoIntervalo = m_tempoIntervalo.criar(principal);
@@ -186,6 +190,38 @@ void ControladorTeste::IniciarTeste()
     m_display.mostrarLeitura(Leitura::instInclinacao,
                              Formato::printfTrim("%6.2f", primeiro.Inclinacao));
     emit testeIniciado();
+}
+
+bool ControladorTeste::abrirDiario()
+{
+    TfrmDM &dm = m_janela.dm();
+    const AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    QString erro;
+    // The journals of tests discarded before this one go now.
+    if (!RemoverDiariosDescartados(dm.pastaDados(), &erro))
+        Messages::error(erro, m_janela.janela());
+    m_diario =
+        DiarioTeste::criar(dm.pastaDados(), CabecalhoDoTeste(dm, avaliacao.dados(), m_estadoTeste),
+                           avaliacao.dados(), avaliacao.protocolo(), &erro);
+    if (!m_diario) {
+        Messages::error(erro, m_janela.janela());
+        return false;
+    }
+    m_aquisicao->registrarDiario(m_diario.get());
+    return true;
+}
+
+void ControladorTeste::fecharDiario(bool gravada)
+{
+    m_aquisicao->registrarDiario(nullptr);
+    if (!m_diario)
+        return;
+    QString erro;
+    // A discarded test keeps its journal, marked, until the next test starts.
+    const bool ok = gravada ? m_diario->remover(&erro) : m_diario->marcarDescartado(&erro);
+    m_diario.reset();
+    if (!ok)
+        Messages::error(erro, m_janela.janela());
 }
 
 void ControladorTeste::abandonarInicio(const InicioFeito &feito)
@@ -385,6 +421,7 @@ void ControladorTeste::EncerrarTeste()
     m_tempoIntervalo.encerrar();
 
     AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    bool gravada = false;
     if (avaliacao.dados().NumAmostras > 0) {
         TfrmFCLimiar editor(avaliacao.dados(), avaliacao.protocolo(), m_estadoTeste.TempoAmostragem,
                             principal);
@@ -395,9 +432,10 @@ void ControladorTeste::EncerrarTeste()
             entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
             avaliacao.ModoEdicao = false; // a new test is never the re-analysis of a stored one
             GravacaoAvaliacao gravacao(m_janela.dm(), avaliacao, principal);
-            gravacao.executarComRepeticao(entrada);
+            gravada = gravacao.executarComRepeticao(entrada);
         }
     }
+    fecharDiario(gravada);
     m_janela.EnableDevicePolling(true);
     m_fase = Fase::Ocioso;
     emit testeEncerrado();

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <memory>
 
+class DiarioTeste;
 class DisplayAoVivo;
 class EntradaFCManual;
 class JanelaPrincipal;
@@ -87,6 +88,8 @@ private:
     void pedirEncerramento();
     void encerrarAquisicao();
     void mostrarErroAdiado(const QString &texto);
+    bool abrirDiario();
+    void fecharDiario(bool gravada);
 
     JanelaPrincipal &m_janela;
     DisplayAoVivo &m_display;
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<TGrafico> m_grafico;
     QImage m_imagemGrafico; // the live chart's bitmap
     std::unique_ptr<Aquisicao> m_aquisicao;
+    std::unique_ptr<DiarioTeste> m_diario; // the running test's journal
     EntradaFCManual *m_entradaManual = nullptr;
     DonoJanelaEstagio m_tempoIntervalo;
     bool m_encerramentoPedido = false;
