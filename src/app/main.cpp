@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <optional>
@@ -72,5 +73,6 @@ int main(int argc, char *argv[])
     QObject::connect(&instancia, &InstanciaUnica::ativacaoPedida, &janela,
                      [&janela] { trazerParaFrente(&janela); });
     janela.showMaximized();
+    QTimer::singleShot(0, &janela, [&janela] { janela.recuperarTestesInterrompidos(); });
     return app.exec();
 }

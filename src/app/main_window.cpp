@@ -176,6 +176,12 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     m_iniciado = true;
 }
 
+void TfrmPrincipal::recuperarTestesInterrompidos()
+{
+    if (auto *teste = findChild<ControladorTeste *>(QString(), Qt::FindDirectChildrenOnly))
+        teste->RecuperarTestesInterrompidos();
+}
+
 TfrmPrincipal::~TfrmPrincipal()
 {
     // The test controller acts on this window's widgets (its manual heart-rate entry filters

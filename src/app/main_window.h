@@ -60,6 +60,10 @@ public:
     // the window.
     bool iniciado() const { return m_iniciado; }
 
+    // Offers the tests a crash or a power cut interrupted (their journals), one after the other;
+    // run once the window shows, at the program's start.
+    void recuperarTestesInterrompidos();
+
     // --- JanelaPrincipal
     QWidget *janela() override { return this; }
     void EnableMainActions(bool on) override;

@@ -349,10 +349,31 @@ bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro)
         if (!QFile::remove(caminho)) {
             tudo = false;
             if (erro)
-                *erro = msgErroDiario(caminho, QStringLiteral("não foi possível removê-lo"));
+                *erro = MsgDiarioNaoRemovido(caminho);
         }
     }
     return tudo;
+}
+
+QString PerguntaRecuperar(const DiarioLido &diario)
+{
+    return QStringLiteral("Foi encontrada uma avaliação interrompida de %1 (%2, %3 amostras). "
+                          "Deseja recuperá-la?")
+        .arg(diario.cabecalho.nomeAvaliado,
+             diario.cabecalho.inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+        .arg(diario.dados->NumAmostras);
+}
+
+QString PerguntaDescartarInterrompida(const DiarioLido &diario)
+{
+    return QStringLiteral("Descartar a avaliação interrompida de %1? Ela só poderá ser recuperada "
+                          "até o início da próxima avaliação.")
+        .arg(diario.cabecalho.nomeAvaliado);
+}
+
+QString MsgDiarioNaoRemovido(const QString &caminho)
+{
+    return msgErroDiario(caminho, QStringLiteral("não foi possível removê-lo"));
 }
 
 QString ObsRecuperada(const QString &obs)
@@ -487,7 +508,7 @@ bool DiarioTeste::remover(QString *erro)
     fecharEscritor();
     if (!QFile::remove(m_caminho)) {
         if (erro)
-            *erro = msgErroDiario(m_caminho, QStringLiteral("não foi possível removê-lo"));
+            *erro = MsgDiarioNaoRemovido(m_caminho);
         return false;
     }
     return true;

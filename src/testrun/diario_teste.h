@@ -77,6 +77,11 @@ bool MarcarDiarioDescartado(const QString &caminho, QString *erro);
 // Removes the journals marked discarded (at the start of a new test). False with `erro` when a
 // journal could not be removed; unreadable files are left alone.
 bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro);
+// The start's offer of an interrupted test, and the confirmation before it is discarded.
+QString PerguntaRecuperar(const DiarioLido &diario);
+QString PerguntaDescartarInterrompida(const DiarioLido &diario);
+// A journal that could not be removed after its test was stored.
+QString MsgDiarioNaoRemovido(const QString &caminho);
 // The observations of a recovered evaluation: the old ones with the marker added.
 QString ObsRecuperada(const QString &obs);
 

@@ -240,6 +240,6 @@ ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
     ResultadoSimulacao r =
         AnalisarEGravarSemJanela(dm, respostas, entrada, dados, *diario->protocolo);
     if (r.ok && !QFile::remove(caminho))
-        r.avisos << QStringLiteral("O diário %1 não pôde ser removido.").arg(caminho);
+        r.avisos << MsgDiarioNaoRemovido(caminho);
     return r;
 }

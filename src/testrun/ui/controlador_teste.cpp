@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -409,7 +410,6 @@ void ControladorTeste::EncerrarTeste()
     if (m_fase == Fase::Ocioso || m_fase == Fase::Encerrando)
         return;
     m_fase = Fase::Encerrando;
-    QWidget *principal = m_janela.janela();
 
     m_janela.EnableMainActions(true);
     m_display.mostrarTextoStatus(QString());
@@ -420,23 +420,89 @@ void ControladorTeste::EncerrarTeste()
     m_entradaManual->mostrarControles(false);
     m_tempoIntervalo.encerrar();
 
-    AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
-    bool gravada = false;
-    if (avaliacao.dados().NumAmostras > 0) {
-        TfrmFCLimiar editor(avaliacao.dados(), avaliacao.protocolo(), m_estadoTeste.TempoAmostragem,
-                            principal);
-        if (editor.exec() == QDialog::Accepted) {
-            EntradaAnalise entrada;
-            entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
-            entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
-            entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
-            avaliacao.ModoEdicao = false; // a new test is never the re-analysis of a stored one
-            GravacaoAvaliacao gravacao(m_janela.dm(), avaliacao, principal);
-            gravada = gravacao.executarComRepeticao(entrada);
-        }
-    }
-    fecharDiario(gravada);
+    fecharDiario(analisarEGravar());
     m_janela.EnableDevicePolling(true);
     m_fase = Fase::Ocioso;
     emit testeEncerrado();
+}
+
+bool ControladorTeste::analisarEGravar()
+{
+    AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    if (avaliacao.dados().NumAmostras <= 0)
+        return false;
+    QWidget *principal = m_janela.janela();
+    TfrmFCLimiar editor(avaliacao.dados(), avaliacao.protocolo(), m_estadoTeste.TempoAmostragem,
+                        principal);
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    EntradaAnalise entrada;
+    entrada.TempoAmostragem = m_estadoTeste.TempoAmostragem;
+    entrada.AmostrasMinuto = m_estadoTeste.AmostrasMinuto;
+    entrada.AquisicaoFC = m_estadoTeste.AquisicaoFC;
+    avaliacao.ModoEdicao = false; // a new test is never the re-analysis of a stored one
+    GravacaoAvaliacao gravacao(m_janela.dm(), avaliacao, principal);
+    return gravacao.executarComRepeticao(entrada);
+}
+
+// --- Recovery of interrupted tests -----------------------------------------------------------
+
+void ControladorTeste::RecuperarTestesInterrompidos()
+{
+    if (m_fase != Fase::Ocioso)
+        return;
+    const QString pasta = m_janela.dm().pastaDados();
+    QWidget *principal = m_janela.janela();
+    for (const QString &nome : ArquivosDiario(pasta)) {
+        const QString caminho = CaminhoDiario(pasta, nome);
+        QString erro;
+        std::optional<DiarioLido> diario = LerDiario(caminho, &erro);
+        if (!diario) {
+            Messages::error(erro, principal); // the file stays as it is
+            continue;
+        }
+        if (diario->descartado)
+            continue;
+        // A test cut off before its first sample has nothing to bring back.
+        if (diario->dados->NumAmostras == 0 ||
+            !Messages::question(PerguntaRecuperar(*diario), principal)) {
+            if ((diario->dados->NumAmostras == 0 ||
+                 Messages::question(PerguntaDescartarInterrompida(*diario), principal)) &&
+                !MarcarDiarioDescartado(caminho, &erro))
+                Messages::error(erro, principal);
+            continue;
+        }
+        recuperar(*diario, caminho);
+    }
+}
+
+void ControladorTeste::recuperar(DiarioLido &diario, const QString &caminho)
+{
+    QWidget *principal = m_janela.janela();
+    const std::optional<int> numero = m_janela.dm().proximaAvaliacao();
+    if (!numero) {
+        Messages::error(m_janela.dm().ultimoErro(), principal);
+        return;
+    }
+    AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
+    avaliacao.dados() = *diario.dados;
+    avaliacao.protocolo() = *diario.protocolo;
+    TDados &dados = avaliacao.dados();
+    dados.Avaliacao = *numero;
+    dados.Obs = ObsRecuperada(dados.Obs);
+    m_estadoTeste.TempoAmostragem = quint8(diario.cabecalho.tempoAmostragem);
+    m_estadoTeste.AmostrasMinuto = quint8(diario.cabecalho.amostrasMinuto);
+    m_estadoTeste.AquisicaoFC = diario.cabecalho.aquisicaoFC;
+    m_estadoTeste.IC = diario.cabecalho.ic;
+
+    m_fase = Fase::Encerrando;
+    m_janela.EnableDevicePolling(false);
+    const bool gravada = analisarEGravar();
+    QString erro;
+    // Stored: its journal goes. Given up in the editor or the test type: discarded, as a test.
+    const bool ok = gravada ? QFile::remove(caminho) : MarcarDiarioDescartado(caminho, &erro);
+    if (!ok)
+        Messages::error(gravada ? MsgDiarioNaoRemovido(caminho) : erro, principal);
+    m_janela.EnableDevicePolling(true);
+    m_fase = Fase::Ocioso;
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 class DiarioTeste;
+struct DiarioLido;
 class DisplayAoVivo;
 class EntradaFCManual;
 class JanelaPrincipal;
@@ -45,6 +46,12 @@ public:
     // Ends a running test (Esc, the stage-change window's cancel, the ends of the acquisition)
     // and, with samples, runs the threshold editor and the analysis.
     void EncerrarTeste();
+
+    // At the program's start: each journal of a test that never ended is offered ("Deseja
+    // recuperá-la?"); Yes runs the threshold editor, the analysis and the save of its samples
+    // (observations marked "RECUPERADA"), No asks once more before marking it discarded. A file
+    // that is no journal is reported and left as it is.
+    void RecuperarTestesInterrompidos();
 
     Fase fase() const { return m_fase; }
     TfrmTempoIntervalo *janelaEstagio() const;
@@ -89,6 +96,8 @@ private:
     void encerrarAquisicao();
     void mostrarErroAdiado(const QString &texto);
     bool abrirDiario();
+    bool analisarEGravar(); // threshold editor, analysis, save: true when stored
+    void recuperar(DiarioLido &diario, const QString &caminho);
     void fecharDiario(bool gravada);
 
     JanelaPrincipal &m_janela;
