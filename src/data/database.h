@@ -102,6 +102,18 @@ struct Tabela {
 const QList<Tabela> &tabelas();
 const Tabela &tabela(const QString &nome); // by SQL name; must exist
 
+// Column descriptions, for the lists of the tables: a stored integer, real number, text of at
+// most `tamanho` characters or date ("dd/mm/yyyy" shown); then the same column hidden, looked
+// up by the row in the person or group table (`campoOrigem` shown), or shown through a text of
+// its own.
+Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rotulo = {});
+Coluna real(const char *nome, const QString &formato = {}, const QString &rotulo = {});
+Coluna texto(const char *nome, int tamanho, const QString &rotulo = {});
+Coluna data(const char *nome);
+Coluna oculta(Coluna c);
+Coluna consulta(Coluna c, Origem origem, const char *campoOrigem);
+Coluna exibida(Coluna c, QString (*exibicao)(int));
+
 // CREATE TABLE statement of the stored columns.
 QString sqlCriacao(const Tabela &t);
 
