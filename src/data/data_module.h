@@ -23,7 +23,8 @@
 #include <optional>
 
 // One row of the evaluation view: the stored avmestre columns and the person and group columns
-// looked up by the row's Avaliado and Grupo.
+// looked up by the row's Avaliado and Grupo. Its members are tied to their columns by the
+// evaluation header's field list (data/cabecalho_avaliacao.h).
 struct AvMestreLinha {
     int Avaliacao = 0;
     int Avaliado = 0;
@@ -91,14 +92,12 @@ struct AvMestreLinha {
     QString textoExibicao(int i) const;
     QString textoExibicao(const QString &coluna) const;
 
-    // Copies the header fields of the record that have a column of the same name (Avaliacao,
-    // Data (the day), Avaliador, Avaliado, Grupo, Idade, Sexo, Peso, Altura, Gordura, Individuo,
-    // Obs, the maximum, threshold, prediction, reserve and projection fields, VO2Maximo).
-    // Protocolo, TipoTeste, TipoErgometro, AquisicaoFC, FCMaximaIdade, UnidCarga and RPM are not
-    // in the record and stay as they are.
+    // Copies the fields of the evaluation header (data/cabecalho_avaliacao.h) that the record
+    // holds: Data becomes the day, Sexo a text without the blank. The other columns stay as they
+    // are.
     void lerDeDados(const TDados &dados);
-    // The reverse: every header field of the record that has a column of the same name (Data
-    // becomes that day at midnight; Sexo its first character or a blank). Samples untouched.
+    // The reverse, field by field: Data becomes that day at midnight, Sexo its first character
+    // or a blank, numbers that lose their fraction are rounded. Samples untouched.
     void copiarParaDados(TDados &dados) const;
 };
 
