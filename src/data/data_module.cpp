@@ -370,13 +370,13 @@ bool TfrmDM::AbrirTabelas()
     if (TabelasAbertas)
         return true;
     m_erro = m_db.erro();
-    if (m_db.falha() == Database::Falha::EmUso || m_db.falha() == Database::Falha::Trava) {
+    if (m_db.falha() == BancoDados::Falha::EmUso || m_db.falha() == BancoDados::Falha::Trava) {
         Messages::error(m_db.erro());
         return false;
     }
     // Without its folder or SQLite the session itself fails; the tables then fail from the
     // first one on.
-    if (m_db.falha() == Database::Falha::Sessao)
+    if (m_db.falha() == BancoDados::Falha::Sessao)
         Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
     const QString tabela =
         m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();

@@ -1,8 +1,9 @@
 #pragma once
 // The data module (TfrmDM): the one place through which the program reads and writes its
-// tables. It owns the database connection of the data folder, the selection criteria of the
-// evaluation browser and the record filter's view of the evaluations, and offers the row
-// operations of every window: evaluations with their samples, persons, groups and protocols.
+// tables. It owns the database file of the data folder (BancoDados, data/database.h), the
+// selection criteria of the evaluation browser and the record filter's view of the evaluations,
+// and offers the row operations of every window: evaluations with their samples, persons, groups
+// and protocols.
 //
 // Every write is committed at once with synchronous writes, so a write that returned true is
 // on disk. Multi-row writes (an evaluation with its samples, a protocol with its stages, a
@@ -212,8 +213,9 @@ public:
     QString pastaDados() const { return m_pasta; }
     QString arquivoBanco() const;
     QString ultimoErro() const { return m_erro; }
-    Database &database() { return m_db; }
-    const Database &database() const { return m_db; }
+    // The database file (for checks, backups and tests).
+    BancoDados &database() { return m_db; }
+    const BancoDados &database() const { return m_db; }
 
     // --- Evaluations -------------------------------------------------------------------------
     // The number of a new evaluation: the highest stored number + 1 (1 for none). Nothing when
@@ -275,6 +277,6 @@ private:
     bool falhou(const QString &erro) const;
 
     QString m_pasta;
-    Database m_db;
+    BancoDados m_db;
     mutable QString m_erro;
 };

@@ -429,14 +429,14 @@ bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destin
     return true;
 }
 
-Database::Database() = default;
+BancoDados::BancoDados() = default;
 
-Database::~Database()
+BancoDados::~BancoDados()
 {
     liberar();
 }
 
-bool Database::falhar(Falha f, const QString &erro, const QString &tabela)
+bool BancoDados::falhar(Falha f, const QString &erro, const QString &tabela)
 {
     fechar();
     m_falha = f;
@@ -445,7 +445,7 @@ bool Database::falhar(Falha f, const QString &erro, const QString &tabela)
     return false;
 }
 
-bool Database::abrir(const QString &pasta, bool somenteLeitura)
+bool BancoDados::abrir(const QString &pasta, bool somenteLeitura)
 {
     fechar();
     m_falha = Falha::Nenhuma;
@@ -495,7 +495,7 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
     return true;
 }
 
-ArquivosPasta::Trava Database::travar(const QString &pasta, QString *motivo)
+ArquivosPasta::Trava BancoDados::travar(const QString &pasta, QString *motivo)
 {
     if (m_trava && m_pasta == pasta)
         return ArquivosPasta::Trava::Obtida;
@@ -512,7 +512,7 @@ ArquivosPasta::Trava Database::travar(const QString &pasta, QString *motivo)
     return r;
 }
 
-bool Database::criar(const QString &arq)
+bool BancoDados::criar(const QString &arq)
 {
     const QString temporario = arq + QStringLiteral(".novo");
     QFile::remove(temporario);
@@ -560,7 +560,7 @@ bool Database::criar(const QString &arq)
                   Esquema::tabelas().first().objeto());
 }
 
-bool Database::conectar(bool somenteLeitura)
+bool BancoDados::conectar(bool somenteLeitura)
 {
     const QString primeira = Esquema::tabelas().first().objeto();
     m_nomeConexao = nomeConexaoNovo("ventrix.dados");
@@ -598,7 +598,7 @@ bool Database::conectar(bool somenteLeitura)
     return true;
 }
 
-bool Database::conferirTabelas()
+bool BancoDados::conferirTabelas()
 {
     QSqlQuery q(conexao());
     for (const Esquema::Tabela &t : Esquema::tabelas()) {
@@ -622,7 +622,7 @@ bool Database::conferirTabelas()
     return true;
 }
 
-void Database::fechar()
+void BancoDados::fechar()
 {
     if (m_nomeConexao.isEmpty())
         return;
@@ -635,34 +635,34 @@ void Database::fechar()
     m_nomeConexao.clear();
 }
 
-void Database::liberar()
+void BancoDados::liberar()
 {
     fechar();
     m_trava.reset();
     m_pasta.clear();
 }
 
-bool Database::aberto() const
+bool BancoDados::aberto() const
 {
     return !m_nomeConexao.isEmpty() && conexao().isOpen();
 }
 
-QSqlDatabase Database::conexao() const
+QSqlDatabase BancoDados::conexao() const
 {
     return QSqlDatabase::database(m_nomeConexao, false);
 }
 
-QString Database::arquivo() const
+QString BancoDados::arquivo() const
 {
     return m_pasta.isEmpty() ? QString() : QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
 }
 
-QString Database::arquivoJornal() const
+QString BancoDados::arquivoJornal() const
 {
     return m_pasta.isEmpty() ? QString() : arquivo() + QStringLiteral("-journal");
 }
 
-bool Database::gravacaoInterrompida() const
+bool BancoDados::gravacaoInterrompida() const
 {
     // SQLite's own test: a journal that exists, is not empty and whose header is not zeroed.
     QFile jornal(arquivoJornal());
@@ -672,7 +672,7 @@ bool Database::gravacaoInterrompida() const
     return !inicio.isEmpty() && inicio.at(0) != '\0';
 }
 
-QStringList Database::verificarIntegridade() const
+QStringList BancoDados::verificarIntegridade() const
 {
     if (const std::optional<QString> p = tamanhoIncoerente(arquivo()))
         return {*p};
@@ -685,7 +685,7 @@ QStringList Database::verificarIntegridade() const
     return r;
 }
 
-qint64 Database::contarLinhas(const QString &nomeTabela) const
+qint64 BancoDados::contarLinhas(const QString &nomeTabela) const
 {
     for (const Esquema::Tabela &t : Esquema::tabelas()) {
         if (t.nome != nomeTabela)
@@ -698,7 +698,7 @@ qint64 Database::contarLinhas(const QString &nomeTabela) const
     return -1;
 }
 
-int Database::versaoEsquema() const
+int BancoDados::versaoEsquema() const
 {
     QSqlQuery q(conexao());
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
