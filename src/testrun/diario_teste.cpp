@@ -1,5 +1,6 @@
 #include "testrun/diario_teste.h"
 
+#include "data/cabecalho_avaliacao.h"
 #include "data/data_module.h"
 
 #include <QDataStream>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <variant>
 
 namespace
 {
@@ -76,13 +78,40 @@ void prepararStream(QDataStream &s)
     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
 }
 
-// The header fields of the evaluation record, the one list both directions use.
-template <class D, class F> void camposCabecalhoDados(D &d, F &&f)
+// The header fields of the evaluation record, by the evaluation header's one list of fields
+// (those the record holds); their number first, so a journal of another list is refused.
+void escreverCamposDados(QDataStream &s, const TDados &d)
 {
-    f(d.Avaliacao), f(d.Data), f(d.Avaliador), f(d.Avaliado), f(d.Grupo), f(d.Idade), f(d.Sexo);
-    f(d.Peso), f(d.Altura), f(d.Gordura), f(d.Individuo), f(d.Obs), f(d.FCRepouso);
-    f(d.FCMaxPrevistaCiclo), f(d.FCMaxPrevistaEsteira), f(d.FatorFCReservaEsteira);
-    f(d.FatorFCReservaCiclo), f(d.FatorFCReservaTeste), f(d.FatorReservaLV2);
+    AvMestreLinha linha;
+    qint32 n = 0;
+    for (const CampoCabecalho &c : CamposCabecalho())
+        n += c.temDados();
+    s << n;
+    for (const CampoCabecalho &c : CamposCabecalho()) {
+        if (!c.temDados())
+            continue;
+        c.deDados(d, linha);
+        std::visit([&](auto membro) { s << linha.*membro; }, c.linha);
+    }
+}
+
+bool lerCamposDados(QDataStream &s, TDados &d)
+{
+    qint32 n = 0;
+    s >> n;
+    qint32 esperados = 0;
+    for (const CampoCabecalho &c : CamposCabecalho())
+        esperados += c.temDados();
+    if (n != esperados)
+        return false;
+    AvMestreLinha linha;
+    for (const CampoCabecalho &c : CamposCabecalho()) {
+        if (!c.temDados())
+            continue;
+        std::visit([&](auto membro) { s >> linha.*membro; }, c.linha);
+        c.paraDados(linha, d);
+    }
+    return s.status() == QDataStream::Ok;
 }
 
 template <class P, class F> void camposProtocolo(P &p, F &&f)
@@ -111,7 +140,7 @@ QByteArray payloadCabecalho(const CabecalhoDiario &c, const TDados &d, const TPr
     const auto escrever = [&s](const auto &v) { s << v; };
     s << quint8(Tipo::Cabecalho);
     camposCabecalhoDiario(c, escrever);
-    camposCabecalhoDados(d, escrever);
+    escreverCamposDados(s, d);
     camposProtocolo(p, escrever);
     const int n = std::clamp(int(p.NumEstagios), 0, MaxEstagios);
     for (int i = 1; i <= n; ++i)
@@ -141,7 +170,8 @@ bool lerCabecalho(QDataStream &s, DiarioLido &d)
 {
     const auto ler = [&s](auto &v) { s >> v; };
     camposCabecalhoDiario(d.cabecalho, ler);
-    camposCabecalhoDados(*d.dados, ler);
+    if (!lerCamposDados(s, *d.dados))
+        return false;
     camposProtocolo(*d.protocolo, ler);
     if (s.status() != QDataStream::Ok || d.protocolo->NumEstagios < 0 ||
         d.protocolo->NumEstagios > MaxEstagios || d.cabecalho.tempoAmostragem < 1 ||
