@@ -16,6 +16,7 @@
 #include "support/banco_teste.h"
 #include "support/messages_recorder.h"
 #include "testrun/aquisicao.h"
+#include "testrun/diario_teste.h"
 #include "testrun/formulas.h"
 #include "testrun/ui/controlador_teste.h"
 #include "testrun/ui/display_ao_vivo.h"
@@ -281,6 +282,7 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
     QVERIFY(!w.findChild<QWidget *>(QStringLiteral("imLogo"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 120000);
     QCOMPARE(roteiro.feitos(), 4);
+    QVERIFY(ArquivosDiario(b.dados.path()).isEmpty()); // stored: its journal is gone
     QVERIFY2(roteiro.inesperados.isEmpty(), qPrintable(roteiro.inesperados.join(", ")));
 
     // Idle again: actions and poller on, the clock at the protocol's duration.
@@ -486,6 +488,14 @@ void TstE2eTest::cancelarNaJanelaDeEstagioEncerraSemGravar()
     QVERIFY(!b.controlador->janelaEstagio()); // destroyed with the end of the test
     QVERIFY(w.dm().todasAvaliacoes().isEmpty());
     QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
+    // The discarded test keeps its journal, every sample in it, marked discarded.
+    const QStringList diarios = ArquivosDiario(b.dados.path());
+    QCOMPARE(diarios.size(), 1);
+    const std::optional<DiarioLido> diario =
+        LerDiario(CaminhoDiario(b.dados.path(), diarios.first()), nullptr);
+    QVERIFY(diario);
+    QVERIFY(diario->descartado);
+    QCOMPARE(diario->dados->NumAmostras, 12);
 }
 
 void TstE2eTest::fcManualEntraNasAmostras()
