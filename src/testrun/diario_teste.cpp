@@ -338,8 +338,11 @@ QString PastaDiariosDe(const QString &pastaDados)
 
 QStringList ArquivosDiario(const QString &pastaDados)
 {
-    return QDir(PastaDiariosDe(pastaDados))
-        .entryList({QLatin1Char('*') + Extensao}, QDir::Files, QDir::Name);
+    QStringList nomes = QDir(PastaDiariosDe(pastaDados))
+                            .entryList({QLatin1Char('*') + Extensao}, QDir::Files, QDir::Name);
+    // Only names a journal can have, so every listed name can be given back to CaminhoDiario.
+    nomes.removeIf([&](const QString &nome) { return CaminhoDiario(pastaDados, nome).isEmpty(); });
+    return nomes;
 }
 
 QString CaminhoDiario(const QString &pastaDados, const QString &nome)

@@ -67,7 +67,8 @@ std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro);
 
 // The journal folder of a data folder.
 QString PastaDiariosDe(const QString &pastaDados);
-// The journal files of a data folder, by name (oldest first: the names begin with the start).
+// The journal files of a data folder, by name (oldest first: the names begin with the start);
+// only names CaminhoDiario takes.
 QStringList ArquivosDiario(const QString &pastaDados);
 // The path of journal `nome` in a data folder; empty when `nome` is not a bare journal file
 // name (a path, "..", another extension), so outside input never points elsewhere.

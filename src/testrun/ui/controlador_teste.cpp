@@ -463,16 +463,16 @@ void ControladorTeste::RecuperarTestesInterrompidos()
         }
         if (diario->descartado)
             continue;
-        // A test cut off before its first sample has nothing to bring back.
-        if (diario->dados->NumAmostras == 0 ||
-            !Messages::question(PerguntaRecuperar(*diario), principal)) {
-            if ((diario->dados->NumAmostras == 0 ||
-                 Messages::question(PerguntaDescartarInterrompida(*diario), principal)) &&
-                !MarcarDiarioDescartado(caminho, &erro))
-                Messages::error(erro, principal);
+        const bool vazio = diario->dados->NumAmostras == 0;
+        if (!vazio && Messages::question(PerguntaRecuperar(*diario), principal)) {
+            recuperar(*diario, caminho);
             continue;
         }
-        recuperar(*diario, caminho);
+        // A test cut off before its first sample has nothing to bring back: no question.
+        const bool descartar =
+            vazio || Messages::question(PerguntaDescartarInterrompida(*diario), principal);
+        if (descartar && !MarcarDiarioDescartado(caminho, &erro))
+            Messages::error(erro, principal);
     }
 }
 
