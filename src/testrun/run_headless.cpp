@@ -62,13 +62,14 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
     return *fim;
 }
 
-SimuladorInterno::SimuladorInterno(double litrosPorPulso)
+SimuladorInterno::SimuladorInterno(double litrosPorPulso, const SimPhysiology &pessoa)
     : m_ritmoInterface(SimulatedInterface().rate()), m_ritmoReceptor(SimulatedReceiver().rate()),
       m_falhasInterface(SimulatedInterface().faults()),
       m_falhasReceptor(SimulatedReceiver().faults())
 {
     SimFaults falhas;
     falhas.litresPerPulse = litrosPorPulso > 0 ? litrosPorPulso : 1.0;
+    falhas.physiology = pessoa;
     for (SimulatedDevice *d : {&SimulatedInterface(), &SimulatedReceiver()}) {
         d->reset();
         d->setFaults(falhas);
@@ -113,19 +114,22 @@ bool SimuladorInterno::ligar(QString *erro)
     return false;
 }
 
-int SegundoQuebraVentilacaoSimulada()
+int SegundoQuebraVentilacaoSimulada(const SimPhysiology &pessoa)
 {
     constexpr int Limite = MaxAmostras * 60; // the longest test there can be
-    const double repouso = SimVentilation(1) - SimVentilation(0);
+    SimPhysiology semVariacao = pessoa;
+    semVariacao.noiseLevel = 0;
+    const auto ve = [&](int s) { return SimVentilation(s, semVariacao); };
+    const double repouso = ve(1) - ve(0);
     for (int s = 1; s < Limite; ++s)
-        if (SimVentilation(s + 1) - SimVentilation(s) > repouso * (1 + 1e-9))
+        if (ve(s + 1) - ve(s) > repouso * (1 + 1e-9))
             return s;
     return Limite;
 }
 
-int AmostraQuebraVentilacaoSimulada(const TDados &dados)
+int AmostraQuebraVentilacaoSimulada(const TDados &dados, const SimPhysiology &pessoa)
 {
-    const int quebra = SegundoQuebraVentilacaoSimulada();
+    const int quebra = SegundoQuebraVentilacaoSimulada(pessoa);
     for (int i = 1; i <= std::min(dados.NumAmostras, MaxAmostras); ++i)
         if (dados.Amostras[i].TempoTotal > quebra)
             return i;

@@ -107,8 +107,20 @@ int main(int argc, char *argv[])
         QStringLiteral("litres-per-pulse"),
         QStringLiteral("Sensor calibration the ventilation model is expressed in (default 1.0)."),
         QStringLiteral("X"));
-    parser.addOptions(
-        {rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2, litres});
+    const QCommandLineOption breakSecond(
+        QStringLiteral("quebra"),
+        QStringLiteral("Exercise second of the simulated person's ventilatory break (default "
+                       "600; %1 to %2). The heart rate peaks five minutes after it.")
+            .arg(SimMinBreakSecond)
+            .arg(SimMaxBreakSecond),
+        QStringLiteral("SEG"));
+    const QCommandLineOption variation(
+        QStringLiteral("ruido"),
+        QStringLiteral("Breath-to-breath variation of the ventilation: 0 (none, default) to %1.")
+            .arg(SimMaxNoiseLevel),
+        QStringLiteral("NIVEL"));
+    parser.addOptions({rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2,
+                       litres, breakSecond, variation});
     parser.process(app);
 
     int packetsPerSecond = 1;
@@ -154,6 +166,18 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("--litres-per-pulse needs a number > 0"));
         interfaceFaults.litresPerPulse = receiverFaults.litresPerPulse = value;
     }
+
+    SimPhysiology person;
+    if (parser.isSet(breakSecond) &&
+        (!nonNegative(parser.value(breakSecond), person.breakSecond) ||
+         person.breakSecond < SimMinBreakSecond || person.breakSecond > SimMaxBreakSecond))
+        return fail(QStringLiteral("--quebra needs a whole number of seconds from %1 to %2")
+                        .arg(SimMinBreakSecond)
+                        .arg(SimMaxBreakSecond));
+    if (parser.isSet(variation) && (!nonNegative(parser.value(variation), person.noiseLevel) ||
+                                    person.noiseLevel > SimMaxNoiseLevel))
+        return fail(QStringLiteral("--ruido takes 0 to %1").arg(SimMaxNoiseLevel));
+    interfaceFaults.physiology = receiverFaults.physiology = person;
 
     SimulatedDevice interface(SimDeviceKind::Interface);
     SimulatedDevice receiver(SimDeviceKind::Receiver);

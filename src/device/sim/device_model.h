@@ -23,6 +23,21 @@ enum class SimReplyFault {
     Overlong,     // announces 9 data bytes, more than the reply buffer takes
 };
 
+// The simulated person. Ventilation rises gently with the exercise until the break, then three
+// times as steeply for five minutes, then slowly to a ceiling; the heart rate rises in a straight
+// line from rest to its peak at the end of the steep rise. The break is the intensity the
+// person's ventilatory threshold lies at: moving it stretches or shortens the whole response.
+// Breath-to-breath variation scales the ventilation of each 4-second breath by a random factor
+// (a fixed sequence for a seed, so a run is reproducible).
+struct SimPhysiology {
+    int breakSecond = 600; // exercise second of the ventilatory break
+    int noiseLevel = 0;    // breath-to-breath variation: 0 none, 1..3 = 1.5, 2.5, 3.5 %
+    quint32 seed = 1;      // of the breath-to-breath variation
+};
+constexpr int SimMinBreakSecond = 30;
+constexpr int SimMaxBreakSecond = 86400; // the longest test there can be (1440 x 60 s)
+constexpr int SimMaxNoiseLevel = 3;
+
 struct SimFaults {
     bool silent = false;        // answers nothing and sends nothing
     int noiseBytes = 0;         // bytes of line noise (never 0x0A) before every packet
@@ -34,11 +49,16 @@ struct SimFaults {
                         // ignores commands
     SimReplyFault replyFault = SimReplyFault::None;
     double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
+    SimPhysiology physiology;    // the person the interface and the receiver measure
 };
 
-// The physiological model, by exercise second.
-double SimVentilation(int second); // VE, l/min: 10 at rest, breakpoint at 10 min, 110 at 15 min
-int SimHeartRate(int second);      // bpm: 60 at rest rising to 190 at 15 min, then flat
+// The physiological model, by exercise second. With the default person: VE 10 l/min at rest,
+// 35 at the break at 10 min, 110 at 15 min, at most 130; heart rate 60 at rest rising to 190 at
+// 15 min, then flat.
+double SimVentilation(int second, const SimPhysiology &person = {}); // l/min
+int SimHeartRate(int second, const SimPhysiology &person = {});      // bpm
+// Relative standard deviation of a breath's ventilation at a noise level (0 when none).
+double SimBreathVariation(int noiseLevel);
 
 // Text line of the type-2 hardware carrying a pulse count (14 characters, no line end).
 QString SimType2Line(int pulses);
