@@ -187,9 +187,9 @@ private slots:
         sim.start(QStringLiteral(VENTRIX_SIM_PATH), {QStringLiteral("--help")});
         QVERIFY(sim.waitForFinished(5000));
         const QString help = QString::fromLocal8Bit(sim.readAllStandardOutput());
-        for (const char *option :
-             {"--rate", "--silent", "--noise", "--bad-checksum", "--bad-reply", "--zero-count",
-              "--receiver-stops-after", "--type2", "--litres-per-pulse", "--help"})
+        for (const char *option : {"--rate", "--silent", "--noise", "--bad-checksum", "--bad-reply",
+                                   "--zero-count", "--receiver-stops-after", "--type2",
+                                   "--litres-per-pulse", "--quebra", "--ruido", "--help"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 
@@ -201,6 +201,36 @@ private slots:
                   {QStringLiteral("--bad-reply"), QStringLiteral("x")});
         QVERIFY(sim.waitForFinished(5000));
         QVERIFY(sim.exitCode() != 0);
+    }
+
+    // The simulated person's options take only values the model holds.
+    void personOptionOutOfRangeIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("break too early") << QStringList{"--quebra", "29"};
+        QTest::newRow("break past the longest test") << QStringList{"--quebra", "86401"};
+        QTest::newRow("break not a number") << QStringList{"--quebra", "10min"};
+        QTest::newRow("variation above 3") << QStringList{"--ruido", "4"};
+        QTest::newRow("negative variation") << QStringList{"--ruido", "-1"};
+    }
+    void personOptionOutOfRangeIsRefused()
+    {
+        QFETCH(QStringList, options);
+        QProcess sim;
+        sim.setProcessEnvironment(environment());
+        sim.start(QStringLiteral(VENTRIX_SIM_PATH), options);
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), 2);
+        QVERIFY(!QString::fromLocal8Bit(sim.readAllStandardError()).isEmpty());
+    }
+
+    void personOptionsAreTaken()
+    {
+        Sim sim;
+        QVERIFY(startSim(sim, {QStringLiteral("--quebra"), QStringLiteral("300"),
+                               QStringLiteral("--ruido"), QStringLiteral("3")}));
+        QCOMPARE(probe(sim.interfacePath).output, QStringLiteral("device 25"));
+        QVERIFY(endSim(sim));
     }
 };
 
