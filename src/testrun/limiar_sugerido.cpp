@@ -138,6 +138,12 @@ public:
     {
         return m_n - pontosAte(p) >= MinimoAmostrasSegmento && 1 - no(p) >= m_duracao;
     }
+    // Knots p < q with a whole middle segment between them (q closes its segment).
+    bool parValido(int p, int q) const
+    {
+        return abreSegmento(p) && pontosAte(q) - pontosAte(p) >= MinimoAmostrasSegmento &&
+               no(q) - no(p) >= m_duracao;
+    }
 
     Dobradica dobradica(int p) const
     {
@@ -171,36 +177,49 @@ public:
     }
 
     // The best knots (p < q) of the two-breakpoint model; p = -1 when the series is too short.
+    // Every pair of knots on samples is tried (O(n^2)); then the halfway knots next to the best
+    // pair, which keeps the search four times cheaper than trying every pair of half steps.
     std::pair<int, int> melhorDuasQuebras() const
     {
-        constexpr int m = MinimoAmostrasSegmento;
         std::vector<Dobradica> dobradicas(candidatos());
         for (int p = 0; p < candidatos(); ++p)
             dobradicas[p] = dobradica(p);
         double melhor = 0;
         std::pair<int, int> posicao{-1, -1};
-        for (int q = 0; q < candidatos(); ++q) {
-            const int ate = pontosAte(q);
-            if (ate < 2 * m || !fechaSegmento(q))
+        const auto considerar = [&](const Base &base, int p, int q) {
+            if (p < 0 || !parValido(p, q))
+                return;
+            const double a = no(p);
+            const double b = no(q);
+            const int d = pontosAte(q); // the product of the hinges is zero up to q
+            const double cruzado = m_s2[d] - (a + b) * m_s1[d] + a * b * m_s0[d];
+            const double rss = base.rss - base.ganho(dobradicas[p], cruzado);
+            if (posicao.first < 0 || rss < melhor) {
+                melhor = rss;
+                posicao = {p, q};
+            }
+        };
+        for (int q = 0; q < candidatos(); q += 2) {
+            if (!fechaSegmento(q))
                 continue;
-            // The line with the hinge at q is the base; the earlier hinge extends it. The
-            // product of the two hinges is zero up to the later knot.
+            // The line with the hinge at q is the base; the earlier hinge extends it.
             const Base base = this->base(q);
             if (!base.valida)
                 continue;
-            const double b = no(q);
-            const double s0 = m_s0[ate], s1 = m_s1[ate], s2 = m_s2[ate];
-            for (int p = 0; pontosAte(p) <= ate - m && no(q) - no(p) >= m_duracao; ++p) {
-                if (!abreSegmento(p))
-                    continue;
-                const double a = no(p);
-                const double cruzado = s2 - (a + b) * s1 + a * b * s0;
-                const double rss = base.rss - base.ganho(dobradicas[p], cruzado);
-                if (posicao.first < 0 || rss < melhor) {
-                    melhor = rss;
-                    posicao = {p, q};
-                }
-            }
+            for (int p = 0; p < q; p += 2)
+                considerar(base, p, q);
+        }
+        const auto [p0, q0] = posicao;
+        if (p0 < 0)
+            return posicao;
+        for (int q = q0 - 1; q <= q0 + 1; ++q) {
+            if (q < 0 || q >= candidatos() || !fechaSegmento(q))
+                continue;
+            const Base base = this->base(q);
+            if (!base.valida)
+                continue;
+            for (int p = p0 - 1; p <= p0 + 1; ++p)
+                considerar(base, p, q);
         }
         return posicao;
     }

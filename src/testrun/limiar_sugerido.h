@@ -14,12 +14,13 @@
 //  3. Continuous piecewise-linear models of VE against time with one and with two breakpoints,
 //     each breakpoint on a sample or halfway between two (a sample's VE is the mean over its
 //     period, so a break at the end of a period shows halfway), at least three samples and one
-//     minute per segment, are fitted by least squares over every position (exhaustive). Each
-//     candidate is a closed-form update of sums over the samples after its breakpoints (prefix
-//     sums), so the two-breakpoint search costs O(n^2) and the whole detector a few milliseconds at
-//     1440 samples. The fit is weighted by 1 / level^2 (a moving mean of seven samples):
-//     ventilation varies from breath to breath in proportion to its size, and unweighted, the noisy
-//     top of a steep rise draws spurious breakpoints.
+//     minute per segment, are fitted by least squares over every position on the samples
+//     (exhaustive), the halfway positions next to the best. Each candidate is a closed-form
+//     update of sums over the samples after its breakpoints (prefix sums), so the two-breakpoint
+//     search costs O(n^2) and the detector about 10 ms at 1440 samples. The fit is weighted by
+//     1 / level^2 (a moving mean of seven samples): ventilation varies from breath to breath in
+//     proportion to its size, and unweighted, the noisy top of a steep rise draws spurious
+//     breakpoints.
 //  4. The straight line, the best one-breakpoint and the best two-breakpoint model are compared
 //     by the Bayesian information criterion n ln(RSS/n) + k ln n, with k = 2 for the line and
 //     three more per breakpoint (its change of slope, and its position counted twice because it
