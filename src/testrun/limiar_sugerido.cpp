@@ -19,6 +19,7 @@ constexpr double LimiteVE = 1e6;
 constexpr int ParametrosReta = 2;
 constexpr int ParametrosPorQuebra = 3;
 
+// The smallest level the weights count, as a share of the highest level (see PesosPorNivel).
 constexpr double FracaoNivelMinimo = 0.25;
 
 // A threshold is where rising ventilation turns steeply upward: the slope after the breakpoint

@@ -3,9 +3,13 @@
 // steeply upward, offered to the evaluator by the threshold editor and by ventrix-cli. It is only
 // a suggestion: the evaluator's click decides, and nothing is stored by the suggestion itself.
 //
-// Method (segmented regression of VE against time, after Beaver, Wasserman & Whipp 1986, whose
-// V-slope method finds a threshold as the breakpoint between two regression lines, and the
-// segmented-regression studies that agree with expert visual marking of ventilatory thresholds):
+// Method: segmented regression of VE against time. References: Beaver, Wasserman & Whipp, "A new
+// method for detecting anaerobic threshold by gas exchange", J Appl Physiol 60:2020-2027 (1986),
+// the V-slope method, a threshold as the breakpoint between two regression lines; Orr, Green,
+// Hughson & Bennett, "A computer linear regression model to determine ventilatory anaerobic
+// threshold", J Appl Physiol 52:1349-1352 (1982), two-segment regression of ventilation, which
+// agreed with visual marking; Schwarz, "Estimating the dimension of a model", Ann Stat 6:461-464
+// (1978), the information criterion. Steps:
 //  1. The exercise phase: samples 1 up to the last sample with a load above zero (after it comes
 //     the recovery of F2, with loads zeroed); samples whose VE is not a usable number or whose
 //     time does not follow the previous sample are left out.
@@ -34,10 +38,14 @@
 // model explains less than half of the line's residual, when no breakpoint of it turns steeply
 // upward, or when too few usable samples remain for two segments.
 //
-// Known limits: a smooth, curved ventilation has no single breakpoint and the suggestion then
-// falls where the curvature is largest; a test stopped soon after the threshold (fewer than
-// three samples of steep rise) cannot show it; loads that drop to zero inside the protocol end
-// the exercise phase early; the resolution is one sampling period.
+// Known limits: ventilation is fitted against time, not against VO2 or load (the program
+// measures no gas exchange), so a protocol of long stages, whose ventilation steps with the
+// load, can show its stage changes as bends; a smooth, curved ventilation has no single
+// breakpoint and the suggestion then falls where the curvature is largest; a test stopped less
+// than a minute after the threshold cannot show it; loads that drop to zero inside the protocol
+// end the exercise phase early; the resolution is one sampling period, and with strong
+// breath-to-breath variation or a coarse sensor (1 l per pulse at 5 s samples counts VE in steps
+// of 12 l/min) the suggestion can miss the break by two or three samples.
 #include "data/records.h"
 
 #include <QString>

@@ -49,7 +49,7 @@ struct SimFaults {
                         // ignores commands
     SimReplyFault replyFault = SimReplyFault::None;
     double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
-    SimPhysiology physiology;    // the person the interface and the receiver measure
+    SimPhysiology physiology{};  // the person the interface and the receiver measure
 };
 
 // The physiological model, by exercise second. With the default person: VE 10 l/min at rest,
