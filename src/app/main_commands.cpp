@@ -18,7 +18,7 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::Fechar, [this] { close(); });
 
     // "&Nova": a whole test, from the new-evaluation dialog to the stored evaluation.
-    auto *teste = new ControladorTeste(*this, this);
+    auto *teste = new ControladorTeste(*this, *this, this);
     ligarComando(Acao::NovaAvaliacao, [teste] { teste->IniciarTeste(); });
 
     // Registries and the system parameters.
@@ -53,11 +53,8 @@ void TfrmPrincipal::ligarComandos()
     simulador->setChecked(estado().config().Simulador);
     ligarComando(Acao::Simulador, [this, simulador] { SimuladorClick(simulador->isChecked()); });
 
-    // Registries, new evaluation, browser, port dialogs, parameters, chart settings, sensor test
-    // and backup are bound here as their windows join the program, e.g.
-    //   ligarComando(Acao::CadGrupos, [this] { executarDialogo<TfrmCadGrupos>(*this); });
-    //   ligarComando(Acao::parametros, [this] {
-    //       executarModal([this] { ... dialog ...; aposParametros(); });
-    //   });
+    // Still unbound, so shown disabled: the two port dialogs ("&Comunicação Limiar",
+    // "C&omunicação FC") and the sensor test, bound here as their windows join the program:
+    //   ligarComando(Acao::comunicacao, [this] { executarDialogo<...>(...); });
     //   ligarComando(Acao::TesteSensor, [this] { executarTesteSensor([this] { ... }); });
 }
