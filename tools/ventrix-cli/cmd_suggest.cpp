@@ -58,7 +58,7 @@ int sugerir(const CliContext &c)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("suggest"),
-        Uso + QStringLiteral("   sugere o limiar da avaliação N pela curva da ventilação: "
-                             "amostra, tempo, FC e confiança (0 a 1), ou \"sem limiar\" (saída 1)"),
+    reg(QStringLiteral("suggest"), Uso,
+        QStringLiteral("sugere o limiar da avaliação N pela curva da ventilação: amostra, tempo, "
+                       "FC e confiança (0 a 1), ou \"sem limiar\" (saída 1)"),
         sugerir);
