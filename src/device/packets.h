@@ -76,7 +76,7 @@ int PulsosComCarry(quint16 count, int &carry);
 int PulsosSemCarry(quint16 count);
 
 // Heart-rate receiver data packet: beat period A + B in ms (16-bit, wrapping).
-quint16 PeriodoReceptor(const ReplyBuffer &b);
+quint16 PeriodoReceiver(const ReplyBuffer &b);
 // 60000 / period rounded to nearest, ties to even; 0 for a period of 0.
 int FCDoPeriodo(quint16 periodMs);
 

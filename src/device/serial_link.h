@@ -42,7 +42,8 @@ public:
 };
 
 // Names of the ports of the in-process simulator. OpenPort on one of them connects a
-// VirtualSerialLink to the program-wide simulated device (see device/sim/sim_registry.h).
+// VirtualSerialLink to the program-wide simulated device (SimulatedInterface() and
+// SimulatedReceiver() in device/sim/simulated_device.h).
 inline const QString SimPortInterface = QStringLiteral("SIMULADOR-LIMIAR");
 inline const QString SimPortReceiver = QStringLiteral("SIMULADOR-FC");
 bool IsSimulatedPort(const QString &portName);

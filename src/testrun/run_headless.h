@@ -84,9 +84,9 @@ public:
 private:
     DeviceLinks m_links;
     int m_ritmoInterface;
-    int m_ritmoReceptor;
+    int m_ritmoReceiver;
     SimFaults m_falhasInterface;
-    SimFaults m_falhasReceptor;
+    SimFaults m_falhasReceiver;
 };
 
 // The second at which the simulator's ventilation breaks: the first second whose rise is

@@ -115,14 +115,14 @@ private slots:
         Session s = open(SimulatedReceiver(), SimPortReceiver);
         QVERIFY(s.start());
         QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 60);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 60);
         for (int second = 2; second <= 900; ++second)
             QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 190);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 190);
         // A purge starts the exercise again: the person is back at rest.
         QVERIFY(PurgePort(s.link));
         QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 60);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 60);
     }
 
     void fastRunIsDeterministic()

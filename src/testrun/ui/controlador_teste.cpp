@@ -147,7 +147,7 @@ void ControladorTeste::IniciarTeste()
         TfrmTempoRegressivo contagem(
             m_estadoTeste.TempoRegressivo,
             [&dispositivos] {
-                dispositivos.post([](DeviceLinks &l) { PurgePort(l.InterfaceLink); });
+                dispositivos.post([](DeviceLinks &l) { PurgePort(l.m_interface.m_link); });
             },
             principal);
         if (contagem.exec() != QDialog::Accepted) {
@@ -242,9 +242,9 @@ void ControladorTeste::iniciarAquisicao()
     m_janela.EnableDevicePolling(false);
     const bool receptor = m_estadoTeste.AquisicaoFC;
     dispositivos.post([receptor](DeviceLinks &l) {
-        PurgePort(l.InterfaceLink);
+        PurgePort(l.m_interface.m_link);
         if (receptor)
-            PurgePort(l.ReceiverLink);
+            PurgePort(l.m_receiver.m_link);
     });
     m_entradaManual->setAtiva(!m_estadoTeste.AquisicaoFC);
     m_encerramentoPedido = false;
