@@ -121,6 +121,8 @@ QByteArray DeviceModel::answer(quint8 command)
     }
     if (m_faults.silent)
         return {};
+    if (command == CommandIdentify && m_commandCount[CommandIdentify] <= m_faults.identifiesIgnored)
+        return {};
     const QByteArray data =
         command == CommandIdentify ? QByteArray(1, char(deviceId())) : QByteArray();
     switch (m_faults.replyFault) {

@@ -33,6 +33,8 @@ struct SimFaults {
     bool type2 = false; // older text-line interface: streams 14-character lines at 19200 baud,
                         // ignores commands
     SimReplyFault replyFault = SimReplyFault::None;
+    int identifiesIgnored = 0;   // the first n identify commands since the power cycle go
+                                 // unanswered (a receiver slow to wake up)
     double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
 };
 
