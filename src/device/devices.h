@@ -11,9 +11,6 @@
 #include <QString>
 #include <memory>
 
-// Which of the two devices.
-enum class DeviceKind { Interface, Receiver };
-
 // Device states, the same for both devices.
 enum class DeviceState : quint8 {
     NoDevice = 0,   // link closed or unusable: close and scan

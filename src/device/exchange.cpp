@@ -31,14 +31,20 @@ ExchangeResult Exchange(const std::unique_ptr<SerialLink> &link, const Request &
     return Exchange(link, request, reply, pause);
 }
 
-Request IdentifyRequest(quint8 deviceId, int timeoutMs, int pauseMs, bool purgeFirst)
+Request CommandRequest(const QByteArray &packet, quint8 reply, int timeoutMs, int pauseMs)
 {
     Request r;
-    r.packet = CmdIdentify;
-    r.reply = CommandIdentify;
+    r.packet = packet;
+    r.reply = reply;
     r.timeoutMs = timeoutMs;
-    r.purgeFirst = purgeFirst;
     r.pauseMs = pauseMs;
+    return r;
+}
+
+Request IdentifyRequest(quint8 deviceId, int timeoutMs, int pauseMs, bool purgeFirst)
+{
+    Request r = CommandRequest(CmdIdentify, CommandIdentify, timeoutMs, pauseMs);
+    r.purgeFirst = purgeFirst;
     r.deviceId = deviceId;
     return r;
 }

@@ -36,5 +36,7 @@ ExchangeResult Exchange(const std::unique_ptr<SerialLink> &link, const Request &
 ExchangeResult Exchange(const std::unique_ptr<SerialLink> &link, const Request &request,
                         const ExchangePause &pause = {});
 
+// A command and the reply awaited to it, after a purge and a pause of `pauseMs`.
+Request CommandRequest(const QByteArray &packet, quint8 reply, int timeoutMs, int pauseMs = 0);
 // Identify: the reply to CmdIdentify must carry `deviceId`.
 Request IdentifyRequest(quint8 deviceId, int timeoutMs, int pauseMs = 0, bool purgeFirst = true);

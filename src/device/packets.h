@@ -30,6 +30,9 @@ constexpr quint8 CommandStart = 0x03;
 constexpr quint8 CommandData = 0x04;
 constexpr quint8 CommandStop = 0x06;
 
+// Which of the two devices.
+enum class DeviceKind { Interface, Receiver };
+
 // Device ids (data byte 0 of the identify reply).
 constexpr quint8 DeviceIdInterface = 25;
 constexpr quint8 DeviceIdReceiver = 41;

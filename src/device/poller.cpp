@@ -162,11 +162,8 @@ bool SensorPoller::probePort(const QString &port)
         ClosePort(probe);
         return false;
     }
-    Request identify;
-    identify.packet = CmdIdentify;
-    identify.reply = CommandIdentify;
-    identify.timeoutMs = IdentifyTimeout;
-    identify.pauseMs = ScanPurgePause;
+    const Request identify =
+        CommandRequest(CmdIdentify, CommandIdentify, IdentifyTimeout, ScanPurgePause);
     ReplyBuffer reply{};
     const ExchangeResult result =
         Exchange(probe, identify, reply, [this](int ms) { return pause(ms); });
@@ -296,16 +293,6 @@ bool SensorPoller::bringUpStep(DeviceKind kind, DeviceState from, const Request 
     return false;
 }
 
-static Request BringUpRequest(const QByteArray &packet, quint8 reply, int timeoutMs, int pauseMs)
-{
-    Request r;
-    r.packet = packet;
-    r.reply = reply;
-    r.timeoutMs = timeoutMs;
-    r.pauseMs = pauseMs;
-    return r;
-}
-
 void SensorPoller::identify(DeviceKind kind)
 {
     const quint8 id = kind == DeviceKind::Receiver ? DeviceIdReceiver : DeviceIdInterface;
@@ -317,13 +304,13 @@ void SensorPoller::configure(DeviceKind kind)
     const QByteArray &packet =
         kind == DeviceKind::Receiver ? CmdConfigureReceiver : CmdConfigureInterface;
     bringUpStep(kind, DeviceState::Identified,
-                BringUpRequest(packet, CommandConfigure, ConfigureTimeout, 250));
+                CommandRequest(packet, CommandConfigure, ConfigureTimeout, 250));
 }
 
 void SensorPoller::start(DeviceKind kind)
 {
     if (bringUpStep(kind, DeviceState::Configured,
-                    BringUpRequest(CmdStart, CommandStart, StartTimeout, 200)))
+                    CommandRequest(CmdStart, CommandStart, StartTimeout, 200)))
         pause(kind == DeviceKind::Receiver ? 200 : 250);
 }
 

@@ -156,14 +156,11 @@ void PassoAquisicao::executarAcaoReceiver(DeviceLinks &l, AcaoReceiver acao)
             l, Exchange(link, IdentifyRequest(DeviceIdReceiver, m_timeoutMs)) ==
                    ExchangeResult::Answered);
         break;
-    case AcaoReceiver::Iniciar: {
-        Request inicio;
-        inicio.packet = CmdStart;
-        inicio.reply = CommandStart;
-        inicio.timeoutMs = m_timeoutMs;
-        ReceiverResultadoInicio(l, Exchange(link, inicio) == ExchangeResult::Answered);
+    case AcaoReceiver::Iniciar:
+        ReceiverResultadoInicio(
+            l, Exchange(link, CommandRequest(CmdStart, CommandStart, m_timeoutMs)) ==
+                   ExchangeResult::Answered);
         break;
-    }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <unistd.h>
 
 namespace
 {
@@ -60,10 +61,7 @@ void interfaceTransmitindo(DeviceThread &devices)
     devices.post([](DeviceLinks &l) {
         if (!OpenPort(l.m_interface.m_link, SimPortInterface))
             return;
-        Request inicio;
-        inicio.packet = CmdStart;
-        inicio.reply = CommandStart;
-        Exchange(l.m_interface.m_link, inicio);
+        Exchange(l.m_interface.m_link, CommandRequest(CmdStart, CommandStart, 500));
     });
 }
 } // namespace
@@ -225,6 +223,40 @@ private slots:
         dlg.btConfirmar->setEnabled(true);
         dlg.btConfirmar->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    // A port that exists but is refused for permission is listed as "Sem permissão". Root
+    // passes every permission, so as root the test runs again in this program as another user.
+    void portRefusedForPermissionIsListedSo()
+    {
+        if (::geteuid() == 0) {
+            QProcess filho;
+            filho.setProcessChannelMode(QProcess::MergedChannels);
+            filho.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         QStringLiteral("portRefusedForPermissionIsListedSo")});
+            QVERIFY(filho.waitForFinished(60000));
+            const QByteArray saida = filho.readAll();
+            QVERIFY2(filho.exitCode() == 0 &&
+                         saida.contains("Totals: 3 passed, 0 failed, 0 skipped"),
+                     saida.constData());
+            return;
+        }
+        SimProcess sim;
+        QVERIFY(sim.start({}, m_runtime.path()));
+        QFile porta(sim.interfacePath);
+        const QFile::Permissions antes = porta.permissions();
+        QVERIFY(porta.setPermissions(QFile::Permissions()));
+        auto devices = dispositivos();
+        TfrmConfCOM dlg(*devices, DeviceKind::Interface);
+        abrirDialogo(dlg);
+        QTreeWidgetItem *item = itemDaPorta(dlg.lbPortas, sim.interfacePath);
+        porta.setPermissions(antes);
+        QVERIFY(item);
+        QCOMPARE(item->text(1), QStringLiteral("Sem permissão"));
+        QCOMPARE(itemDaPorta(dlg.lbPortas, sim.receiverPath)->text(1),
+                 QStringLiteral("Disponível"));
     }
 
     void calibrationOfTypedValues_data()

@@ -68,8 +68,8 @@ class TestSerialPty : public QObject
 {
     Q_OBJECT
 
-    SimulatedDevice m_interface{SimDeviceKind::Interface};
-    SimulatedDevice m_receiver{SimDeviceKind::Receiver};
+    SimulatedDevice m_interface{DeviceKind::Interface};
+    SimulatedDevice m_receiver{DeviceKind::Receiver};
     std::unique_ptr<PtyThread> m_interfaceThread;
     std::unique_ptr<PtyThread> m_receiverThread;
     QString m_interfacePath;

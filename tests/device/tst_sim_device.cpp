@@ -23,7 +23,7 @@ struct Session {
     bool identify(quint8 id) { return command(CmdIdentify, CommandIdentify) && reply[5] == id; }
     bool start()
     {
-        const QByteArray configure = device.kind() == SimDeviceKind::Interface
+        const QByteArray configure = device.kind() == DeviceKind::Interface
                                          ? CmdConfigureInterface
                                          : CmdConfigureReceiver;
         return command(configure, CommandConfigure) && command(CmdStart, CommandStart);

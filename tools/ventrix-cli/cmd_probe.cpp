@@ -25,13 +25,11 @@ int probe(const CliContext &c)
     }
     SendPacket(link, CmdStop);
     QThread::msleep(StopSettleMs);
-    Request identify;
-    identify.packet = CmdIdentify;
-    identify.reply = CommandIdentify;
-    identify.timeoutMs = IdentifyTimeoutMs;
     ReplyBuffer reply{};
-    const bool answered = Exchange(link, identify, reply) == ExchangeResult::Answered &&
-                          ReplyLength(reply) >= 1; // a reply without its id byte names no device
+    const bool answered =
+        Exchange(link, CommandRequest(CmdIdentify, CommandIdentify, IdentifyTimeoutMs), reply) ==
+            ExchangeResult::Answered &&
+        ReplyLength(reply) >= 1; // a reply without its id byte names no device
     ClosePort(link);
     if (!answered) {
         cliPrint(QStringLiteral("no device"));

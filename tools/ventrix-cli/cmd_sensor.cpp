@@ -26,25 +26,16 @@ constexpr int StartPause = 200;
 constexpr int ReplyTimeout = 500;
 constexpr int AfterStartPause = 250;
 
-Request BringUp(const QByteArray &packet, quint8 reply, int pauseMs)
-{
-    Request r;
-    r.packet = packet;
-    r.reply = reply;
-    r.timeoutMs = ReplyTimeout;
-    r.pauseMs = pauseMs;
-    return r;
-}
-
 bool InterfaceUp(const std::unique_ptr<SerialLink> &link)
 {
     if (Exchange(link, IdentifyRequest(DeviceIdInterface, ReplyTimeout, IdentifyPause)) !=
         ExchangeResult::Answered)
         return false;
-    if (Exchange(link, BringUp(CmdConfigureInterface, CommandConfigure, ConfigurePause)) !=
-        ExchangeResult::Answered)
+    if (Exchange(link, CommandRequest(CmdConfigureInterface, CommandConfigure, ReplyTimeout,
+                                      ConfigurePause)) != ExchangeResult::Answered)
         return false;
-    if (Exchange(link, BringUp(CmdStart, CommandStart, StartPause)) != ExchangeResult::Answered)
+    if (Exchange(link, CommandRequest(CmdStart, CommandStart, ReplyTimeout, StartPause)) !=
+        ExchangeResult::Answered)
         return false;
     QThread::msleep(AfterStartPause);
     return true;

@@ -164,8 +164,8 @@ int main(int argc, char *argv[])
         interfaceFaults.litresPerPulse = receiverFaults.litresPerPulse = value;
     }
 
-    SimulatedDevice interface(SimDeviceKind::Interface);
-    SimulatedDevice receiver(SimDeviceKind::Receiver);
+    SimulatedDevice interface(DeviceKind::Interface);
+    SimulatedDevice receiver(DeviceKind::Receiver);
     interface.setRate(packetsPerSecond);
     receiver.setRate(packetsPerSecond);
     interface.setFaults(interfaceFaults);

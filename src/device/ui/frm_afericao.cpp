@@ -2,7 +2,7 @@
 
 #include "device/device_thread.h"
 #include "device/leitura_sensor.h"
-#include "device/ui/caixa_grupo.h"
+#include "widgets/caixa_grupo.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

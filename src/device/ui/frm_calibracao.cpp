@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "device/device_thread.h"
 #include "device/leitura_sensor.h"
-#include "device/ui/caixa_grupo.h"
+#include "widgets/caixa_grupo.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "device/device_thread.h"
-#include "device/ui/caixa_grupo.h"
+#include "widgets/caixa_grupo.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

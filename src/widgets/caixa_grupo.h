@@ -1,5 +1,6 @@
 #pragma once
-// The white box with an orange title strip that groups the controls of the device dialogs.
+// The white box with an orange title strip that groups the controls of a dialog (parameters,
+// port dialog, calibration, sensor test).
 #include <QString>
 
 class QVBoxLayout;

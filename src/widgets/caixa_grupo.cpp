@@ -1,4 +1,4 @@
-#include "device/ui/caixa_grupo.h"
+#include "widgets/caixa_grupo.h"
 
 #include "widgets/caption_strip.h"
 
@@ -23,8 +23,8 @@ QVBoxLayout *caixaGrupo(QWidget *pai, QVBoxLayout *destino, const QString &titul
     faixa->setFont(f);
     externo->addWidget(faixa);
     auto *conteudo = new QVBoxLayout;
-    conteudo->setContentsMargins(6, 4, 6, 4);
-    conteudo->setSpacing(4);
+    conteudo->setContentsMargins(8, 2, 8, 4);
+    conteudo->setSpacing(2);
     externo->addLayout(conteudo);
     destino->addWidget(caixa);
     return conteudo;
