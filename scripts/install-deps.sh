@@ -7,8 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
   libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
+  qt6-translations-l10n # Qt's own dialogs (save, print preview) in Portuguese
   python3 python3-openpyxl # the export tests read files back with independent readers
   poppler-utils
+  # the package test: CPack's Debian generator, its dependency scan, the two validators
+  dpkg-dev file desktop-file-utils appstream
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -44,7 +44,7 @@ QString PainelDisplay::titulo() const
     return m_faixa->titulo();
 }
 
-void PainelDisplay::setTitulo(const QString &titulo)
+void PainelDisplay::definirTitulo(const QString &titulo)
 {
     m_faixa->setTitulo(titulo);
 }

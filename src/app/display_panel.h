@@ -22,7 +22,7 @@ public:
     QLabel *valor() const { return m_valor; }
     FaixaTitulo *faixa() const { return m_faixa; }
     QString titulo() const;
-    void setTitulo(const QString &titulo);
+    void definirTitulo(const QString &titulo);
 
     // Adds the slot's toggle button with its hint; clicked() of the returned button toggles.
     QToolButton *adicionarBotaoAlternar(const QString &dica);

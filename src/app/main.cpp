@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "app/trazer_para_frente.h"
 #include "core/messages.h"
+#include "core/versao.h"
 #include "data/database.h"
 #include "widgets/message_boxes.h"
 #include "widgets/picture_store.h"
@@ -12,9 +13,35 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+// --version and --help answer on the terminal before any window or display is needed.
+std::optional<int> responderNoTerminal(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--version") {
+            std::puts(linhaVersao(QStringLiteral("ventrix")).toUtf8().constData());
+            return 0;
+        }
+        if (arg == "--help") {
+            std::puts("uso: ventrix [--version] [--help]\n\n"
+                      "Inicia o Ventrix. A linha de comando das avaliações é o ventrix-cli "
+                      "(ventrix-cli --help).");
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> saida = responderNoTerminal(argc, argv))
+        return *saida;
     QApplication app(argc, argv);
     // Organisation and application name place the data folder (…/Tavrel/Ventrix60).
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrel"));

@@ -19,7 +19,7 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::Fechar, [this] { close(); });
 
     // "&Nova": a whole test, from the new-evaluation dialog to the stored evaluation.
-    auto *teste = new ControladorTeste(*this, this);
+    auto *teste = new ControladorTeste(*this, *this, this);
     ligarComando(Acao::NovaAvaliacao, [teste] { teste->IniciarTeste(); });
 
     // Registries and the system parameters.

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -140,7 +141,7 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     // The picture store needs no creation of its own: it hands its pictures out on demand.
     criarAcoes();
     criarMenus();
-    criarToolbar();
+    criarBarraFerramentas();
     criarAreaCentral();
     aplicarCorFundo(this);
 
@@ -250,7 +251,7 @@ void TfrmPrincipal::criarMenus()
     m_menusPrincipais = {cadastro, avaliacoes, config};
 }
 
-void TfrmPrincipal::criarToolbar()
+void TfrmPrincipal::criarBarraFerramentas()
 {
     auto *tb = new QToolBar(this);
     tb->setObjectName(QStringLiteral("tbPrincipal"));
@@ -296,8 +297,8 @@ void TfrmPrincipal::criarToolbar()
     m_statusLimiar = new PainelStatus(PainelStatus::Dispositivo::Limiar, tb);
     tb->addWidget(m_statusLimiar);
     tb->addSeparator();
-    m_statusFC = new PainelStatus(PainelStatus::Dispositivo::FC, tb);
-    tb->addWidget(m_statusFC);
+    m_statusReceiver = new PainelStatus(PainelStatus::Dispositivo::Receiver, tb);
+    tb->addWidget(m_statusReceiver);
     tb->addSeparator();
 
     auto *relogio = new QLabel(QStringLiteral("00:00:00"), tb);
@@ -311,7 +312,7 @@ void TfrmPrincipal::criarToolbar()
     // Inside a toolbar a label would draw with the toolbar's button text colour.
     relogio->setForegroundRole(QPalette::WindowText);
     tb->addWidget(relogio);
-    m_display.cpRelogio = relogio;
+    m_cpRelogio = relogio;
     tb->addWidget(separadorFixo(4, tb));
 
     auto *marca = new QLabel(tb);
@@ -407,35 +408,25 @@ void TfrmPrincipal::criarAreaCentral()
     auto *imagem = new QLabel(interno);
     imagem->setObjectName(QStringLiteral("imGrafico"));
     imagem->setAlignment(Qt::AlignCenter);
+    // The chart fills the white panel; it must never hold the window at its size.
     imagem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    imagem->setMinimumSize(1, 1);
     imagem->hide();
     pilha->addWidget(logo, 0, 0);
     pilha->addWidget(imagem, 0, 0);
     linha->addWidget(grafico, 1);
     setCentralWidget(central);
 
-    m_display.instVE = m_pnVE->valor();
-    m_display.instVEMed = m_pnVEMed->valor();
-    m_display.instFC = m_pnFC->valor();
-    m_display.instpFCMax = m_pnpFCMax->valor();
-    m_display.instCarga = m_pnCarga->valor();
-    m_display.instInclinacao = m_pnInclinacao->valor();
-    m_display.instVO2 = m_pnVO2->valor();
-    m_display.lbCarga = m_pnCarga->faixa();
-    m_display.cpFC = cpFC;
-    m_display.spFC = spFC;
-    m_display.spFCSobe = spFC->botaoSobe();
-    m_display.spFCDesce = spFC->botaoDesce();
-    m_display.btFCOK = btFCOK;
-    m_display.pnGrafico = interno;
-    m_display.imLogo = logo;
-    m_display.imGrafico = imagem;
+    m_controlesFC = {m_pnFC->valor(), cpFC, spFC, spFC->botaoSobe(), spFC->botaoDesce(), btFCOK};
+    m_pnGrafico = interno;
+    m_imLogo = logo;
+    m_imGrafico = imagem;
 }
 
-void TfrmPrincipal::criarDispositivos(const DeviceSettings &settings)
+void TfrmPrincipal::criarDispositivos(const DeviceSettings &ajustes)
 {
     DeviceThread::Options o = m_opcoes.dispositivos;
-    o.settings = settings;
+    o.settings = ajustes;
     m_dispositivos = std::make_unique<DeviceThread>(std::move(o));
     connect(m_dispositivos.get(), &DeviceThread::statusChanged, this,
             &TfrmPrincipal::aoMudarStatus);
@@ -466,19 +457,14 @@ void TfrmPrincipal::habilitarMenus(bool on)
     atualizarMenuFechar();
 }
 
-void TfrmPrincipal::definirTextoStatus(const QString &texto)
-{
-    m_textoStatus->setText(texto);
-}
-
 bool TfrmPrincipal::limiarNaoEncontrado() const
 {
     return m_statusLimiar->visivel(StatusPicture::Red);
 }
 
-bool TfrmPrincipal::frequencimetroNaoEncontrado() const
+bool TfrmPrincipal::receiverNaoEncontrado() const
 {
-    return m_statusFC->visivel(StatusPicture::Red);
+    return m_statusReceiver->visivel(StatusPicture::Red);
 }
 
 void TfrmPrincipal::ligarComando(Acao a, std::function<void()> executar)
@@ -503,7 +489,7 @@ void TfrmPrincipal::atualizarMenuFechar()
 void TfrmPrincipal::aoMudarStatus(const DeviceStatus &status)
 {
     m_statusLimiar->mostrar(status.interfacePictures);
-    m_statusFC->mostrar(status.receiverPictures);
+    m_statusReceiver->mostrar(status.receiverPictures);
 }
 
 // --- display column ---------------------------------------------------------------------------
@@ -521,15 +507,36 @@ PainelDisplay *TfrmPrincipal::painel(ModoDisplay modo) const
     return m_pnCarga;
 }
 
+PainelDisplay *TfrmPrincipal::painel(Leitura leitura) const
+{
+    switch (leitura) {
+    case Leitura::instVE:
+        return m_pnVE;
+    case Leitura::instVEMed:
+        return m_pnVEMed;
+    case Leitura::instFC:
+        return m_pnFC;
+    case Leitura::instpFCMax:
+        return m_pnpFCMax;
+    case Leitura::instCarga:
+        return m_pnCarga;
+    case Leitura::instInclinacao:
+        return m_pnInclinacao;
+    case Leitura::instVO2:
+        return m_pnVO2;
+    }
+    return m_pnVE;
+}
+
 void TfrmPrincipal::alternarModoDisplay()
 {
     mostrarModoDisplay(
-        proximoModoDisplay(m_estado.modoDisplay, m_estado.avaliacao().protocolo().TipoErgometro));
+        proximoModoDisplay(m_estado.modoDisplay(), m_estado.avaliacao().protocolo().TipoErgometro));
 }
 
 void TfrmPrincipal::mostrarModoDisplay(ModoDisplay modo)
 {
-    m_estado.modoDisplay = modo;
+    m_estado.definirModoDisplay(modo);
     m_pnCarga->setVisible(modo == ModoDisplay::Carga);
     m_pnInclinacao->setVisible(modo == ModoDisplay::Inclinacao);
     m_pnVO2->setVisible(modo == ModoDisplay::VO2);
@@ -556,6 +563,42 @@ bool TfrmPrincipal::eventFilter(QObject *obj, QEvent *ev)
     if (obj == m_pnDisplay && ev->type() == QEvent::Resize)
         aplicarLayoutColuna();
     return QMainWindow::eventFilter(obj, ev);
+}
+
+// --- live display of a test -----------------------------------------------------------------
+
+void TfrmPrincipal::mostrarLeitura(Leitura leitura, const QString &texto)
+{
+    painel(leitura)->valor()->setText(texto);
+}
+
+void TfrmPrincipal::mostrarUnidadeCarga(const QString &unidade)
+{
+    m_pnCarga->definirTitulo(QStringLiteral("Carga (") + unidade + QLatin1Char(')'));
+}
+
+void TfrmPrincipal::mostrarRelogio(const QString &texto)
+{
+    m_cpRelogio->setText(texto);
+}
+
+void TfrmPrincipal::mostrarTextoStatus(const QString &texto)
+{
+    m_textoStatus->setText(texto);
+}
+
+QSize TfrmPrincipal::tamanhoGrafico() const
+{
+    return m_pnGrafico->size();
+}
+
+void TfrmPrincipal::mostrarGrafico(const QImage &imagem)
+{
+    m_imGrafico->setPixmap(QPixmap::fromImage(imagem));
+    if (m_imGrafico->isHidden()) {
+        m_imGrafico->show();
+        m_imLogo->hide();
+    }
 }
 
 // --- commands of the window itself ------------------------------------------------------------

@@ -2,10 +2,12 @@
 // The main window: live display column, chart area, toolbar with the device status panels and
 // the clock, status bar and the menu of commands. It owns everything that outlives a dialog:
 // the run-wide state (records, flags, memory copies of the settings), the device thread with
-// both serial links, and the data module.
+// both serial links, and the data module. Its display column, clock, status text and chart area
+// are the live display of a test (DisplayAoVivo).
 #include "app/program_state.h"
 #include "data/data_module.h"
 #include "device/device_thread.h"
+#include "testrun/ui/display_ao_vivo.h"
 #include "widgets/main_window_iface.h"
 
 #include <QHash>
@@ -17,9 +19,10 @@
 class PainelDisplay;
 class PainelStatus;
 class QAction;
+class QLabel;
 class QMenu;
 
-class TfrmPrincipal : public QMainWindow, public JanelaPrincipal
+class TfrmPrincipal : public QMainWindow, public JanelaPrincipal, public DisplayAoVivo
 {
     Q_OBJECT
 public:
@@ -62,20 +65,28 @@ public:
     void EnableMainActions(bool on) override;
     void EnableDevicePolling(bool on) override;
     void habilitarMenus(bool on) override;
-    void definirTextoStatus(const QString &texto) override;
     void aposParametros() override;
     bool limiarNaoEncontrado() const override;
-    bool frequencimetroNaoEncontrado() const override;
+    bool receiverNaoEncontrado() const override;
     AvaliacaoCorrente &avaliacao() override { return m_estado.avaliacao(); }
     EstadoPrograma &estado() { return m_estado; }
     TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }
-    const DisplayPrincipal &display() const override { return m_display; }
+
+    // --- DisplayAoVivo
+    void mostrarLeitura(Leitura leitura, const QString &texto) override;
+    void mostrarUnidadeCarga(const QString &unidade) override;
+    void mostrarRelogio(const QString &texto) override;
+    void mostrarTextoStatus(const QString &texto) override;
+    QSize tamanhoGrafico() const override;
+    void mostrarGrafico(const QImage &imagem) override;
+    ControlesFCManual controlesFCManual() const override { return m_controlesFC; }
 
     QAction *acao(Acao a) const { return m_acoes.value(a); }
     PainelStatus *painelLimiar() const { return m_statusLimiar; }
-    PainelStatus *painelFC() const { return m_statusFC; }
+    PainelStatus *painelReceiver() const { return m_statusReceiver; }
     PainelDisplay *painel(ModoDisplay modo) const;
+    PainelDisplay *painel(Leitura leitura) const;
 
     // Binds a command to an action. Actions without a command stay disabled (their window is
     // not part of the program yet), whatever EnableMainActions says.
@@ -103,9 +114,9 @@ protected:
 private:
     void criarAcoes();
     void criarMenus();
-    void criarToolbar();
+    void criarBarraFerramentas();
     void criarAreaCentral();
-    void criarDispositivos(const DeviceSettings &settings);
+    void criarDispositivos(const DeviceSettings &ajustes);
     void ligarComandos(); // main_commands.cpp: every command of the window in one place
     void aplicarLayoutColuna();
     void atualizarMenuFechar();
@@ -116,7 +127,6 @@ private:
     EstadoPrograma m_estado;
     std::unique_ptr<TfrmDM> m_dm;
     std::unique_ptr<DeviceThread> m_dispositivos;
-    DisplayPrincipal m_display;
     bool m_iniciado = false;
 
     QHash<Acao, QAction *> m_acoes;
@@ -127,7 +137,8 @@ private:
     bool m_menusHabilitados = true;
 
     PainelStatus *m_statusLimiar = nullptr;
-    PainelStatus *m_statusFC = nullptr;
+    PainelStatus *m_statusReceiver = nullptr;
+    QLabel *m_cpRelogio = nullptr;
     QWidget *m_pnDisplay = nullptr;
     PainelDisplay *m_pnVE = nullptr;
     PainelDisplay *m_pnVEMed = nullptr;
@@ -136,5 +147,10 @@ private:
     PainelDisplay *m_pnCarga = nullptr;
     PainelDisplay *m_pnInclinacao = nullptr;
     PainelDisplay *m_pnVO2 = nullptr;
+    ControlesFCManual m_controlesFC;
+    // Chart area: the white inner panel, the product logo and the chart image (hidden at start).
+    QWidget *m_pnGrafico = nullptr;
+    QWidget *m_imLogo = nullptr;
+    QLabel *m_imGrafico = nullptr;
     QLabel *m_textoStatus = nullptr;
 };

@@ -29,7 +29,8 @@ public:
     const ConfiguracaoPrincipal &config() const { return m_config; }
 
     // What the display column's shared slot shows; load at start.
-    ModoDisplay modoDisplay = ModoDisplay::Carga;
+    ModoDisplay modoDisplay() const { return m_modoDisplay; }
+    void definirModoDisplay(ModoDisplay modo) { m_modoDisplay = modo; }
 
     // Start of the program: writes the running version into "Versão" and reads the laboratory,
     // evaluator, the protocol number and the simulator switch into the memory copies.
@@ -49,6 +50,7 @@ public:
 private:
     AvaliacaoCorrente m_avaliacao;
     ConfiguracaoPrincipal m_config;
+    ModoDisplay m_modoDisplay = ModoDisplay::Carga;
 };
 
 // Application title with the version: "Ventrix [Versão: 6.1.0.0]" ("Ventrix [Versão: ]" when the

@@ -25,7 +25,7 @@ const Definicao FigurasLimiar[] = {
     {StatusPicture::Grey, "imSensorCinzaLimiar", "Interface do Ventrix desabilitada!"},
 };
 
-const Definicao FigurasFC[] = {
+const Definicao FigurasReceiver[] = {
     {StatusPicture::Red, "imSensorVermelhoFC",
      "Frequencímetro não encontrado! Verifique a comunicação."},
     {StatusPicture::Green, "imSensorVerdeFC", "Frequencímetro encontrado! Recebendo dados..."},
@@ -56,7 +56,7 @@ PainelStatus::PainelStatus(Dispositivo dispositivo, QWidget *parent) : QWidget(p
         for (const Definicao &d : FigurasLimiar)
             criar(d);
     else
-        for (const Definicao &d : FigurasFC)
+        for (const Definicao &d : FigurasReceiver)
             criar(d);
     // At start the red picture and the grey one (polling not yet on) are visible.
     mostrar(StatusPicture::Red | StatusPicture::Grey);

@@ -12,7 +12,7 @@ class PainelStatus : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Dispositivo { Limiar, FC };
+    enum class Dispositivo { Limiar, Receiver };
 
     explicit PainelStatus(Dispositivo dispositivo, QWidget *parent = nullptr);
 

@@ -1,44 +1,17 @@
 #pragma once
 // What the main window offers to the windows and test logic that run inside its commands:
-// switching the main actions and the device poller, its live display widgets, the current
+// switching the main actions, the menus and the device poller, the devices' presence, the current
 // evaluation, the data module, the device thread, and the modal-command pattern (poller off,
-// dialog, poller on). The main window (TfrmPrincipal) implements it; windows of the other
-// subsystems receive a reference, so they never depend on the main window's own header.
-#include <QString>
+// dialog, poller on). The live display of a test is offered apart (DisplayAoVivo). The main window
+// (TfrmPrincipal) implements it; windows of the other subsystems receive a reference, so they never
+// depend on the main window's own header.
 #include <utility>
 
 class DeviceThread;
-class FaixaTitulo;
 class AvaliacaoCorrente;
-class QAbstractButton;
 class QDialog;
-class QLabel;
-class QLineEdit;
 class QWidget;
 class TfrmDM;
-
-// The live display widgets of the main window, by component name.
-struct DisplayPrincipal {
-    QLabel *instVE = nullptr;
-    QLabel *instVEMed = nullptr;
-    QLabel *instFC = nullptr;
-    QLabel *instpFCMax = nullptr;
-    QLabel *instCarga = nullptr;
-    QLabel *instInclinacao = nullptr;
-    QLabel *instVO2 = nullptr;
-    FaixaTitulo *lbCarga = nullptr; // caption of the load panel ("Carga (km/h)")
-    QLabel *cpRelogio = nullptr;    // the clock, "00:00:00"
-    // Manual heart-rate entry on the heart-rate panel, hidden at start.
-    QLineEdit *cpFC = nullptr;
-    QWidget *spFC = nullptr; // the up/down pair; its two buttons below
-    QAbstractButton *spFCSobe = nullptr;
-    QAbstractButton *spFCDesce = nullptr;
-    QAbstractButton *btFCOK = nullptr;
-    // Chart area: the white inner panel, the product logo and the chart image (hidden).
-    QWidget *pnGrafico = nullptr;
-    QWidget *imLogo = nullptr;
-    QLabel *imGrafico = nullptr;
-};
 
 class JanelaPrincipal
 {
@@ -54,13 +27,12 @@ public:
     virtual void EnableDevicePolling(bool on) = 0;
     // The menus "&Cadastro", "&Avaliações", "C&onfigurações" and the exit menu (off during a test).
     virtual void habilitarMenus(bool on) = 0;
-    virtual void definirTextoStatus(const QString &texto) = 0;
     // Follow-up of the parameters dialog: the acquisition mode and the protocol number again.
     virtual void aposParametros() = 0;
 
     // The red status picture of a device is visible ("não encontrada/o").
     virtual bool limiarNaoEncontrado() const = 0;
-    virtual bool frequencimetroNaoEncontrado() const = 0;
+    virtual bool receiverNaoEncontrado() const = 0;
 
     // The current evaluation: records, evaluator and save flags.
     virtual AvaliacaoCorrente &avaliacao() = 0;
@@ -68,7 +40,6 @@ public:
     virtual TfrmDM &dm() = 0;
     // The device thread. Valid for the current command; do not keep it beyond that.
     virtual DeviceThread &dispositivos() = 0;
-    virtual const DisplayPrincipal &display() const = 0;
 
     // Applies the dialog style, places the dialog by the placement rule and runs it modally.
     // The poller is left as it is (use inside executarModal).
@@ -94,13 +65,13 @@ public:
 
 private:
     struct PollerPausado {
-        explicit PollerPausado(JanelaPrincipal &j) : janela(j)
+        explicit PollerPausado(JanelaPrincipal &janela) : m_janela(janela)
         {
-            janela.EnableDevicePolling(false);
+            m_janela.EnableDevicePolling(false);
         }
-        ~PollerPausado() { janela.EnableDevicePolling(true); }
+        ~PollerPausado() { m_janela.EnableDevicePolling(true); }
         PollerPausado(const PollerPausado &) = delete;
         PollerPausado &operator=(const PollerPausado &) = delete;
-        JanelaPrincipal &janela;
+        JanelaPrincipal &m_janela;
     };
 };

@@ -4,8 +4,10 @@
 // against values worked out here from the formulas. Run once as "Máximo" and once as
 // "Submáximo" (a regular test that stopped below the predicted maximal heart rate, so the
 // projection fields are filled).
+#include "app/display_panel.h"
 #include "app/main_window.h"
 #include "chart/ui/imagem_grafico.h"
+#include "core/format.h"
 #include "core/settings.h"
 #include "data/data_module.h"
 #include "device/serial_link.h"
@@ -15,11 +17,13 @@
 #include "testrun/aquisicao.h"
 #include "testrun/formulas.h"
 #include "testrun/ui/controlador_teste.h"
+#include "testrun/ui/display_ao_vivo.h"
 #include "testrun/ui/fc_limiar.h"
 #include "testrun/ui/inicio.h"
 #include "testrun/ui/nova_avaliacao.h"
 #include "testrun/ui/sons.h"
 #include "testrun/ui/tempo_intervalo.h"
+#include "testrun/ui/tempo_regressivo.h"
 #include "testrun/ui/tipo_teste.h"
 
 #include <QAbstractButton>
@@ -28,6 +32,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -37,6 +42,8 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace
 {
@@ -123,7 +130,8 @@ struct Bancada {
     std::unique_ptr<TfrmPrincipal> janela;
     ControladorTeste *controlador = nullptr;
 
-    explicit Bancada(bool aquisicaoFC = true, SimFaults falhasInterface = {})
+    explicit Bancada(bool aquisicaoFC = true, SimFaults falhasInterface = {},
+                     SimFaults falhasReceiver = {})
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         using namespace Settings;
@@ -136,7 +144,7 @@ struct Bancada {
         SimulatedInterface().reset();
         SimulatedReceiver().reset();
         SimulatedInterface().setFaults(falhasInterface);
-        SimulatedReceiver().setFaults({});
+        SimulatedReceiver().setFaults(falhasReceiver);
         SimulatedInterface().setRate(0); // as fast as the device thread reads
         SimulatedReceiver().setRate(0);
 
@@ -172,22 +180,75 @@ struct Bancada {
         p.DuracaoTotal = 2 * Estagios;
         QVERIFY(janela->dm().gravarProtocolo(p));
     }
-    ~Bancada() { SimulatedInterface().setFaults({}); }
+    ~Bancada()
+    {
+        SimulatedInterface().setFaults({});
+        SimulatedReceiver().setFaults({});
+    }
 
     // The poller found the receiver and, unless `interface` is false, the interface.
     void esperarDispositivos(bool interface = true)
     {
         TfrmPrincipal &w = *janela;
         const bool fc = w.dispositivos().status().settings.AquisicaoFC;
-        QTRY_VERIFY_WITH_TIMEOUT(w.limiarNaoEncontrado() != interface &&
-                                     (!fc || !w.frequencimetroNaoEncontrado()),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.limiarNaoEncontrado() != interface && (!fc || !w.receiverNaoEncontrado()), 20000);
     }
 
     QString textoStatus() const
     {
         return janela->findChild<QLabel *>(QStringLiteral("lbStatus"))->text();
     }
+};
+
+// A live display of the test's own: it records what the controller shows, and has real widgets
+// only for the manual heart-rate entry.
+class DisplayGravador : public DisplayAoVivo
+{
+public:
+    DisplayGravador()
+        : m_instFC(new QLabel(&m_painel)), m_cpFC(new QLineEdit(&m_painel)),
+          m_spFC(new QWidget(&m_painel)), m_sobe(new QPushButton(m_spFC)),
+          m_desce(new QPushButton(m_spFC)), m_ok(new QPushButton(&m_painel))
+    {
+    }
+
+    void mostrarLeitura(Leitura leitura, const QString &texto) override
+    {
+        leituras[leitura] << texto;
+        if (leitura == Leitura::instFC)
+            m_instFC->setText(texto);
+    }
+    void mostrarUnidadeCarga(const QString &unidade) override { unidades << unidade; }
+    void mostrarRelogio(const QString &texto) override { relogio << texto; }
+    void mostrarTextoStatus(const QString &texto) override { status << texto; }
+    QSize tamanhoGrafico() const override { return QSize(320, 200); }
+    void mostrarGrafico(const QImage &imagem) override { graficos << imagem.size(); }
+    ControlesFCManual controlesFCManual() const override
+    {
+        return {m_instFC, m_cpFC, m_spFC, m_sobe, m_desce, m_ok};
+    }
+
+    std::map<Leitura, QStringList> leituras;
+    QStringList unidades, relogio, status;
+    QList<QSize> graficos;
+
+private:
+    QWidget m_painel;
+    QLabel *m_instFC;
+    QLineEdit *m_cpFC;
+    QWidget *m_spFC;
+    QPushButton *m_sobe, *m_desce, *m_ok;
+};
+
+// Where a start is given up.
+enum class FalhaInicio {
+    SemNumero,
+    NovaAvaliacaoCancelada,
+    InicioCancelado,
+    InterfaceAusente,
+    ReceiverAusente,
+    ContagemCancelada,
 };
 
 // The steps of a run.
@@ -256,6 +317,9 @@ private slots:
     void cancelarInicioVoltaAoOcioso();
     void interfaceAusenteAvisaENaoInicia();
     void semNumeroDeAvaliacaoNaoInicia();
+    void controladorMostraSoNoDisplayRecebido();
+    void inicioAbandonadoVoltaAoOcioso_data();
+    void inicioAbandonadoVoltaAoOcioso();
 };
 
 void TstE2eTest::testeCompletoAteAvaliacaoGravada()
@@ -286,8 +350,8 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
     QCOMPARE(iniciado.count(), 1);
     QVERIFY(acoesDesligadasDuranteTeste);
     QVERIFY(w.dispositivos().acquiring());
-    QVERIFY(w.display().imGrafico->isVisible());
-    QVERIFY(!w.display().imLogo->isVisible());
+    QVERIFY(w.findChild<QLabel *>(QStringLiteral("imGrafico"))->isVisible());
+    QVERIFY(!w.findChild<QWidget *>(QStringLiteral("imLogo"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 120000);
     QCOMPARE(roteiro.feitos(), 4);
     QVERIFY2(roteiro.inesperados.isEmpty(), qPrintable(roteiro.inesperados.join(", ")));
@@ -296,7 +360,8 @@ void TstE2eTest::testeCompletoAteAvaliacaoGravada()
     QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
     QVERIFY(w.dispositivos().pollingEnabled());
     QVERIFY(!w.dispositivos().acquiring());
-    QCOMPARE(w.display().cpRelogio->text(), QStringLiteral("00:12:00"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("cpRelogio"))->text(),
+             QStringLiteral("00:12:00"));
     QCOMPARE(amostras.count(), AmostrasEsperadas);
     QCOMPARE(rec.count(MessageKind::Error), 0);
     QVERIFY(rec.contains(QStringLiteral("Avaliação 1 foi salva com sucesso!")));
@@ -502,7 +567,7 @@ void TstE2eTest::fcManualEntraNasAmostras()
     Bancada b(false);
     TfrmPrincipal &w = *b.janela;
     b.esperarDispositivos();
-    const DisplayPrincipal &d = w.display();
+    const ControlesFCManual d = w.controlesFCManual();
     bool controlesVisiveis = false;
     QString fcDepoisDoErro;
     connect(b.controlador, &ControladorTeste::amostraFechada, this, [&](int n) {
@@ -609,6 +674,166 @@ void TstE2eTest::semNumeroDeAvaliacaoNaoInicia()
     QVERIFY(w.acao(Acao::NovaAvaliacao)->isEnabled());
     QVERIFY(w.dispositivos().pollingEnabled());
     QCOMPARE(w.dm().todasAvaliacoes().size(), 7);
+}
+
+// The controller shows a test only through the display it is given: a display of the test's own
+// records the reset readings, the clock of every packet, the status texts, each sample's readings
+// and its chart, while the main window's own widgets stay as they were.
+void TstE2eTest::controladorMostraSoNoDisplayRecebido()
+{
+    MessagesRecorder rec(true);
+    Bancada b;
+    TfrmPrincipal &w = *b.janela;
+    b.esperarDispositivos();
+    DisplayGravador display;
+    ControladorTeste controlador(w, display);
+    connect(&controlador, &ControladorTeste::amostraFechada, this, [&controlador](int n) {
+        if (n == 3)
+            controlador.teclaEsc();
+    });
+    QSignalSpy encerrado(&controlador, &ControladorTeste::testeEncerrado);
+    Roteiro roteiro({NovaAvaliacaoPreenchida(),
+                     InicioConfirmado(),
+                     {"TfrmFCLimiar", [](QWidget *m) {
+                          static_cast<TfrmFCLimiar *>(m)->btCancelar()->click(); // "Sim"
+                      }}});
+    controlador.IniciarTeste();
+    QTRY_COMPARE_WITH_TIMEOUT(encerrado.count(), 1, 60000);
+    QCOMPARE(roteiro.feitos(), 3);
+
+    const TDados &dados = w.avaliacao().dados();
+    QCOMPARE(dados.NumAmostras, 3);
+    QStringList relogio;
+    for (int s = 0; s <= 3 * TempoAmostragem; ++s)
+        relogio << TextoRelogio(s);
+    QCOMPARE(display.relogio, relogio);
+    QCOMPARE(display.status, QStringList({TextoStatusColetando, QString()}));
+    QCOMPARE(display.unidades, QStringList{QStringLiteral("watts")});
+    QStringList ve{QStringLiteral("0,0")};
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(dados.Amostras[i].VE > 0);
+        ve << Formato::printfTrim("%6.1f", dados.Amostras[i].VE);
+    }
+    QCOMPARE(display.leituras[Leitura::instVE], ve);
+    QCOMPARE(display.leituras[Leitura::instCarga], QStringList({"0,0", "50,0"}));
+    QCOMPARE(display.leituras[Leitura::instFC].mid(0, 2), QStringList({"0", "60"}));
+    QCOMPARE(display.graficos, QList<QSize>(4, QSize(320, 200))); // the frame, then each sample
+
+    // Nothing reached the main window's own display.
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("cpRelogio"))->text(),
+             QStringLiteral("00:00:00"));
+    QCOMPARE(w.painel(Leitura::instVE)->valor()->text(), QStringLiteral("0,0"));
+    QCOMPARE(w.painel(Leitura::instFC)->valor()->text(), QStringLiteral("0"));
+    QVERIFY(w.findChild<QLabel *>(QStringLiteral("imGrafico"))->isHidden());
+    QVERIFY(b.textoStatus().isEmpty());
+}
+
+void TstE2eTest::inicioAbandonadoVoltaAoOcioso_data()
+{
+    QTest::addColumn<FalhaInicio>("falha");
+    QTest::addColumn<QString>("mensagem");  // the start of the last message; empty: none
+    QTest::addColumn<int>("encerramentos"); // testeEncerrado once the dialog was confirmed
+    QTest::newRow("no number") << FalhaInicio::SemNumero
+                               << "Não foi possível numerar a nova avaliação: " << 0;
+    QTest::newRow("new-evaluation dialog cancelled")
+        << FalhaInicio::NovaAvaliacaoCancelada << QString() << 0;
+    QTest::newRow("start window cancelled")
+        << FalhaInicio::InicioCancelado << "Interromper Avalição?" << 1;
+    QTest::newRow("interface missing")
+        << FalhaInicio::InterfaceAusente << "Interface do Ventrix não encontrada!" << 1;
+    QTest::newRow("receiver missing")
+        << FalhaInicio::ReceiverAusente << "Frequencímetro não encontrado!" << 1;
+    QTest::newRow("countdown cancelled")
+        << FalhaInicio::ContagemCancelada << "Interromper teste?" << 1;
+}
+
+// Whatever step a start is given up at, the program is idle as before: actions, menus and poller
+// on, no acquisition, no manual heart-rate controls, no status text, no stage-change window,
+// nothing stored, and the next "&Nova" opens the new-evaluation dialog again.
+void TstE2eTest::inicioAbandonadoVoltaAoOcioso()
+{
+    QFETCH(FalhaInicio, falha);
+    QFETCH(QString, mensagem);
+    QFETCH(int, encerramentos);
+    MessagesRecorder rec(true);
+    SimFaults mudo;
+    mudo.silent = true;
+    // Manual heart rate (its controls show once the test is prepared) except where the missing
+    // receiver is the fault.
+    const bool aquisicaoFC = falha == FalhaInicio::ReceiverAusente;
+    Bancada b(aquisicaoFC, falha == FalhaInicio::InterfaceAusente ? mudo : SimFaults{},
+              falha == FalhaInicio::ReceiverAusente ? mudo : SimFaults{});
+    TfrmPrincipal &w = *b.janela;
+    if (falha == FalhaInicio::ReceiverAusente)
+        QTRY_VERIFY_WITH_TIMEOUT(!w.limiarNaoEncontrado() && w.receiverNaoEncontrado(), 20000);
+    else
+        b.esperarDispositivos(falha != FalhaInicio::InterfaceAusente);
+    if (falha == FalhaInicio::ContagemCancelada)
+        Settings::gravarTempoRegressivo(30);
+
+    const Roteiro::Passo cancelarNovaAvaliacao = {
+        "TfrmNovaAvaliacao", [](QWidget *m) { static_cast<QDialog *>(m)->reject(); }};
+    QList<Roteiro::Passo> passos;
+    switch (falha) {
+    case FalhaInicio::SemNumero:
+        break;
+    case FalhaInicio::NovaAvaliacaoCancelada:
+        passos = {cancelarNovaAvaliacao};
+        break;
+    case FalhaInicio::InicioCancelado:
+        passos = {NovaAvaliacaoPreenchida(),
+                  {"TfrmInicio",
+                   [](QWidget *m) { static_cast<TfrmInicio *>(m)->btCancelar()->click(); }}};
+        break;
+    case FalhaInicio::InterfaceAusente:
+    case FalhaInicio::ReceiverAusente:
+        passos = {NovaAvaliacaoPreenchida(), InicioConfirmado()};
+        break;
+    case FalhaInicio::ContagemCancelada:
+        passos = {NovaAvaliacaoPreenchida(),
+                  InicioConfirmado(),
+                  {"TfrmTempoRegressivo", [](QWidget *m) {
+                       static_cast<TfrmTempoRegressivo *>(m)->btCancelar()->click();
+                   }}};
+        break;
+    }
+    QSignalSpy iniciado(b.controlador, &ControladorTeste::testeIniciado);
+    QSignalSpy encerrado(b.controlador, &ControladorTeste::testeEncerrado);
+    {
+        Roteiro roteiro(passos);
+        std::optional<BloqueioExterno> bloqueio;
+        if (falha == FalhaInicio::SemNumero)
+            bloqueio.emplace(w.dm());
+        w.acao(Acao::NovaAvaliacao)->trigger();
+        QCOMPARE(roteiro.feitos(), passos.size());
+        QVERIFY(roteiro.inesperados.isEmpty());
+    }
+    if (mensagem.isEmpty())
+        QVERIFY(rec.messages.isEmpty());
+    else
+        QVERIFY2(rec.last().text.startsWith(mensagem), qPrintable(rec.last().text));
+
+    QCOMPARE(iniciado.count(), 0);
+    QCOMPARE(encerrado.count(), encerramentos);
+    QCOMPARE(b.controlador->fase(), ControladorTeste::Fase::Ocioso);
+    QVERIFY(!b.controlador->janelaEstagio());
+    for (Acao a : {Acao::CadAvaliados, Acao::NovaAvaliacao, Acao::VisualizarAvaliacao,
+                   Acao::parametros, Acao::Backup, Acao::Fechar})
+        QVERIFY(w.acao(a)->isEnabled());
+    for (const char *menu : {"mnCadastro", "mnAvaliacoes", "mnConfiguracoes"})
+        QVERIFY2(w.findChild<QMenu *>(QLatin1String(menu))->menuAction()->isEnabled(), menu);
+    QVERIFY(w.findChild<QAction *>(QStringLiteral("mnFechar"))->isEnabled());
+    QVERIFY(w.dispositivos().pollingEnabled());
+    QVERIFY(!w.dispositivos().acquiring());
+    const ControlesFCManual fc = w.controlesFCManual();
+    QVERIFY(fc.spFC->isHidden() && fc.btFCOK->isHidden() && fc.cpFC->isHidden());
+    QVERIFY(!fc.instFC->isHidden());
+    QVERIFY(b.textoStatus().isEmpty());
+    QVERIFY(w.dm().todasAvaliacoes().isEmpty());
+
+    Roteiro outra({cancelarNovaAvaliacao});
+    w.acao(Acao::NovaAvaliacao)->trigger();
+    QCOMPARE(outra.feitos(), 1);
 }
 
 QTEST_MAIN(TstE2eTest)

@@ -170,7 +170,7 @@ void TstMainWindow::readsSettingsWithDefaults()
     QCOMPARE(c.Simulador, false);
     QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 0);
     QCOMPARE(w.estado().avaliacao().ModoEdicao, false);
-    QCOMPARE(w.estado().modoDisplay, ModoDisplay::Carga);
+    QCOMPARE(w.estado().modoDisplay(), ModoDisplay::Carga);
 }
 
 void TstMainWindow::readsStoredSettings()
@@ -374,24 +374,28 @@ void TstMainWindow::displayPanelsStartAsDesigned()
     QVERIFY(w.painel(ModoDisplay::Inclinacao)->isHidden());
     QVERIFY(w.painel(ModoDisplay::VO2)->isHidden());
     // Manual heart-rate controls hidden, chart image hidden, logo shown, clock at zero.
-    const DisplayPrincipal &d = w.display();
+    const ControlesFCManual d = w.controlesFCManual();
     QVERIFY(d.cpFC->isHidden() && d.spFC->isHidden() && d.btFCOK->isHidden());
     QCOMPARE(d.spFC->toolTip(), QStringLiteral("Aquisição Manual"));
-    QVERIFY(d.imGrafico->isHidden());
-    QVERIFY(!d.imLogo->isHidden());
-    QCOMPARE(d.cpRelogio->text(), QStringLiteral("00:00:00"));
-    QCOMPARE(d.cpRelogio->width(), 180);
+    auto *imGrafico = w.findChild<QLabel *>(QStringLiteral("imGrafico"));
+    auto *imLogo = w.findChild<QWidget *>(QStringLiteral("imLogo"));
+    auto *cpRelogio = w.findChild<QLabel *>(QStringLiteral("cpRelogio"));
+    QVERIFY(imGrafico && imLogo && cpRelogio);
+    QVERIFY(imGrafico->isHidden());
+    QVERIFY(!imLogo->isHidden());
+    QCOMPARE(cpRelogio->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(cpRelogio->width(), 180);
     {
         // The clock's digits are navy (a label in the toolbar would otherwise take the toolbar's
         // button text colour, black).
-        const QImage relogio = d.cpRelogio->grab().toImage();
+        const QImage relogio = cpRelogio->grab().toImage();
         int navy = 0;
         for (int y = 0; y < relogio.height(); ++y)
             for (int x = 0; x < relogio.width(); ++x)
                 navy += relogio.pixelColor(x, y) == QColor(0, 0, 128);
         QVERIFY(navy > 50);
     }
-    QCOMPARE(d.lbCarga->titulo(), QStringLiteral("Carga (km/h)"));
+    QCOMPARE(w.painel(ModoDisplay::Carga)->faixa()->titulo(), QStringLiteral("Carga (km/h)"));
     // Toggle hints of the three slot panels.
     QCOMPARE(w.painel(ModoDisplay::Carga)->botaoAlternar()->toolTip(),
              QStringLiteral("Ver % Inclinação..."));
@@ -490,12 +494,12 @@ void TstMainWindow::pollingSwitchShowsGreyPictures()
 {
     TfrmPrincipal w(opcoesDeTeste());
     QVERIFY(!w.painelLimiar()->visivel(StatusPicture::Grey));
-    QVERIFY(!w.painelFC()->visivel(StatusPicture::Grey));
+    QVERIFY(!w.painelReceiver()->visivel(StatusPicture::Grey));
     QVERIFY(w.limiarNaoEncontrado());
-    QVERIFY(w.frequencimetroNaoEncontrado());
+    QVERIFY(w.receiverNaoEncontrado());
     w.EnableDevicePolling(false);
     QVERIFY(w.painelLimiar()->visivel(StatusPicture::Grey));
-    QVERIFY(w.painelFC()->visivel(StatusPicture::Grey));
+    QVERIFY(w.painelReceiver()->visivel(StatusPicture::Grey));
     QVERIFY(!w.dispositivos().pollingEnabled());
     w.EnableDevicePolling(true);
     QVERIFY(!w.painelLimiar()->visivel(StatusPicture::Grey));
@@ -503,9 +507,9 @@ void TstMainWindow::pollingSwitchShowsGreyPictures()
     // Hints of the pictures.
     QCOMPARE(w.painelLimiar()->figura(StatusPicture::Red)->toolTip(),
              QStringLiteral("Interface do Ventrix não encontrada! Verifique a Comunicação."));
-    QCOMPARE(w.painelFC()->figura(StatusPicture::Grey)->toolTip(),
+    QCOMPARE(w.painelReceiver()->figura(StatusPicture::Grey)->toolTip(),
              QStringLiteral("Frequencímetro desabilitado! "));
-    QCOMPARE(w.painelFC()->figura(StatusPicture::Black)->toolTip(),
+    QCOMPARE(w.painelReceiver()->figura(StatusPicture::Black)->toolTip(),
              QStringLiteral("Aquisição Manual selecionada! Frequencímetro desabilitado."));
     QVERIFY(!w.painelLimiar()->figura(StatusPicture::Black));
 }
@@ -741,8 +745,8 @@ void TstMainWindow::manualEntryGoesBeforeTheWidgets()
         connect(o, &QObject::destroyed, this, [&ordem, nome] { ordem << nome; });
     };
     anotar(entrada, QStringLiteral("entrada"));
-    anotar(w->display().instFC, QStringLiteral("instFC"));
-    anotar(w->display().cpFC, QStringLiteral("cpFC"));
+    anotar(w->controlesFCManual().instFC, QStringLiteral("instFC"));
+    anotar(w->controlesFCManual().cpFC, QStringLiteral("cpFC"));
     w.reset();
     QCOMPARE(ordem.size(), 3);
     QCOMPARE(ordem.first(), QStringLiteral("entrada"));
@@ -764,7 +768,7 @@ void TstMainWindow::simulatorShowsBothDevicesGreen()
         QVERIFY(w.dispositivos().pollingEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(
             w.painelLimiar()->visiveis() == StatusPictures(StatusPicture::Green) &&
-                w.painelFC()->visiveis() == StatusPictures(StatusPicture::Green),
+                w.painelReceiver()->visiveis() == StatusPictures(StatusPicture::Green),
             15000);
         QVERIFY(!w.limiarNaoEncontrado());
         QCOMPARE(w.dispositivos().status().settings.Serial, SimPortInterface);

@@ -212,14 +212,15 @@ private slots:
     void mudancaDeEstagioEncerradaSobAPerguntaSaiDepoisDela()
     {
         // The test ends by itself while "Interromper Avaliação?" is open: the window (the
-        // question box's parent) stays until the question is answered, then goes, and the
-        // "Sim" interrupts nothing any more.
-        QPointer<TfrmTempoIntervalo> janela = new TfrmTempoIntervalo;
+        // question box's parent) stays until the question is answered, then its owner deletes
+        // it, and the "Sim" interrupts nothing any more.
+        DonoJanelaEstagio dono;
+        QPointer<TfrmTempoIntervalo> janela = dono.criar(nullptr);
         QSignalSpy interromper(janela.data(), &TfrmTempoIntervalo::interromper);
         janela->armar(AvisoEstagio{2, 5, 100, FiguraCarga::Watts});
         bool vivaNaPergunta = false;
         Messages::setHandler([&](const Message &, QWidget *) {
-            janela->encerrar();
+            dono.encerrar();
             vivaNaPergunta = !janela.isNull();
             return true;
         });
@@ -232,9 +233,11 @@ private slots:
 
     void mudancaDeEstagioEncerradaSemPerguntaSaiNaHora()
     {
-        QPointer<TfrmTempoIntervalo> janela = new TfrmTempoIntervalo;
-        janela->encerrar();
+        DonoJanelaEstagio dono;
+        QPointer<TfrmTempoIntervalo> janela = dono.criar(nullptr);
+        dono.encerrar();
         QVERIFY(janela.isNull());
+        QVERIFY(!dono.janela());
     }
 };
 

@@ -22,16 +22,18 @@ using CliHandler = std::function<int(const CliContext &)>;
 
 struct CliCommand {
     QString name;
-    QString usage; // one line, shown by --help
+    QString synopsis;    // the command with its options, as typed after "ventrix-cli"
+    QString description; // what it does, one sentence; shown by --help under the synopsis
     CliHandler run;
 };
 
 QList<CliCommand> &cliCommands();
 
 struct CliCommandRegistration {
-    CliCommandRegistration(const QString &name, const QString &usage, CliHandler run)
+    CliCommandRegistration(const QString &name, const QString &synopsis, const QString &description,
+                           CliHandler run)
     {
-        cliCommands().append({name, usage, std::move(run)});
+        cliCommands().append({name, synopsis, description, std::move(run)});
     }
 };
 

@@ -43,6 +43,6 @@ int fazerBackup(const CliContext &c)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("backup"),
-        Uso + QStringLiteral("   grava um backup do banco de dados (BDVersao.dat e ventrix.db)"),
+    reg(QStringLiteral("backup"), Uso,
+        QStringLiteral("grava um backup do banco de dados (BDVersao.dat e ventrix.db)"),
         fazerBackup);

@@ -87,9 +87,10 @@ int desenharGrafico(const CliContext &c)
 }
 } // namespace
 
-static CliCommandRegistration
-    reg(QStringLiteral("chart"),
-        QStringLiteral("chart --evaluation N --code C --out ARQUIVO.png [--width L --height A] "
-                       "[--context 2|3]   desenha a grandeza C (1..31) da avaliação N como o "
-                       "visualizador (2, 484x301) ou um gráfico do relatório (3, 350x230)"),
-        desenharGrafico);
+static CliCommandRegistration reg(
+    QStringLiteral("chart"),
+    QStringLiteral(
+        "chart --evaluation N --code C --out ARQUIVO.png [--width L --height A] [--context 2|3]"),
+    QStringLiteral("desenha a grandeza C (1..31) da avaliação N como o visualizador (2, 484x301) "
+                   "ou um gráfico do relatório (3, 350x230)"),
+    desenharGrafico);

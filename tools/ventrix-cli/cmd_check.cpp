@@ -77,10 +77,8 @@ int verificarCopiaDesfeita(const Database &db)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("check"),
-        QStringLiteral(
-            "check                verifica a integridade do banco de dados e conta as linhas "
-            "de cada tabela"),
+    reg(QStringLiteral("check"), QStringLiteral("check"),
+        QStringLiteral("verifica a integridade do banco de dados e conta as linhas de cada tabela"),
         [](const CliContext &c) {
             Database db;
             if (db.abrir(cliDataFolder(c), true))

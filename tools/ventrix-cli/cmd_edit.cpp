@@ -85,7 +85,7 @@ int editar(const CliContext &c)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("edit"),
-        Uso + QStringLiteral("   altera o cabeçalho de uma avaliação como a Edição de Avaliação, "
-                             "refaz a análise e mostra o novo VO2Maximo"),
+    reg(QStringLiteral("edit"), Uso,
+        QStringLiteral("altera o cabeçalho de uma avaliação como a Edição de Avaliação, refaz a "
+                       "análise e mostra o novo VO2Maximo"),
         editar);

@@ -131,8 +131,8 @@ int exportar(const CliContext &c)
 static CliCommandRegistration
     reg(QStringLiteral("export"),
         QStringLiteral("export (--evaluation N | --all [--criterio CAMPO=TEXTO]...) --out ARQUIVO "
-                       "[--fields all|LISTA]   exporta a avaliação N (.txt tabulado, .xlsx "
-                       "planilha, outro nome separado por ';') ou todas as avaliações que "
-                       "atendem aos critérios numa só tabela; LISTA: números do escolhedor de "
-                       "campos (1,2,24,32,37)"),
+                       "[--fields all|LISTA]"),
+        QStringLiteral("exporta a avaliação N (.txt tabulado, .xlsx planilha, outro nome separado "
+                       "por ';') ou todas as avaliações que atendem aos critérios numa só tabela; "
+                       "LISTA: números do escolhedor de campos (1,2,24,32,37)"),
         exportar);

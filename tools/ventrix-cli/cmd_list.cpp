@@ -39,7 +39,7 @@ int listar(const CliContext &c)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("list"),
-        Uso + QStringLiteral("   lista as avaliações que passam pelos critérios (como a Consulta): "
-                             "Avaliação, Avaliado, Data e VO2 Máximo"),
+    reg(QStringLiteral("list"), Uso,
+        QStringLiteral("lista as avaliações que passam pelos critérios (como a Consulta): "
+                       "Avaliação, Avaliado, Data e VO2 Máximo"),
         listar);

@@ -61,8 +61,9 @@ int monitor(const CliContext &c)
     return 0;
 }
 
-CliCommandRegistration reg(QStringLiteral("monitor"),
-                           QStringLiteral("monitor [--seconds N] [--simulator]  (poller de "
-                                          "equipamentos: uma linha por ciclo, N segundos)"),
-                           monitor);
+CliCommandRegistration
+    reg(QStringLiteral("monitor"), QStringLiteral("monitor [--seconds N] [--simulator]"),
+        QStringLiteral(
+            "executa o poller de equipamentos e mostra uma linha por ciclo durante N segundos"),
+        monitor);
 } // namespace

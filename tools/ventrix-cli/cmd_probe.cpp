@@ -39,8 +39,9 @@ int probe(const CliContext &c)
     return 0;
 }
 
-CliCommandRegistration reg(QStringLiteral("probe"),
-                           QStringLiteral("probe PORTA  (identifica o equipamento na porta serial: "
-                                          "\"device 25\", \"device 41\" ou \"no device\")"),
-                           probe);
+CliCommandRegistration reg(
+    QStringLiteral("probe"), QStringLiteral("probe PORTA"),
+    QStringLiteral(
+        "identifica o equipamento na porta serial: \"device 25\", \"device 41\" ou \"no device\""),
+    probe);
 } // namespace

@@ -73,7 +73,7 @@ int reanalisar(const CliContext &c)
 } // namespace
 
 static CliCommandRegistration
-    reg(QStringLiteral("reanalyze"),
-        Uso + QStringLiteral("   refaz a análise de uma avaliação gravada, substitui suas linhas "
-                             "e mostra o VO2Maximo"),
+    reg(QStringLiteral("reanalyze"), Uso,
+        QStringLiteral(
+            "refaz a análise de uma avaliação gravada, substitui suas linhas e mostra o VO2Maximo"),
         reanalisar);

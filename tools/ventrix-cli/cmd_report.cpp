@@ -97,7 +97,8 @@ int gerarRelatorio(const CliContext &c)
 
 static CliCommandRegistration
     reg(QStringLiteral("report"),
-        QStringLiteral("report --evaluation N --out ARQUIVO.pdf | report --all [--criterio "
-                       "CAMPO=TEXTO]... --out PASTA   grava o relatório da avaliação N (ou um por "
-                       "avaliação que passa pelos critérios, Ventrix-Avaliação<N>.pdf) em PDF"),
+        QStringLiteral("report (--evaluation N --out ARQUIVO.pdf | --all [--criterio "
+                       "CAMPO=TEXTO]... --out PASTA)"),
+        QStringLiteral("grava o relatório da avaliação N (ou um por avaliação que passa pelos "
+                       "critérios, Ventrix-Avaliação<N>.pdf) em PDF"),
         gerarRelatorio);

@@ -77,7 +77,7 @@ int restaurar(const CliContext &c)
 }
 } // namespace
 
-static CliCommandRegistration reg(
-    QStringLiteral("restore"),
-    Uso + QStringLiteral("   substitui o banco de dados pelo de um arquivo de backup conferido"),
-    restaurar);
+static CliCommandRegistration
+    reg(QStringLiteral("restore"), Uso,
+        QStringLiteral("substitui o banco de dados pelo de um arquivo de backup conferido"),
+        restaurar);

@@ -116,8 +116,9 @@ int sensor(const CliContext &c)
 
 CliCommandRegistration
     reg(QStringLiteral("sensor"),
-        QStringLiteral("sensor --port PORTA --seconds N [--calibracao LITROS]  (liga a interface, "
-                       "lê os pulsos do sensor por N segundos: \"count=C pulses=P total=T\"; com "
-                       "--calibracao termina com \"ic=X\")"),
+        QStringLiteral("sensor --port PORTA --seconds N [--calibracao LITROS]"),
+        QStringLiteral("liga a interface e lê os pulsos do sensor por N segundos: uma linha "
+                       "\"count=C pulses=P total=T\" por pacote; com --calibracao termina com "
+                       "\"ic=X\" (litros por pulso)"),
         sensor);
 } // namespace

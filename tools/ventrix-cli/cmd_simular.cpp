@@ -68,7 +68,7 @@ int simular(const CliContext &c)
 }
 } // namespace
 
-static CliCommandRegistration reg(QStringLiteral("simular"),
-                                  Uso + QStringLiteral("   executa um teste completo no simulador "
-                                                       "interno e grava a avaliação"),
-                                  simular);
+static CliCommandRegistration
+    reg(QStringLiteral("simular"), Uso,
+        QStringLiteral("executa um teste completo no simulador interno e grava a avaliação"),
+        simular);

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "core/versao.h"
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
 #include "results/modelo_avaliacoes.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 QList<CliCommand> &cliCommands()
@@ -136,13 +138,74 @@ std::optional<QList<AvMestreLinha>> cliAvaliacoesFiltradas(TfrmDM &dm,
     return linhas;
 }
 
-static int usage()
+namespace
 {
-    cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] COMANDO [opções]"));
-    for (const CliCommand &c : cliCommands())
-        cliError(QStringLiteral("  ") + c.usage);
-    return 2;
+const QString Chamada = QStringLiteral("ventrix-cli [--data PASTA] ");
+
+// The text broken at spaces into lines of at most `largura` characters: the first after
+// `recuo`, the others after `recuoSeguintes`.
+QStringList quebrarLinhas(const QString &texto, int largura, const QString &recuo,
+                          const QString &recuoSeguintes)
+{
+    QStringList linhas;
+    QString linha;
+    for (const QString &palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString &r = linhas.isEmpty() ? recuo : recuoSeguintes;
+        if (!linha.isEmpty() && r.size() + linha.size() + 1 + palavra.size() > largura) {
+            linhas << r + linha;
+            linha.clear();
+        }
+        linha += (linha.isEmpty() ? QString() : QStringLiteral(" ")) + palavra;
+    }
+    if (!linha.isEmpty())
+        linhas << (linhas.isEmpty() ? recuo : recuoSeguintes) + linha;
+    return linhas;
 }
+
+// One command as every help shows it: its synopsis, then what it does, indented below.
+QStringList ajudaDoComando(const CliCommand &c)
+{
+    // Continued synopsis lines are indented deeper than a command name, the description
+    // deeper still.
+    return quebrarLinhas(c.synopsis, 100, QStringLiteral("  "), QStringLiteral("      ")) +
+           quebrarLinhas(c.description, 100, QStringLiteral("        "),
+                         QStringLiteral("        "));
+}
+
+// ventrix-cli COMANDO --help: the full call, a blank line, what the command does.
+QStringList ajudaDeUmComando(const CliCommand &c)
+{
+    return quebrarLinhas(QStringLiteral("uso: ") + Chamada + c.synopsis, 100, QString(),
+                         QStringLiteral("      ")) +
+           QStringList{QString()} + quebrarLinhas(c.description, 100, QString(), QString());
+}
+
+QStringList ajudaGeral()
+{
+    QStringList linhas{QStringLiteral("uso: ") + Chamada + QStringLiteral("COMANDO [opções]"),
+                       QStringLiteral("     ventrix-cli COMANDO --help"),
+                       QStringLiteral("     ventrix-cli --version"),
+                       QString(),
+                       QStringLiteral("--data PASTA: a pasta de dados (sem ela, a do programa)"),
+                       QString(),
+                       QStringLiteral("comandos:")};
+    QList<CliCommand> comandos = cliCommands();
+    std::sort(comandos.begin(), comandos.end(),
+              [](const CliCommand &a, const CliCommand &b) { return a.name < b.name; });
+    for (const CliCommand &c : comandos)
+        linhas << ajudaDoComando(c);
+    return linhas;
+}
+
+// Help asked for with --help goes to stdout (exit 0); help after a call without a known
+// command goes to stderr (exit 2).
+int mostrarAjuda(const QStringList &linhas, bool pedida)
+{
+    for (const QString &l : linhas)
+        pedida ? cliPrint(l) : cliError(l);
+    return pedida ? 0 : 2;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -161,12 +224,19 @@ int main(int argc, char *argv[])
         args = args.mid(2);
     }
     if (args.isEmpty() || args.first() == QStringLiteral("--help"))
-        return usage();
+        return mostrarAjuda(ajudaGeral(), !args.isEmpty());
+    if (args.first() == QStringLiteral("--version")) {
+        cliPrint(linhaVersao(QStringLiteral("ventrix-cli")));
+        return 0;
+    }
     const QString name = args.takeFirst();
     ctx.args = args;
     for (const CliCommand &c : cliCommands())
-        if (c.name == name)
+        if (c.name == name) {
+            if (args.contains(QStringLiteral("--help")))
+                return mostrarAjuda(ajudaDeUmComando(c), true);
             return c.run(ctx);
+        }
     cliError(QStringLiteral("comando desconhecido: ") + name);
-    return usage();
+    return mostrarAjuda(ajudaGeral(), false);
 }

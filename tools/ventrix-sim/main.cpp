@@ -2,6 +2,7 @@
 // pseudo-terminals until it is ended (SIGTERM or SIGINT). It prints the two paths and announces
 // them with its process id in <runtime folder>/ventrix-sim/ports, so the program's port list
 // offers them while this process runs and the program's setting Simulador is on.
+#include "core/versao.h"
 #include "device/serial_link.h"
 #include "device/sim/pty_server.h"
 #include "device/sim/simulated_device.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ventrix-sim"));
+    QCoreApplication::setApplicationVersion(versaoPrograma());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -69,6 +71,7 @@ int main(int argc, char *argv[])
         "pseudo-terminals.\nPrints \"interface: PATH\" and \"receiver: PATH\" and serves until "
         "ended (SIGTERM/SIGINT)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption rate(
         QStringLiteral("rate"),
         QStringLiteral("Data packets per second per device (default 1; 0 = as fast as the reader "

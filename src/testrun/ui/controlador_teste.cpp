@@ -10,6 +10,7 @@
 #include "testrun/passo_aquisicao.h"
 #include "testrun/run_headless.h" // the start's messages for a missing device
 #include "testrun/run_nova_avaliacao.h"
+#include "testrun/ui/display_ao_vivo.h"
 #include "testrun/ui/entrada_fc_manual.h"
 #include "testrun/ui/fc_limiar.h"
 #include "testrun/ui/gravacao_avaliacao.h"
@@ -17,36 +18,47 @@
 #include "testrun/ui/nova_avaliacao.h"
 #include "testrun/ui/tempo_intervalo.h"
 #include "testrun/ui/tempo_regressivo.h"
-#include "widgets/caption_strip.h"
 #include "widgets/main_window_iface.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPixmap>
 #include <QTimer>
 
-namespace
+class ControladorTeste::GuardaInicio
 {
-void definirTexto(QLabel *rotulo, const QString &texto)
-{
-    if (rotulo)
-        rotulo->setText(texto);
-}
-} // namespace
+public:
+    explicit GuardaInicio(ControladorTeste &controlador) : m_controlador(controlador) {}
+    ~GuardaInicio()
+    {
+        if (!m_concluido)
+            m_controlador.abandonarInicio(feito);
+    }
+    GuardaInicio(const GuardaInicio &) = delete;
+    GuardaInicio &operator=(const GuardaInicio &) = delete;
 
-ControladorTeste::ControladorTeste(JanelaPrincipal &janela, QObject *parent)
-    : ControladorTeste(janela, Opcoes{}, parent)
+    void concluir() { m_concluido = true; }
+
+    InicioFeito feito;
+
+private:
+    ControladorTeste &m_controlador;
+    bool m_concluido = false;
+};
+
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, DisplayAoVivo &display, QObject *parent)
+    : ControladorTeste(janela, display, Opcoes{}, parent)
 {
 }
 
-ControladorTeste::ControladorTeste(JanelaPrincipal &janela, Opcoes opcoes, QObject *parent)
-    : QObject(parent), m_janela(janela), m_opcoes(opcoes), m_grafico(std::make_unique<TGrafico>()),
+ControladorTeste::ControladorTeste(JanelaPrincipal &janela, DisplayAoVivo &display, Opcoes opcoes,
+                                   QObject *parent)
+    : QObject(parent), m_janela(janela), m_display(display), m_opcoes(opcoes),
+      m_grafico(std::make_unique<TGrafico>()),
       m_aquisicao(std::make_unique<Aquisicao>(janela.avaliacao().dados(),
                                               janela.avaliacao().protocolo(), m_estadoTeste))
 {
-    m_entradaManual = new EntradaFCManual(m_janela.display(), *m_aquisicao, this);
+    m_entradaManual = new EntradaFCManual(m_display, *m_aquisicao, this);
 }
 
 ControladorTeste::~ControladorTeste()
@@ -54,12 +66,11 @@ ControladorTeste::~ControladorTeste()
     // The main window cannot close during a test, and it may be half gone by now: touch none
     // of its parts here. Packets still queued for this object are dropped with it.
     qApp->removeEventFilter(this);
-    delete m_tempoIntervalo;
 }
 
 TfrmTempoIntervalo *ControladorTeste::janelaEstagio() const
 {
-    return m_tempoIntervalo;
+    return m_tempoIntervalo.janela();
 }
 
 // --- IniciarTeste ----------------------------------------------------------------------------
@@ -78,7 +89,12 @@ void ControladorTeste::IniciarTeste()
         Messages::error(m_janela.dm().ultimoErro(), principal);
         return;
     }
+    // Every return before the end gives the start up.
+    GuardaInicio inicio(*this);
+    InicioFeito &feito = inicio.feito;
+
     m_janela.EnableDevicePolling(false);
+    feito.pollerDesligado = true;
     LimparDados(dados, 3, 0, MaxAmostras);
     {
         TfrmNovaAvaliacao dlg(m_janela.dm(), dados, avaliacao.protocolo(), principal);
@@ -94,10 +110,8 @@ void ControladorTeste::IniciarTeste()
         dlg.mostrarCabecalho(dados.Avaliacao, dados.Data, avaliacao.AvaliadorAtual);
         dlg.restaurarDadosMantidos(LerDadosMantidos()); // ticks "Manter dados" as stored
 
-        if (dlg.exec() != QDialog::Accepted) {
-            m_janela.EnableDevicePolling(true);
+        if (dlg.exec() != QDialog::Accepted)
             return;
-        }
         const CamposNovaAvaliacao campos = dlg.campos();
         avaliacao.AvaliadorAtual = campos.avaliador;
         m_estadoTeste.AvaliadorAtual = campos.avaliador;
@@ -106,33 +120,30 @@ void ControladorTeste::IniciarTeste()
     }
     m_fase = Fase::Preparando;
     PrepararTeste();
-    resetarDisplays();
+    feito.preparado = true;
+    zerarLeituras();
 
-    m_janela.EnableDevicePolling(
-        true); // the status pictures stay live while the subject gets ready
+    // The status pictures stay live while the subject gets ready.
+    m_janela.EnableDevicePolling(true);
+    feito.pollerDesligado = false;
     m_janela.EnableMainActions(false);
+    feito.acoesDesligadas = true;
     {
-        TfrmInicio inicio(principal);
-        if (inicio.exec() != QDialog::Accepted) {
-            m_janela.EnableMainActions(true);
-            m_entradaManual->mostrarControles(false);
-            m_fase = Fase::Ocioso;
+        TfrmInicio confirmacao(principal);
+        if (confirmacao.exec() != QDialog::Accepted)
             return;
-        }
     }
     m_janela.habilitarMenus(false);
+    feito.menusDesligados = true;
 
     if (m_janela.limiarNaoEncontrado()) {
         Messages::error(MsgInterfaceNaoEncontrada, principal);
-        m_entradaManual->mostrarControles(false);
-        EncerrarTeste();
         return;
     }
     if (m_estadoTeste.AquisicaoFC) {
         m_estadoTeste.IndiceBufferFC = 0;
-        if (m_janela.frequencimetroNaoEncontrado()) {
+        if (m_janela.receiverNaoEncontrado()) {
             Messages::error(MsgFrequencimetroNaoEncontrado, principal);
-            EncerrarTeste();
             return;
         }
     }
@@ -150,22 +161,18 @@ void ControladorTeste::IniciarTeste()
                 dispositivos.post([](DeviceLinks &l) { PurgePort(l.m_interface.m_link); });
             },
             principal);
-        if (contagem.exec() != QDialog::Accepted) {
-            m_janela.EnableMainActions(true);
-            m_janela.habilitarMenus(true);
-            m_entradaManual->mostrarControles(false);
-            m_fase = Fase::Ocioso;
+        if (contagem.exec() != QDialog::Accepted)
             return;
-        }
     }
+    inicio.concluir();
 
-    m_tempoIntervalo = new TfrmTempoIntervalo(principal);
-    connect(m_tempoIntervalo, &TfrmTempoIntervalo::cargaProxima, this,
-            [this](const QString &texto) { definirTexto(m_janela.display().instCarga, texto); });
-    connect(m_tempoIntervalo, &TfrmTempoIntervalo::interromper, this,
+    TfrmTempoIntervalo *tempoIntervalo = m_tempoIntervalo.criar(principal);
+    connect(tempoIntervalo, &TfrmTempoIntervalo::cargaProxima, this,
+            [this](const QString &texto) { m_display.mostrarLeitura(Leitura::instCarga, texto); });
+    connect(tempoIntervalo, &TfrmTempoIntervalo::interromper, this,
             &ControladorTeste::pedirEncerramento);
-    m_janela.definirTextoStatus(TextoStatusColetando);
-    definirTexto(m_janela.display().cpRelogio, TextoRelogio(0));
+    m_display.mostrarTextoStatus(TextoStatusColetando);
+    m_display.mostrarRelogio(TextoRelogio(0));
 
     iniciarAquisicao();
 
@@ -173,12 +180,29 @@ void ControladorTeste::IniciarTeste()
     m_entradaManual->confirmarValor(dados.FCRepouso);
     const TProtocolo &protocolo = avaliacao.protocolo();
     const TEstagio &primeiro = protocolo.Estagios[1];
-    definirTexto(
-        m_janela.display().instCarga,
+    m_display.mostrarLeitura(
+        Leitura::instCarga,
         Formato::printfTrim("%6.1f", UnidadeKgfm(protocolo) ? primeiro.CargaKgfm : primeiro.Carga));
-    definirTexto(m_janela.display().instInclinacao,
-                 Formato::printfTrim("%6.2f", primeiro.Inclinacao));
+    m_display.mostrarLeitura(Leitura::instInclinacao,
+                             Formato::printfTrim("%6.2f", primeiro.Inclinacao));
     emit testeIniciado();
+}
+
+void ControladorTeste::abandonarInicio(const InicioFeito &feito)
+{
+    // In the reverse order of the set-up. A start given up after the device checks leaves the
+    // empty frame of the live chart where the logo was.
+    if (feito.menusDesligados)
+        m_janela.habilitarMenus(true);
+    if (feito.acoesDesligadas)
+        m_janela.EnableMainActions(true);
+    if (feito.preparado)
+        m_entradaManual->mostrarControles(false);
+    if (feito.pollerDesligado)
+        m_janela.EnableDevicePolling(true);
+    m_fase = Fase::Ocioso;
+    if (feito.preparado)
+        emit testeEncerrado();
 }
 
 void ControladorTeste::PrepararTeste()
@@ -188,50 +212,33 @@ void ControladorTeste::PrepararTeste()
     ::PrepararTeste(m_estadoTeste, m_parametros, dados);
     DescreverGraficoAoVivo(*m_grafico, m_parametros.Grafico);
     m_entradaManual->mostrarControles(!m_estadoTeste.AquisicaoFC);
-    if (FaixaTitulo *lbCarga = m_janela.display().lbCarga)
-        lbCarga->setTitulo(QStringLiteral("Carga (") + m_janela.avaliacao().protocolo().UnidCarga +
-                           QLatin1Char(')'));
+    m_display.mostrarUnidadeCarga(m_janela.avaliacao().protocolo().UnidCarga);
 }
 
-void ControladorTeste::resetarDisplays()
+void ControladorTeste::zerarLeituras()
 {
-    const DisplayPrincipal &d = m_janela.display();
-    const QString zero = QStringLiteral("0,0");
-    for (QLabel *l :
-         {d.instVE, d.instVEMed, d.instpFCMax, d.instVO2, d.instCarga, d.instInclinacao})
-        definirTexto(l, zero);
-    definirTexto(d.instFC, QStringLiteral("0"));
+    for (Leitura l : {Leitura::instVE, Leitura::instVEMed, Leitura::instpFCMax, Leitura::instVO2,
+                      Leitura::instCarga, Leitura::instInclinacao})
+        m_display.mostrarLeitura(l, QStringLiteral("0,0"));
+    m_display.mostrarLeitura(Leitura::instFC, QStringLiteral("0"));
 }
 
 void ControladorTeste::prepararGrafico()
 {
-    const DisplayPrincipal &d = m_janela.display();
-    if (!d.imGrafico)
-        return;
-    // The chart fills the white panel; it must never hold the window at its size.
-    d.imGrafico->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    d.imGrafico->setMinimumSize(1, 1);
-    d.imGrafico->show();
     m_imagemGrafico = QImage(); // a new description starts on a white bitmap
-    if (d.imLogo)
-        d.imLogo->hide();
 }
 
-void ControladorTeste::desenharGrafico(int rounding)
+void ControladorTeste::desenharGrafico(int arredondamento)
 {
-    const DisplayPrincipal &d = m_janela.display();
-    if (!d.imGrafico)
-        return;
-    QSize tamanho = d.pnGrafico ? d.pnGrafico->size() : d.imGrafico->size();
-    tamanho = tamanho.expandedTo(QSize(1, 1));
+    const QSize tamanho = m_display.tamanhoGrafico().expandedTo(QSize(1, 1));
     QImage &imagem = m_imagemGrafico;
     if (imagem.size() != tamanho) {
         // A new size: a white bitmap, on which the renderer draws the whole chart again.
         imagem = QImage(tamanho, QImage::Format_ARGB32);
         imagem.fill(Qt::white);
     }
-    DrawChart(imagem, 1, 1, rounding, *m_grafico, m_janela.avaliacao().dados());
-    d.imGrafico->setPixmap(QPixmap::fromImage(imagem));
+    DrawChart(imagem, 1, 1, arredondamento, *m_grafico, m_janela.avaliacao().dados());
+    m_display.mostrarGrafico(imagem);
 }
 
 // --- Acquisition -----------------------------------------------------------------------------
@@ -240,13 +247,13 @@ void ControladorTeste::iniciarAquisicao()
 {
     DeviceThread &dispositivos = m_janela.dispositivos();
     m_janela.EnableDevicePolling(false);
-    const bool receptor = m_estadoTeste.AquisicaoFC;
-    dispositivos.post([receptor](DeviceLinks &l) {
+    const bool receiver = m_estadoTeste.AquisicaoFC;
+    dispositivos.post([receiver](DeviceLinks &l) {
         PurgePort(l.m_interface.m_link);
-        if (receptor)
+        if (receiver)
             PurgePort(l.m_receiver.m_link);
     });
-    m_entradaManual->setAtiva(!m_estadoTeste.AquisicaoFC);
+    m_entradaManual->ativar(!m_estadoTeste.AquisicaoFC);
     m_encerramentoPedido = false;
     m_fase = Fase::Executando;
     qApp->installEventFilter(this);
@@ -255,7 +262,7 @@ void ControladorTeste::iniciarAquisicao()
         CriarPassoAquisicao(SaidasEnfileiradas(
                                 this, [this](int pulsos) { aoSegundo(pulsos); },
                                 [this](quint16 periodo) { aoBatimento(periodo); }),
-                            m_estadoTeste.AquisicaoFC, m_opcoes.timeoutLeitura));
+                            m_estadoTeste.AquisicaoFC, m_opcoes.esperaLeitura));
 }
 
 void ControladorTeste::aoBatimento(quint16 periodoMs)
@@ -263,9 +270,9 @@ void ControladorTeste::aoBatimento(quint16 periodoMs)
     if (m_fase != Fase::Executando || !m_estadoTeste.AquisicaoFC)
         return;
     const LeituraFC leitura = m_aquisicao->onReceiverPeriod(periodoMs);
-    const DisplayPrincipal &d = m_janela.display();
-    definirTexto(d.instFC, QString::number(leitura.fcMedia));
-    definirTexto(d.instpFCMax, Formato::printf("%4.1f", leitura.percentualFCMax));
+    m_display.mostrarLeitura(Leitura::instFC, QString::number(leitura.fcMedia));
+    m_display.mostrarLeitura(Leitura::instpFCMax,
+                             Formato::printf("%4.1f", leitura.percentualFCMax));
 }
 
 void ControladorTeste::aoSegundo(int pulsos)
@@ -276,9 +283,9 @@ void ControladorTeste::aoSegundo(int pulsos)
     const ResultadoPacote r = m_aquisicao->onInterfacePulses(pulsos);
     if (r.amostra)
         aplicarAmostra(*r.amostra);
-    if (r.avisoEstagio && m_tempoIntervalo)
-        m_tempoIntervalo->armar(*r.avisoEstagio);
-    definirTexto(m_janela.display().cpRelogio, TextoRelogio(m_estadoTeste.SegundosTeste));
+    if (r.avisoEstagio && janelaEstagio())
+        janelaEstagio()->armar(*r.avisoEstagio);
+    m_display.mostrarRelogio(TextoRelogio(m_estadoTeste.SegundosTeste));
     if (r.fim != FimTeste::Nenhum)
         pedirEncerramento();
 }
@@ -287,22 +294,21 @@ void ControladorTeste::aplicarAmostra(const AmostraFechada &f)
 {
     const TDados &dados = m_janela.avaliacao().dados();
     const TAmostra &a = dados.Amostras[f.numero];
-    const DisplayPrincipal &d = m_janela.display();
 
     if (f.minutoCompleto)
-        definirTexto(d.instVEMed, Formato::printf("%4.1f", a.VEMed));
+        m_display.mostrarLeitura(Leitura::instVEMed, Formato::printf("%4.1f", a.VEMed));
     if (f.trocaEstagio) {
-        if (m_tempoIntervalo)
-            m_tempoIntervalo->ocultar();
-        definirTexto(d.instCarga, Formato::printfTrim("%6.1f", f.cargaExibida));
+        if (janelaEstagio())
+            janelaEstagio()->ocultar();
+        m_display.mostrarLeitura(Leitura::instCarga, Formato::printfTrim("%6.1f", f.cargaExibida));
     }
     if (f.erroDivisaoRpm)
         mostrarErroAdiado(MsgDivisaoRpmZero);
     desenharGrafico(1);
-    definirTexto(d.instVE, Formato::printfTrim("%6.1f", a.VE));
-    definirTexto(d.instFC, Formato::printfTrim("%3d", int(a.FC)));
-    definirTexto(d.instVO2, Formato::printfTrim("%6.1f", a.VO2RelCarga));
-    definirTexto(d.instInclinacao, Formato::printf("%6.2f", a.Inclinacao));
+    m_display.mostrarLeitura(Leitura::instVE, Formato::printfTrim("%6.1f", a.VE));
+    m_display.mostrarLeitura(Leitura::instFC, Formato::printfTrim("%3d", int(a.FC)));
+    m_display.mostrarLeitura(Leitura::instVO2, Formato::printfTrim("%6.1f", a.VO2RelCarga));
+    m_display.mostrarLeitura(Leitura::instInclinacao, Formato::printf("%6.2f", a.Inclinacao));
     emit amostraFechada(f.numero);
 }
 
@@ -318,7 +324,7 @@ void ControladorTeste::teclaF2()
     if (m_fase != Fase::Executando)
         return;
     m_aquisicao->iniciarRecuperacao();
-    m_janela.definirTextoStatus(TextoStatusRecuperacao);
+    m_display.mostrarTextoStatus(TextoStatusRecuperacao);
 }
 
 void ControladorTeste::teclaEsc()
@@ -370,14 +376,13 @@ void ControladorTeste::EncerrarTeste()
     QWidget *principal = m_janela.janela();
 
     m_janela.EnableMainActions(true);
-    m_janela.definirTextoStatus(QString());
+    m_display.mostrarTextoStatus(QString());
     m_janela.habilitarMenus(true);
     encerrarAquisicao();
     m_janela.EnableDevicePolling(false);
-    m_entradaManual->setAtiva(false);
+    m_entradaManual->ativar(false);
     m_entradaManual->mostrarControles(false);
-    if (m_tempoIntervalo)
-        m_tempoIntervalo->encerrar();
+    m_tempoIntervalo.encerrar();
 
     AvaliacaoCorrente &avaliacao = m_janela.avaliacao();
     if (avaliacao.dados().NumAmostras > 0) {

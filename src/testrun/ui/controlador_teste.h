@@ -5,21 +5,22 @@
 // warning, F2 recovery, the ends) and EncerrarTeste (idle state again, threshold editor,
 // analysis and saving).
 //
-// Owned by the main window, which binds its "&Nova" action to IniciarTeste. The device thread
-// reads the links; this object only applies what it hands over, so the window never waits for a
-// serial read.
+// Owned by the main window, which binds its "&Nova" action to IniciarTeste and offers its live
+// display through DisplayAoVivo: the controller touches none of the window's widgets. The device
+// thread reads the links; this object only applies what it hands over, so the window never waits
+// for a serial read.
 #include "chart/renderer.h"
 #include "testrun/aquisicao.h"
 #include "testrun/estado_teste.h"
+#include "testrun/ui/tempo_intervalo.h"
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
+class DisplayAoVivo;
 class EntradaFCManual;
 class JanelaPrincipal;
-class TfrmTempoIntervalo;
 
 class ControladorTeste : public QObject
 {
@@ -28,15 +29,17 @@ public:
     enum class Fase { Ocioso, Preparando, Executando, Encerrando };
 
     struct Opcoes {
-        // Read time-out of each device read of the acquisition step (ms).
-        int timeoutLeitura = 200;
+        // How long each device read of the acquisition step waits (ms).
+        int esperaLeitura = 200;
     };
 
-    explicit ControladorTeste(JanelaPrincipal &janela, QObject *parent = nullptr);
-    ControladorTeste(JanelaPrincipal &janela, Opcoes opcoes, QObject *parent = nullptr);
+    ControladorTeste(JanelaPrincipal &janela, DisplayAoVivo &display, QObject *parent = nullptr);
+    ControladorTeste(JanelaPrincipal &janela, DisplayAoVivo &display, Opcoes opcoes,
+                     QObject *parent = nullptr);
     ~ControladorTeste() override;
 
-    // The "&Nova" command.
+    // The "&Nova" command. A start given up at any step (no number, a cancelled window, a
+    // missing device) undoes exactly what it had set up (abandonarInicio).
     void IniciarTeste();
     // Ends a running test (Esc, the stage-change window's cancel, the ends of the acquisition)
     // and, with samples, runs the threshold editor and the analysis.
@@ -52,26 +55,41 @@ public:
 signals:
     void testeIniciado();
     void amostraFechada(int numero);
+    // Idle again after a test, or after a start given up once the new-evaluation dialog was
+    // confirmed.
     void testeEncerrado();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    // What a start has set up so far, in the order of the steps.
+    struct InicioFeito {
+        bool pollerDesligado = false;
+        bool preparado = false; // PrepararTeste ran: the manual heart-rate controls may show
+        bool acoesDesligadas = false;
+        bool menusDesligados = false;
+    };
+    // Held by IniciarTeste: when it goes before the start is concluded, abandonarInicio runs.
+    class GuardaInicio;
+
+    // The one way to give a start up: undoes exactly what `feito` records, in reverse order,
+    // and the controller is idle again.
+    void abandonarInicio(const InicioFeito &feito);
     void PrepararTeste();
-    void resetarDisplays();
+    void zerarLeituras();
     void prepararGrafico();
-    void desenharGrafico(int rounding);
+    void desenharGrafico(int arredondamento);
     void iniciarAquisicao();
     void aoSegundo(int pulsos);
     void aoBatimento(quint16 periodoMs);
     void aplicarAmostra(const AmostraFechada &amostra);
     void pedirEncerramento();
-    void voltarAoOcioso(bool comMenus);
     void encerrarAquisicao();
     void mostrarErroAdiado(const QString &texto);
 
     JanelaPrincipal &m_janela;
+    DisplayAoVivo &m_display;
     Opcoes m_opcoes;
     Fase m_fase = Fase::Ocioso;
     EstadoTeste m_estadoTeste;
@@ -80,6 +98,6 @@ private:
     QImage m_imagemGrafico; // the live chart's bitmap
     std::unique_ptr<Aquisicao> m_aquisicao;
     EntradaFCManual *m_entradaManual = nullptr;
-    QPointer<TfrmTempoIntervalo> m_tempoIntervalo;
+    DonoJanelaEstagio m_tempoIntervalo;
     bool m_encerramentoPedido = false;
 };

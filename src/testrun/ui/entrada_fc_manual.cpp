@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "testrun/aquisicao.h"
-#include "widgets/main_window_iface.h"
+#include "testrun/ui/display_ao_vivo.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -12,13 +12,15 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
-EntradaFCManual::EntradaFCManual(const DisplayPrincipal &display, Aquisicao &aquisicao,
-                                 QObject *parent)
-    : QObject(parent), m_instFC(display.instFC), m_instpFCMax(display.instpFCMax),
-      m_cpFC(display.cpFC), m_spFC(display.spFC), m_btFCOK(display.btFCOK), m_aquisicao(aquisicao)
+EntradaFCManual::EntradaFCManual(DisplayAoVivo &display, Aquisicao &aquisicao, QObject *parent)
+    : QObject(parent), m_display(display), m_aquisicao(aquisicao)
 {
-    const DisplayPrincipal &d = display;
-    Q_ASSERT(d.instFC && d.instpFCMax && d.cpFC && d.btFCOK);
+    const ControlesFCManual d = display.controlesFCManual();
+    Q_ASSERT(d.instFC && d.cpFC && d.btFCOK);
+    m_instFC = d.instFC;
+    m_cpFC = d.cpFC;
+    m_spFC = d.spFC;
+    m_btFCOK = d.btFCOK;
     d.instFC->installEventFilter(this);
     d.cpFC->installEventFilter(this);
     if (!d.cpFC->validator())
@@ -91,8 +93,8 @@ void EntradaFCManual::btFCOKClick()
         Messages::error(MsgFCManualInvalida, m_cpFC->window());
         return;
     }
-    m_instpFCMax->setText(Formato::printf("%4.1f", r.percentualFCMax));
-    m_instFC->setText(QString::number(r.fc));
+    m_display.mostrarLeitura(Leitura::instpFCMax, Formato::printf("%4.1f", r.percentualFCMax));
+    m_display.mostrarLeitura(Leitura::instFC, QString::number(r.fc));
     m_instFC->show();
     m_cpFC->hide();
     m_btFCOK->setEnabled(false);

@@ -4,24 +4,25 @@
 // confirm button takes the value (at most 250 bpm), the up/down button steps it by one. The
 // acquisition takes the last confirmed value for every sample.
 //
-// It filters the events of the main window's value label and edit box: its owner destroys it
-// before those widgets go (the destructor takes the filter away).
+// It binds the display's manual-entry controls and writes the readings through the display. It
+// filters the events of the value label and the edit box: its owner destroys it before those
+// widgets go (the destructor takes the filter away).
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 
-struct DisplayPrincipal;
 class Aquisicao;
+class DisplayAoVivo;
 
 class EntradaFCManual : public QObject
 {
     Q_OBJECT
 public:
-    // Binds the display's manual-entry widgets; `aquisicao` must outlive this object.
-    EntradaFCManual(const DisplayPrincipal &display, Aquisicao &aquisicao,
-                    QObject *parent = nullptr);
+    // Binds the display's manual-entry controls; `display` and `aquisicao` must outlive this
+    // object.
+    EntradaFCManual(DisplayAoVivo &display, Aquisicao &aquisicao, QObject *parent = nullptr);
     ~EntradaFCManual() override;
 
     // Click on the value label: the edit box in its place, focused, its text selected.
@@ -35,7 +36,7 @@ public:
     // The controls of the manual entry shown (a test with typed heart rate) or hidden.
     void mostrarControles(bool visiveis);
     // The label click opens the edit box only while this is on (a test with typed heart rate).
-    void setAtiva(bool ativa) { m_ativa = ativa; }
+    void ativar(bool ativa) { m_ativa = ativa; }
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -43,11 +44,12 @@ protected:
 private:
     void cpFCChange(const QString &texto);
 
-    // The main window's widgets; any of them may go before this object does.
-    QPointer<QLabel> m_instFC, m_instpFCMax;
+    // The display's widgets; any of them may go before this object does.
+    QPointer<QLabel> m_instFC;
     QPointer<QLineEdit> m_cpFC;
     QPointer<QWidget> m_spFC;
     QPointer<QAbstractButton> m_btFCOK;
+    DisplayAoVivo &m_display;
     Aquisicao &m_aquisicao;
     bool m_ativa = false;
 };

@@ -135,12 +135,8 @@ void TfrmTempoIntervalo::tmTempoTimer()
 
 void TfrmTempoIntervalo::encerrar()
 {
-    if (!m_perguntando) {
-        delete this;
-        return;
-    }
     ocultar();
-    m_encerrada = true;
+    m_encerrada = m_perguntando;
 }
 
 void TfrmTempoIntervalo::btCancelarClick()
@@ -150,9 +146,10 @@ void TfrmTempoIntervalo::btCancelarClick()
     m_perguntando = true;
     const bool sim = Messages::question(QStringLiteral("Interromper Avaliação?"), this);
     m_perguntando = false;
-    if (m_encerrada)
-        deleteLater();
-    else if (sim)
+    const bool interrompe = sim && !m_encerrada;
+    m_encerrada = false;
+    emit perguntaRespondida();
+    if (interrompe)
         emit interromper();
 }
 
@@ -161,4 +158,34 @@ void TfrmTempoIntervalo::closeEvent(QCloseEvent *ev)
     // The close box is the cancel button.
     ev->ignore();
     btCancelarClick();
+}
+
+// --- DonoJanelaEstagio -----------------------------------------------------------------------
+
+DonoJanelaEstagio::~DonoJanelaEstagio()
+{
+    delete m_janela;
+}
+
+TfrmTempoIntervalo *DonoJanelaEstagio::criar(QWidget *principal)
+{
+    encerrar();
+    m_janela = new TfrmTempoIntervalo(principal);
+    return m_janela;
+}
+
+void DonoJanelaEstagio::encerrar()
+{
+    if (!m_janela)
+        return;
+    if (!m_janela->perguntando()) {
+        delete m_janela;
+        return;
+    }
+    m_janela->encerrar();
+    // Queued: the signal comes from inside the window's own click handler.
+    const QPointer<TfrmTempoIntervalo> janela = m_janela;
+    connect(
+        janela, &TfrmTempoIntervalo::perguntaRespondida, this, [janela] { delete janela; },
+        Qt::QueuedConnection);
 }
