@@ -72,8 +72,12 @@ TfrmConfCOM::TfrmConfCOM(DeviceThread &devices, DeviceKind kind, QWidget *parent
     lbPortas->setHeaderLabels({QStringLiteral("Porta"), QStringLiteral("Disponibilidade")});
     lbPortas->setRootIsDecorated(false);
     lbPortas->setUniformRowHeights(true);
-    lbPortas->setStyleSheet(QStringLiteral("QTreeWidget::item { height: 16px; border-right: 1px "
-                                           "solid lightgray; }"));
+    // Item height 16 and vertical grid lines; a style sheet on the items also draws their
+    // selection, which must then be given too.
+    lbPortas->setStyleSheet(
+        QStringLiteral("QTreeWidget::item { height: 16px; border-right: 1px solid lightgray; }"
+                       "QTreeWidget::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
     lbPortas->setColumnWidth(0, 60);
     lbPortas->setColumnWidth(1, 162);
     porta->addWidget(lbPortas, 1);
