@@ -224,11 +224,11 @@ int versaoDoMarcador(const QByteArray &conteudo)
 bool verificarBanco(const QString &pasta, QString *erro)
 {
     const QString arquivo = QDir(pasta).filePath(BancoDados::NomeArquivo);
-    if (!QFileInfo(arquivo).isFile()) { // Database::abrir would create a new one
+    if (!QFileInfo(arquivo).isFile()) { // BancoDados::abrir would create a new one
         *erro = QStringLiteral("o banco de dados não existe");
         return false;
     }
-    Database db;
+    BancoDados db;
     if (!db.abrir(pasta, true)) {
         // The work folder means nothing to the operator: the file goes by its own name.
         *erro =

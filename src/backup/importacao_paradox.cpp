@@ -244,7 +244,7 @@ bool importar(const QString &pastaTabelas, const QString &pastaDestino,
     if (QFileInfo::exists(QDir(pastaDestino).filePath(BancoDados::NomeArquivo)))
         return recusar(erro, QStringLiteral("Já existe um banco de dados em %1.")
                                  .arg(Arquivos::exibir(pastaDestino)));
-    Database banco;
+    BancoDados banco;
     if (!banco.abrir(pastaDestino))
         return recusar(erro, banco.erro());
     QSqlDatabase db = banco.conexao();

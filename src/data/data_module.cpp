@@ -1,6 +1,7 @@
 #include "data/data_module.h"
 
 #include "core/messages.h"
+#include "data/cabecalho_avaliacao.h"
 #include "data/protocol_loader.h"
 
 #include <QDir>
@@ -18,10 +19,8 @@
 
 namespace
 {
-template <class R> using Membro = std::variant<int R::*, double R::*, QString R::*, QDate R::*>;
-
 template <class R> struct Campo {
-    const char *coluna;
+    QString coluna;
     Membro<R> membro;
 };
 
@@ -73,61 +72,12 @@ template <class R> const QList<Campo<R>> &campos();
 
 template <> const QList<Campo<AvMestreLinha>> &campos()
 {
-    using L = AvMestreLinha;
-    static const QList<Campo<L>> c = {
-        {"Avaliacao", &L::Avaliacao},
-        {"Avaliado", &L::Avaliado},
-        {"NomeAval", &L::NomeAval},
-        {"Apelido", &L::Apelido},
-        {"Modalidade", &L::Modalidade},
-        {"Posicao", &L::Posicao},
-        {"Grupo", &L::Grupo},
-        {"NomeGrupo", &L::NomeGrupo},
-        {"Temporada", &L::Temporada},
-        {"Protocolo", &L::Protocolo},
-        {"TipoTeste", &L::TipoTeste},
-        {"TipoErgometro", &L::TipoErgometro},
-        {"AquisicaoFC", &L::AquisicaoFC},
-        {"Data", &L::Data},
-        {"Idade", &L::Idade},
-        {"Sexo", &L::Sexo},
-        {"Peso", &L::Peso},
-        {"Altura", &L::Altura},
-        {"FCRepouso", &L::FCRepouso},
-        {"Gordura", &L::Gordura},
-        {"Individuo", &L::Individuo},
-        {"FCLimiar", &L::FCLimiar},
-        {"FCLimiarAmostra", &L::FCLimiarAmostra},
-        {"VO2Maximo", &L::VO2Maximo},
-        {"Avaliador", &L::Avaliador},
-        {"Obs", &L::Obs},
-        {"CargaMaxAtingida", &L::CargaMaxAtingida},
-        {"CargaMaxAmostra", &L::CargaMaxAmostra},
-        {"CargaMaxTempoMin", &L::CargaMaxTempoMin},
-        {"CargaMaxTempoSeg", &L::CargaMaxTempoSeg},
-        {"FCMaxPrevistaCiclo", &L::FCMaxPrevistaCiclo},
-        {"FCMaxPrevistaEsteira", &L::FCMaxPrevistaEsteira},
-        {"FCMaximaIdade", &L::FCMaximaIdade},
-        {"FCMaxAtingida", &L::FCMaxAtingida},
-        {"FCMaxAmostra", &L::FCMaxAmostra},
-        {"FatorFCReservaEsteira", &L::FatorFCReservaEsteira},
-        {"FatorFCReservaCiclo", &L::FatorFCReservaCiclo},
-        {"FatorFCReservaTeste", &L::FatorFCReservaTeste},
-        {"FatorReservaLV2", &L::FatorReservaLV2},
-        {"AmostrasEstagio", &L::AmostrasEstagio},
-        {"MediaDifFC3m", &L::MediaDifFC3m},
-        {"AmostrasAcrescidas", &L::AmostrasAcrescidas},
-        {"TotalAmostrasProjetadas", &L::TotalAmostrasProjetadas},
-        {"EstagiosAcrescidos", &L::EstagiosAcrescidos},
-        {"CargaAcrescida", &L::CargaAcrescida},
-        {"CargaMaxProjetada", &L::CargaMaxProjetada},
-        {"CargaKgfmMaxProjetada", &L::CargaKgfmMaxProjetada},
-        {"TempoAcrescidoSeg", &L::TempoAcrescidoSeg},
-        {"TempoTotalProjetadoMin", &L::TempoTotalProjetadoMin},
-        {"TempoTotalProjetadoSeg", &L::TempoTotalProjetadoSeg},
-        {"UnidCarga", &L::UnidCarga},
-        {"RPM", &L::RPM},
-    };
+    static const QList<Campo<AvMestreLinha>> c = [] {
+        QList<Campo<AvMestreLinha>> r;
+        for (const CampoCabecalho &f : CamposCabecalho())
+            r << Campo<AvMestreLinha>{f.coluna.nome, f.linha};
+        return r;
+    }();
     return c;
 }
 
@@ -219,7 +169,7 @@ template <class R> const ColunasGravadas<R> &gravadas()
         ColunasGravadas<R> r;
         const Esquema::Tabela &t = tabelaDe<R>();
         for (const Campo<R> &c : campos<R>()) {
-            const Esquema::Coluna &col = t.coluna(QString::fromLatin1(c.coluna));
+            const Esquema::Coluna &col = t.coluna(c.coluna);
             if (!col.armazenada())
                 continue;
             r.colunas << &col;
@@ -321,32 +271,14 @@ const QString SqlConsultaAvMestre = [] {
                           " LEFT JOIN grupos g ON g.Grupo = m.Grupo");
 }();
 
-// Members of the view's columns, index-aligned with Esquema::tabela("avmestre").colunas.
-const QList<Membro<AvMestreLinha>> &membrosAvMestre()
-{
-    static const QList<Membro<AvMestreLinha>> m = [] {
-        QList<Membro<AvMestreLinha>> r;
-        for (const Esquema::Coluna &c : AvMestreLinha::tabela().colunas) {
-            const auto &lista = campos<AvMestreLinha>();
-            const auto it = std::find_if(lista.begin(), lista.end(), [&c](const auto &campo) {
-                return c.nome == QLatin1String(campo.coluna);
-            });
-            Q_ASSERT(it != lista.end());
-            r << it->membro;
-        }
-        return r;
-    }();
-    return m;
-}
-
 AvMestreLinha lerAvMestre(const QSqlQuery &q)
 {
     AvMestreLinha l;
-    const QList<Membro<AvMestreLinha>> &m = membrosAvMestre();
-    for (qsizetype i = 0; i < m.size(); ++i)
-        gravarMembro(l, m[i], q.value(int(i)));
-    l.avaliadoEncontrado = q.value(int(m.size())).toBool();
-    l.grupoEncontrado = q.value(int(m.size()) + 1).toBool();
+    const QList<CampoCabecalho> &campos = CamposCabecalho();
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        gravarMembro(l, campos[i].linha, q.value(int(i)));
+    l.avaliadoEncontrado = q.value(int(campos.size())).toBool();
+    l.grupoEncontrado = q.value(int(campos.size()) + 1).toBool();
     return l;
 }
 
@@ -357,10 +289,6 @@ const QString SqlCamposAmostra = [] {
     return nomes.join(QStringLiteral(", "));
 }();
 
-quint16 paraWord(int v)
-{
-    return quint16(std::clamp(v, 0, 65535));
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -381,7 +309,7 @@ QVariant AvMestreLinha::valor(int i) const
     if ((c.origem == Esquema::Origem::Avaliado && !avaliadoEncontrado) ||
         (c.origem == Esquema::Origem::Grupo && !grupoEncontrado))
         return {};
-    return lerMembro(*this, membrosAvMestre()[i]);
+    return lerMembro(*this, CamposCabecalho()[i].linha);
 }
 
 QVariant AvMestreLinha::valor(const QString &coluna) const
@@ -403,88 +331,16 @@ QString AvMestreLinha::textoExibicao(const QString &coluna) const
 
 void AvMestreLinha::lerDeDados(const TDados &d)
 {
-    Avaliacao = d.Avaliacao;
-    Data = paraData(d.Data);
-    Avaliador = d.Avaliador;
-    Avaliado = d.Avaliado;
-    Grupo = d.Grupo;
-    Idade = d.Idade;
-    Sexo = QString(d.Sexo).trimmed();
-    Peso = d.Peso;
-    Altura = d.Altura;
-    Gordura = d.Gordura;
-    Individuo = d.Individuo;
-    Obs = d.Obs;
-    CargaMaxAtingida = d.CargaMaxAtingida;
-    CargaMaxAmostra = d.CargaMaxAmostra;
-    CargaMaxTempoMin = d.CargaMaxTempoMin;
-    CargaMaxTempoSeg = int(std::lround(d.CargaMaxTempoSeg));
-    FCLimiar = d.FCLimiar;
-    FCLimiarAmostra = d.FCLimiarAmostra;
-    FCRepouso = d.FCRepouso;
-    FCMaxPrevistaCiclo = d.FCMaxPrevistaCiclo;
-    FCMaxPrevistaEsteira = d.FCMaxPrevistaEsteira;
-    FCMaxAtingida = d.FCMaxAtingida;
-    FCMaxAmostra = d.FCMaxAmostra;
-    FatorFCReservaEsteira = d.FatorFCReservaEsteira;
-    FatorFCReservaCiclo = d.FatorFCReservaCiclo;
-    FatorFCReservaTeste = d.FatorFCReservaTeste;
-    FatorReservaLV2 = d.FatorReservaLV2;
-    AmostrasEstagio = d.AmostrasEstagio;
-    MediaDifFC3m = d.MediaDifFC3m;
-    AmostrasAcrescidas = d.AmostrasAcrescidas;
-    TotalAmostrasProjetadas = d.TotalAmostrasProjetadas;
-    EstagiosAcrescidos = d.EstagiosAcrescidos;
-    CargaAcrescida = d.CargaAcrescida;
-    CargaMaxProjetada = d.CargaMaxProjetada;
-    CargaKgfmMaxProjetada = d.CargaKgfmMaxProjetada;
-    TempoAcrescidoSeg = d.TempoAcrescidoSeg;
-    TempoTotalProjetadoMin = d.TempoTotalProjetadoMin;
-    TempoTotalProjetadoSeg = d.TempoTotalProjetadoSeg;
-    VO2Maximo = d.VO2Maximo;
+    for (const CampoCabecalho &c : CamposCabecalho())
+        if (c.temDados())
+            c.deDados(d, *this);
 }
 
 void AvMestreLinha::copiarParaDados(TDados &d) const
 {
-    d.Avaliacao = Avaliacao;
-    d.Data = deData(Data);
-    d.Avaliador = Avaliador;
-    d.Avaliado = Avaliado;
-    d.Grupo = Grupo;
-    d.Idade = Idade;
-    d.Sexo = Sexo.isEmpty() ? QLatin1Char(' ') : Sexo.at(0);
-    d.Peso = Peso;
-    d.Altura = Altura;
-    d.Gordura = Gordura;
-    d.Individuo = Individuo;
-    d.Obs = Obs;
-    d.CargaMaxAtingida = CargaMaxAtingida;
-    d.CargaMaxAmostra = CargaMaxAmostra;
-    d.CargaMaxTempoMin = CargaMaxTempoMin;
-    d.CargaMaxTempoSeg = CargaMaxTempoSeg;
-    d.FCLimiar = paraWord(FCLimiar);
-    d.FCLimiarAmostra = FCLimiarAmostra;
-    d.FCRepouso = paraWord(FCRepouso);
-    d.FCMaxPrevistaCiclo = paraWord(FCMaxPrevistaCiclo);
-    d.FCMaxPrevistaEsteira = paraWord(FCMaxPrevistaEsteira);
-    d.FCMaxAtingida = paraWord(FCMaxAtingida);
-    d.FCMaxAmostra = FCMaxAmostra;
-    d.FatorFCReservaEsteira = qint32(std::lround(FatorFCReservaEsteira));
-    d.FatorFCReservaCiclo = qint32(std::lround(FatorFCReservaCiclo));
-    d.FatorFCReservaTeste = qint32(std::lround(FatorFCReservaTeste));
-    d.FatorReservaLV2 = FatorReservaLV2;
-    d.AmostrasEstagio = AmostrasEstagio;
-    d.MediaDifFC3m = MediaDifFC3m;
-    d.AmostrasAcrescidas = AmostrasAcrescidas;
-    d.TotalAmostrasProjetadas = TotalAmostrasProjetadas;
-    d.EstagiosAcrescidos = EstagiosAcrescidos;
-    d.CargaAcrescida = CargaAcrescida;
-    d.CargaMaxProjetada = CargaMaxProjetada;
-    d.CargaKgfmMaxProjetada = CargaKgfmMaxProjetada;
-    d.TempoAcrescidoSeg = TempoAcrescidoSeg;
-    d.TempoTotalProjetadoMin = TempoTotalProjetadoMin;
-    d.TempoTotalProjetadoSeg = TempoTotalProjetadoSeg;
-    d.VO2Maximo = VO2Maximo;
+    for (const CampoCabecalho &c : CamposCabecalho())
+        if (c.temDados())
+            c.paraDados(*this, d);
 }
 
 QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna)
@@ -514,13 +370,13 @@ bool TfrmDM::AbrirTabelas()
     if (TabelasAbertas)
         return true;
     m_erro = m_db.erro();
-    if (m_db.falha() == Database::Falha::EmUso || m_db.falha() == Database::Falha::Trava) {
+    if (m_db.falha() == BancoDados::Falha::EmUso || m_db.falha() == BancoDados::Falha::Trava) {
         Messages::error(m_db.erro());
         return false;
     }
     // Without its folder or SQLite the session itself fails; the tables then fail from the
     // first one on.
-    if (m_db.falha() == Database::Falha::Sessao)
+    if (m_db.falha() == BancoDados::Falha::Sessao)
         Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
     const QString tabela =
         m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();

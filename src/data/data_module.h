@@ -1,8 +1,9 @@
 #pragma once
 // The data module (TfrmDM): the one place through which the program reads and writes its
-// tables. It owns the database connection of the data folder, the selection criteria of the
-// evaluation browser and the record filter's view of the evaluations, and offers the row
-// operations of every window: evaluations with their samples, persons, groups and protocols.
+// tables. It owns the database file of the data folder (BancoDados, data/database.h), the
+// selection criteria of the evaluation browser and the record filter's view of the evaluations,
+// and offers the row operations of every window: evaluations with their samples, persons, groups
+// and protocols.
 //
 // Every write is committed at once with synchronous writes, so a write that returned true is
 // on disk. Multi-row writes (an evaluation with its samples, a protocol with its stages, a
@@ -23,7 +24,8 @@
 #include <optional>
 
 // One row of the evaluation view: the stored avmestre columns and the person and group columns
-// looked up by the row's Avaliado and Grupo.
+// looked up by the row's Avaliado and Grupo. Its members are tied to their columns by the
+// evaluation header's field list (data/cabecalho_avaliacao.h).
 struct AvMestreLinha {
     int Avaliacao = 0;
     int Avaliado = 0;
@@ -91,14 +93,12 @@ struct AvMestreLinha {
     QString textoExibicao(int i) const;
     QString textoExibicao(const QString &coluna) const;
 
-    // Copies the header fields of the record that have a column of the same name (Avaliacao,
-    // Data (the day), Avaliador, Avaliado, Grupo, Idade, Sexo, Peso, Altura, Gordura, Individuo,
-    // Obs, the maximum, threshold, prediction, reserve and projection fields, VO2Maximo).
-    // Protocolo, TipoTeste, TipoErgometro, AquisicaoFC, FCMaximaIdade, UnidCarga and RPM are not
-    // in the record and stay as they are.
+    // Copies the fields of the evaluation header (data/cabecalho_avaliacao.h) that the record
+    // holds: Data becomes the day, Sexo a text without the blank. The other columns stay as they
+    // are.
     void lerDeDados(const TDados &dados);
-    // The reverse: every header field of the record that has a column of the same name (Data
-    // becomes that day at midnight; Sexo its first character or a blank). Samples untouched.
+    // The reverse, field by field: Data becomes that day at midnight, Sexo its first character
+    // or a blank, numbers that lose their fraction are rounded. Samples untouched.
     void copiarParaDados(TDados &dados) const;
 };
 
@@ -213,8 +213,9 @@ public:
     QString pastaDados() const { return m_pasta; }
     QString arquivoBanco() const;
     QString ultimoErro() const { return m_erro; }
-    Database &database() { return m_db; }
-    const Database &database() const { return m_db; }
+    // The database file (for checks, backups and tests).
+    BancoDados &database() { return m_db; }
+    const BancoDados &database() const { return m_db; }
 
     // --- Evaluations -------------------------------------------------------------------------
     // The number of a new evaluation: the highest stored number + 1 (1 for none). Nothing when
@@ -276,6 +277,6 @@ private:
     bool falhou(const QString &erro) const;
 
     QString m_pasta;
-    Database m_db;
+    BancoDados m_db;
     mutable QString m_erro;
 };

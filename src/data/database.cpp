@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "core/format.h"
+#include "data/cabecalho_avaliacao.h"
 #include "data/folder_lock.h"
 
 #include <QAtomicInt>
@@ -53,9 +54,7 @@ QString ProtocolosTipoEstagioGetText(int tipo)
 
 namespace Esquema
 {
-namespace
-{
-Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rotulo = {})
+Coluna inteiro(const char *nome, const QString &formato, const QString &rotulo)
 {
     Coluna c;
     c.nome = QString::fromLatin1(nome);
@@ -65,14 +64,14 @@ Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rot
     return c;
 }
 
-Coluna real(const char *nome, const QString &formato = {}, const QString &rotulo = {})
+Coluna real(const char *nome, const QString &formato, const QString &rotulo)
 {
     Coluna c = inteiro(nome, formato, rotulo);
     c.tipo = Tipo::Real;
     return c;
 }
 
-Coluna texto(const char *nome, int tamanho, const QString &rotulo = {})
+Coluna texto(const char *nome, int tamanho, const QString &rotulo)
 {
     Coluna c = inteiro(nome, {}, rotulo);
     c.tipo = Tipo::Texto;
@@ -106,6 +105,8 @@ Coluna exibida(Coluna c, QString (*exibicao)(int))
     return c;
 }
 
+namespace
+{
 Tabela avaliados()
 {
     return {QStringLiteral("avaliados"),
@@ -125,69 +126,13 @@ Tabela grupos()
             {QStringLiteral("Grupo")}};
 }
 
+// The evaluation view: the columns of the evaluation header's field list, in its order.
 Tabela avmestre()
 {
-    const QString f00 = QStringLiteral("#00");
-    const QString f0_0 = QStringLiteral("##0.0");
-    return {
-        QStringLiteral("avmestre"),
-        {inteiro("Avaliacao", QStringLiteral("####0"), QStringLiteral("Avaliação")),
-         inteiro("Avaliado"),
-         consulta(texto("NomeAval", 40, QStringLiteral("Avaliado")), Origem::Avaliado, "NomeAval"),
-         consulta(texto("Apelido", 15), Origem::Avaliado, "Apelido"),
-         consulta(texto("Modalidade", 20), Origem::Avaliado, "Modalidade"),
-         consulta(texto("Posicao", 15, QStringLiteral("Posição")), Origem::Avaliado, "Posicao"),
-         inteiro("Grupo"),
-         consulta(texto("NomeGrupo", 15, QStringLiteral("Grupo")), Origem::Grupo, "Nome"),
-         consulta(texto("Temporada", 20), Origem::Grupo, "Temporada"),
-         inteiro("Protocolo"),
-         texto("TipoTeste", 9, QStringLiteral("Tipo do Teste")),
-         texto("TipoErgometro", 7, QStringLiteral("Tipo do Ergômetro")),
-         texto("AquisicaoFC", 10, QStringLiteral("Aquisição da FC")),
-         data("Data"),
-         [] {
-             Coluna c = inteiro("Idade", QStringLiteral("##0"));
-             c.tipo = Tipo::Inteiro16;
-             return c;
-         }(),
-         texto("Sexo", 1),
-         real("Peso", f0_0),
-         consulta(real("Altura", QStringLiteral("0.00")), Origem::Avaliado, "Altura"),
-         inteiro("FCRepouso", f00, QStringLiteral("FC Repouso")),
-         real("Gordura", f0_0, QStringLiteral("% Gordura")),
-         texto("Individuo", 11, QStringLiteral("Indivíduo")),
-         inteiro("FCLimiar", f00, QStringLiteral("FC Limiar")),
-         oculta(inteiro("FCLimiarAmostra")),
-         real("VO2Maximo", QStringLiteral("###0.0"), QStringLiteral("VO2 Máximo")),
-         texto("Avaliador", 40),
-         texto("Obs", 255, QStringLiteral("Observações")),
-         oculta(real("CargaMaxAtingida")),
-         oculta(inteiro("CargaMaxAmostra")),
-         oculta(real("CargaMaxTempoMin")),
-         oculta(inteiro("CargaMaxTempoSeg")),
-         oculta(inteiro("FCMaxPrevistaCiclo")),
-         oculta(inteiro("FCMaxPrevistaEsteira")),
-         oculta(inteiro("FCMaximaIdade", f00)),
-         oculta(inteiro("FCMaxAtingida")),
-         oculta(inteiro("FCMaxAmostra")),
-         oculta(real("FatorFCReservaEsteira")),
-         oculta(real("FatorFCReservaCiclo")),
-         oculta(real("FatorFCReservaTeste")),
-         oculta(real("FatorReservaLV2")),
-         oculta(inteiro("AmostrasEstagio")),
-         oculta(real("MediaDifFC3m")),
-         oculta(inteiro("AmostrasAcrescidas")),
-         oculta(inteiro("TotalAmostrasProjetadas")),
-         oculta(inteiro("EstagiosAcrescidos")),
-         oculta(real("CargaAcrescida")),
-         oculta(real("CargaMaxProjetada")),
-         oculta(real("CargaKgfmMaxProjetada")),
-         oculta(inteiro("TempoAcrescidoSeg")),
-         oculta(real("TempoTotalProjetadoMin")),
-         oculta(inteiro("TempoTotalProjetadoSeg")),
-         oculta(texto("UnidCarga", 5, QStringLiteral("Unidade da Carga"))),
-         inteiro("RPM")},
-        {QStringLiteral("Avaliacao")}};
+    Tabela t{QStringLiteral("avmestre"), {}, {QStringLiteral("Avaliacao")}};
+    for (const CampoCabecalho &c : CamposCabecalho())
+        t.colunas << c.coluna;
+    return t;
 }
 
 Tabela avdados()
@@ -484,14 +429,14 @@ bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destin
     return true;
 }
 
-Database::Database() = default;
+BancoDados::BancoDados() = default;
 
-Database::~Database()
+BancoDados::~BancoDados()
 {
     liberar();
 }
 
-bool Database::falhar(Falha f, const QString &erro, const QString &tabela)
+bool BancoDados::falhar(Falha f, const QString &erro, const QString &tabela)
 {
     fechar();
     m_falha = f;
@@ -500,7 +445,7 @@ bool Database::falhar(Falha f, const QString &erro, const QString &tabela)
     return false;
 }
 
-bool Database::abrir(const QString &pasta, bool somenteLeitura)
+bool BancoDados::abrir(const QString &pasta, bool somenteLeitura)
 {
     fechar();
     m_falha = Falha::Nenhuma;
@@ -550,7 +495,7 @@ bool Database::abrir(const QString &pasta, bool somenteLeitura)
     return true;
 }
 
-ArquivosPasta::Trava Database::travar(const QString &pasta, QString *motivo)
+ArquivosPasta::Trava BancoDados::travar(const QString &pasta, QString *motivo)
 {
     if (m_trava && m_pasta == pasta)
         return ArquivosPasta::Trava::Obtida;
@@ -567,7 +512,7 @@ ArquivosPasta::Trava Database::travar(const QString &pasta, QString *motivo)
     return r;
 }
 
-bool Database::criar(const QString &arq)
+bool BancoDados::criar(const QString &arq)
 {
     const QString temporario = arq + QStringLiteral(".novo");
     QFile::remove(temporario);
@@ -615,7 +560,7 @@ bool Database::criar(const QString &arq)
                   Esquema::tabelas().first().objeto());
 }
 
-bool Database::conectar(bool somenteLeitura)
+bool BancoDados::conectar(bool somenteLeitura)
 {
     const QString primeira = Esquema::tabelas().first().objeto();
     m_nomeConexao = nomeConexaoNovo("ventrix.dados");
@@ -653,7 +598,7 @@ bool Database::conectar(bool somenteLeitura)
     return true;
 }
 
-bool Database::conferirTabelas()
+bool BancoDados::conferirTabelas()
 {
     QSqlQuery q(conexao());
     for (const Esquema::Tabela &t : Esquema::tabelas()) {
@@ -677,7 +622,7 @@ bool Database::conferirTabelas()
     return true;
 }
 
-void Database::fechar()
+void BancoDados::fechar()
 {
     if (m_nomeConexao.isEmpty())
         return;
@@ -690,34 +635,34 @@ void Database::fechar()
     m_nomeConexao.clear();
 }
 
-void Database::liberar()
+void BancoDados::liberar()
 {
     fechar();
     m_trava.reset();
     m_pasta.clear();
 }
 
-bool Database::aberto() const
+bool BancoDados::aberto() const
 {
     return !m_nomeConexao.isEmpty() && conexao().isOpen();
 }
 
-QSqlDatabase Database::conexao() const
+QSqlDatabase BancoDados::conexao() const
 {
     return QSqlDatabase::database(m_nomeConexao, false);
 }
 
-QString Database::arquivo() const
+QString BancoDados::arquivo() const
 {
     return m_pasta.isEmpty() ? QString() : QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
 }
 
-QString Database::arquivoJornal() const
+QString BancoDados::arquivoJornal() const
 {
     return m_pasta.isEmpty() ? QString() : arquivo() + QStringLiteral("-journal");
 }
 
-bool Database::gravacaoInterrompida() const
+bool BancoDados::gravacaoInterrompida() const
 {
     // SQLite's own test: a journal that exists, is not empty and whose header is not zeroed.
     QFile jornal(arquivoJornal());
@@ -727,7 +672,7 @@ bool Database::gravacaoInterrompida() const
     return !inicio.isEmpty() && inicio.at(0) != '\0';
 }
 
-QStringList Database::verificarIntegridade() const
+QStringList BancoDados::verificarIntegridade() const
 {
     if (const std::optional<QString> p = tamanhoIncoerente(arquivo()))
         return {*p};
@@ -740,7 +685,7 @@ QStringList Database::verificarIntegridade() const
     return r;
 }
 
-qint64 Database::contarLinhas(const QString &nomeTabela) const
+qint64 BancoDados::contarLinhas(const QString &nomeTabela) const
 {
     for (const Esquema::Tabela &t : Esquema::tabelas()) {
         if (t.nome != nomeTabela)
@@ -753,7 +698,7 @@ qint64 Database::contarLinhas(const QString &nomeTabela) const
     return -1;
 }
 
-int Database::versaoEsquema() const
+int BancoDados::versaoEsquema() const
 {
     QSqlQuery q(conexao());
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())

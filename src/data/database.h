@@ -1,8 +1,11 @@
 #pragma once
-// The database file: one SQLite file "ventrix.db" in the data folder with the six tables of the
-// program, and the description of those tables (columns, types, text sizes, display labels and
-// display masks). `Database` owns the connection and the folder lock that makes one running
-// program the only user of the file.
+// Two concepts of the database layer, below the data module (TfrmDM, data/data_module.h) that
+// offers the table operations:
+// - BancoDados, the database file: one SQLite file "ventrix.db" in the data folder with the six
+//   tables of the program. It owns the connection and the folder lock that makes one running
+//   program the only user of the file, and knows the file's name, layout version and marks.
+// - Esquema, the description of the six tables: columns, types, text sizes, display labels and
+//   display masks.
 //
 // File rules:
 // - A missing file is created with the whole schema and group 0 "INDIVIDUAL". It is built under
@@ -28,27 +31,6 @@
 #include <memory>
 
 class QLockFile;
-
-namespace BancoDados
-{
-inline const QString NomeArquivo = QStringLiteral("ventrix.db");
-// Lock file beside the database: held by the program that uses the folder.
-inline const QString NomeTrava = QStringLiteral("ventrix.db.lock");
-// Layout version written into the file (also the number of the backup marker).
-constexpr int VersaoEsquema = 7000;
-// Marks a SQLite file as one of ours ("VNTX").
-constexpr qint32 IdAplicacao = 0x564E5458;
-
-// The program's data folder: the per-user application data folder of "Tavrel"/"Ventrix60".
-QString pastaDadosPadrao();
-
-// True when the file starts with the SQLite header and carries our application id. The header is
-// read as plain bytes, so a foreign file is never handed to SQLite; otherwise *motivo says why.
-bool arquivoEhNosso(const QString &arquivo, QString *motivo);
-// A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM INTO:
-// one read transaction, so writers of other connections never show half in the copy).
-bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
-} // namespace BancoDados
 
 // Display texts of three integer columns.
 // avdados.TempoTotal: seconds as "mm:ss" ("%2.2d:%2.2d"; 75 -> "01:15", 6000 -> "100:00").
@@ -102,6 +84,18 @@ struct Tabela {
 const QList<Tabela> &tabelas();
 const Tabela &tabela(const QString &nome); // by SQL name; must exist
 
+// Column descriptions, for the lists of the tables: a stored integer, real number, text of at
+// most `tamanho` characters or date ("dd/mm/yyyy" shown); then the same column hidden, looked
+// up by the row in the person or group table (`campoOrigem` shown), or shown through a text of
+// its own.
+Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rotulo = {});
+Coluna real(const char *nome, const QString &formato = {}, const QString &rotulo = {});
+Coluna texto(const char *nome, int tamanho, const QString &rotulo = {});
+Coluna data(const char *nome);
+Coluna oculta(Coluna c);
+Coluna consulta(Coluna c, Origem origem, const char *campoOrigem);
+Coluna exibida(Coluna c, QString (*exibicao)(int));
+
 // CREATE TABLE statement of the stored columns.
 QString sqlCriacao(const Tabela &t);
 
@@ -113,9 +107,29 @@ QString textoExibicao(const Coluna &c, const QVariant &valor);
 QString ajustarTexto(const Coluna &c, const QString &texto);
 } // namespace Esquema
 
-class Database
+// The database file of a data folder.
+class BancoDados
 {
 public:
+    static inline const QString NomeArquivo = QStringLiteral("ventrix.db");
+    // Lock file beside the database: held by the program that uses the folder.
+    static inline const QString NomeTrava = QStringLiteral("ventrix.db.lock");
+    // Layout version written into the file (also the number of the backup marker).
+    static constexpr int VersaoEsquema = 7000;
+    // Marks a SQLite file as one of ours ("VNTX").
+    static constexpr qint32 IdAplicacao = 0x564E5458;
+
+    // The program's data folder: the per-user application data folder of "Tavrel"/"Ventrix60".
+    static QString pastaDadosPadrao();
+
+    // True when the file starts with the SQLite header and carries our application id. The header
+    // is read as plain bytes, so a foreign file is never handed to SQLite; otherwise *motivo says
+    // why.
+    static bool arquivoEhNosso(const QString &arquivo, QString *motivo);
+    // A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM
+    // INTO: one read transaction, so writers of other connections never show half in the copy).
+    static bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
+
     enum class Falha {
         Nenhuma,
         Sessao, // the data folder cannot be created or SQLite is not available
@@ -127,10 +141,10 @@ public:
         GravacaoInterrompida,
     };
 
-    Database();
-    ~Database();
-    Database(const Database &) = delete;
-    Database &operator=(const Database &) = delete;
+    BancoDados();
+    ~BancoDados();
+    BancoDados(const BancoDados &) = delete;
+    BancoDados &operator=(const BancoDados &) = delete;
 
     // Takes the folder lock, creates the file when missing, checks that it is ours and that
     // every table has its columns. Read-only: nothing is written to an existing file (used by

@@ -170,17 +170,6 @@ bool codigoValido(int codigo)
     return codigo >= 0 && codigo < NumCamposAmostra;
 }
 
-template <typename T> T saturar(double valor)
-{
-    if (std::isnan(valor))
-        return 0;
-    const double r = std::round(valor); // half away from zero
-    if (r <= double(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (r >= double(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return T(r);
-}
 } // namespace
 
 QString NomeCampoAmostra(int codigo)
@@ -213,7 +202,7 @@ void GravarCampo(TAmostra &amostra, int codigo, double valor)
             if constexpr (std::is_same_v<T, double>)
                 amostra.*ptr = valor;
             else
-                amostra.*ptr = saturar<T>(valor);
+                amostra.*ptr = Saturar<T>(valor);
         },
         camposPtr()[codigo]);
 }

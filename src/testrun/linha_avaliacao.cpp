@@ -26,7 +26,21 @@ ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
                               progresso);
 }
 
-bool RecuperarParaRepetir(TfrmDM &dm, int avaliacao, ModoGravacao modo)
+std::optional<ResultadoGravacao>
+GravarComRecuperacao(TfrmDM &dm, int avaliacao, ModoGravacao modo,
+                     const std::function<std::optional<ResultadoGravacao>()> &executar,
+                     bool *repetirGravacao)
 {
-    return modo == ModoGravacao::Nova && dm.RecuperarAvaliacao(avaliacao);
+    bool repetir = false;
+    if (!repetirGravacao)
+        repetirGravacao = &repetir;
+    *repetirGravacao = false;
+    std::optional<ResultadoGravacao> r = executar();
+    if (r == ResultadoGravacao::ViolacaoChave && modo == ModoGravacao::Nova &&
+        dm.RecuperarAvaliacao(avaliacao)) {
+        *repetirGravacao = true;
+        r = executar();
+    }
+    *repetirGravacao = false;
+    return r;
 }

@@ -6,6 +6,7 @@
 #include "testrun/analise.h"
 
 #include <functional>
+#include <optional>
 
 // The evaluation row of the records after an analysis: the header fields of the record, the
 // protocol's code, cadence and load unit, and the analysis's texts (test type, ergometer,
@@ -21,10 +22,17 @@ ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
                                            const ResultadoAnalise &resultado, ModoGravacao modo,
                                            const std::function<void(int)> &progresso = {});
 
-// The repair of a save that met stored sample rows of its number
-// (ResultadoGravacao::ViolacaoChave), shared by every save that repeats itself. After a new test
-// such rows belong to no stored evaluation (a stored number is refused before anything is written):
-// they are removed (RecuperarAvaliacao) and the save may be repeated once. A re-analysis replaces
-// its own rows inside the save, so nothing is removed and repeating it would meet the same rows.
-// False when the save is not to be repeated; the reason is then in dm.ultimoErro().
-bool RecuperarParaRepetir(TfrmDM &dm, int avaliacao, ModoGravacao modo);
+// A save with its one repetition, used by every save that repeats itself. `executar` is one run:
+// the save and what has to run again with it (the operator's answers, the analysis); it returns
+// the save's result, or nothing when the run stopped before it saved (cancelled). When the save
+// met stored sample rows of its number (ResultadoGravacao::ViolacaoChave) after a new test, such
+// rows belong to no stored evaluation (a stored number is refused before anything is written):
+// they are removed (RecuperarAvaliacao) and the run is repeated once, with *repetirGravacao
+// set while it starts. A re-analysis replaces its own rows inside the save, so nothing is
+// removed and nothing repeated. Returns the last run's result; when it is not Gravada the reason
+// is in dm.ultimoErro() (the repair's own when the repair failed). *repetirGravacao is false on
+// return.
+std::optional<ResultadoGravacao>
+GravarComRecuperacao(TfrmDM &dm, int avaliacao, ModoGravacao modo,
+                     const std::function<std::optional<ResultadoGravacao>()> &executar,
+                     bool *repetirGravacao = nullptr);

@@ -174,11 +174,10 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     r.avisos << analise.avisos;
 
     // The save, repeated once after the repair of sample rows an earlier failure left behind.
-    ResultadoGravacao g =
-        GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
-    if (g == ResultadoGravacao::ViolacaoChave &&
-        RecuperarParaRepetir(dm, dados.Avaliacao, ModoGravacao::Nova))
-        g = GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
+    const std::optional<ResultadoGravacao> g =
+        GravarComRecuperacao(dm, dados.Avaliacao, ModoGravacao::Nova, [&] {
+            return GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
+        });
     if (g != ResultadoGravacao::Gravada)
         return falha(dm.ultimoErro());
     r.ok = true;

@@ -338,7 +338,7 @@ void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
     {
         TfrmDM segundo(dir.path());
         QVERIFY(!segundo.TabelasAbertas);
-        QCOMPARE(segundo.database().falha(), Database::Falha::EmUso);
+        QCOMPARE(segundo.database().falha(), BancoDados::Falha::EmUso);
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY(rec.last().text.contains(QStringLiteral("em uso por outro programa")));
     }
@@ -402,7 +402,7 @@ void TstDatabase::travaIlegivelOuImpossivel()
 
     MessagesRecorder rec;
     bool abertas = false;
-    Database::Falha falha = Database::Falha::Nenhuma;
+    BancoDados::Falha falha = BancoDados::Falha::Nenhuma;
     {
         TfrmDM dm(dir.path());
         limite.reset();
@@ -417,7 +417,7 @@ void TstDatabase::travaIlegivelOuImpossivel()
         return;
     }
     QVERIFY(!abertas);
-    QCOMPARE(falha, Database::Falha::Trava);
+    QCOMPARE(falha, BancoDados::Falha::Trava);
     QCOMPARE(rec.messages.size(), 1);
     QCOMPARE(rec.last().kind, MessageKind::Error);
     QVERIFY2(rec.last().text.contains(motivo), qPrintable(rec.last().text));

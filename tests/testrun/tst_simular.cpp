@@ -226,6 +226,30 @@ private slots:
         QVERIFY(linha->AmostrasAcrescidas > 0);
     }
 
+    // Sample rows of the new number left by an interrupted save: removed, and the save repeated.
+    void amostrasSemAvaliacaoRemovidasEGravacaoRepetida()
+    {
+        TfrmDM dm(pasta());
+        QSqlQuery q(dm.database().conexao());
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) VALUES (1, 1, 999)")));
+        PedidoSimulacao pedido;
+        pedido.avaliado = 1;
+        pedido.protocolo = 1;
+        pedido.minutos = 7;
+        pedido.fcLimiar = 120;
+        auto dados = std::make_unique<TDados>();
+        auto protocolo = std::make_unique<TProtocolo>();
+        const ResultadoSimulacao r =
+            SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(r.avaliacao, 1);
+        const QList<TAmostra> amostras = dm.amostras(1);
+        QCOMPARE(amostras.size(), 42);
+        QCOMPARE(amostras.first().TempoTotal, 10);
+        QVERIFY(dm.avaliacao(1));
+    }
+
     void argumentosRecusadosNadaGravado_data()
     {
         QTest::addColumn<int>("avaliado");

@@ -17,7 +17,7 @@
 
 namespace
 {
-int verificar(const Database &db)
+int verificar(const BancoDados &db)
 {
     const QStringList problemas = db.verificarIntegridade();
     if (problemas != QStringList{QStringLiteral("ok")}) {
@@ -52,7 +52,7 @@ bool copiar(const QString &origem, const QString &pasta)
 }
 
 // `db` still holds the folder, so nobody writes the two files while they are copied.
-int verificarCopiaDesfeita(const Database &db)
+int verificarCopiaDesfeita(const BancoDados &db)
 {
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
@@ -62,7 +62,7 @@ int verificarCopiaDesfeita(const Database &db)
     }
     if (!copiar(db.arquivo(), pasta.path()) || !copiar(db.arquivoJornal(), pasta.path()))
         return 1;
-    Database copia;
+    BancoDados copia;
     if (!copia.abrir(pasta.path())) {
         cliError(copia.erro());
         return 1;
@@ -80,10 +80,10 @@ static CliCommandRegistration
     reg(QStringLiteral("check"), QStringLiteral("check"),
         QStringLiteral("verifica a integridade do banco de dados e conta as linhas de cada tabela"),
         [](const CliContext &c) {
-            Database db;
+            BancoDados db;
             if (db.abrir(cliDataFolder(c), true))
                 return verificar(db);
-            if (db.falha() != Database::Falha::GravacaoInterrompida) {
+            if (db.falha() != BancoDados::Falha::GravacaoInterrompida) {
                 cliError(db.erro());
                 return 1;
             }

@@ -42,7 +42,12 @@ void GravacaoAvaliacao::fecharProgresso()
     m_progresso = nullptr;
 }
 
-bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
+ModoGravacao GravacaoAvaliacao::modo() const
+{
+    return m_avaliacao.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
+}
+
+std::optional<ResultadoGravacao> GravacaoAvaliacao::analisarEGravar(EntradaAnalise entrada)
 {
     TDados &dados = m_avaliacao.dados();
     const TProtocolo &protocolo = m_avaliacao.protocolo();
@@ -50,8 +55,7 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
     const std::optional<bool> maximo = perguntarTipo(m_parent);
     if (!maximo) {
         fecharProgresso();
-        m_avaliacao.RepetirGravacao = false;
-        return false;
+        return std::nullopt;
     }
     entrada.maximo = *maximo;
     const ResultadoAnalise resultado = AnalisarAvaliacao(dados, protocolo, entrada);
@@ -63,46 +67,35 @@ bool GravacaoAvaliacao::executar(EntradaAnalise entrada)
     progresso(10);
 
     const int n = dados.NumAmostras;
-    const ModoGravacao modo =
-        m_avaliacao.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
-    const ResultadoGravacao gravacao =
-        GravarAvaliacaoAnalisada(m_dm, dados, protocolo, resultado, modo, [&](int i) {
-            progresso(int(std::nearbyint(i * 100.0 / std::max(n, 1))) - 10);
-        });
+    return GravarAvaliacaoAnalisada(m_dm, dados, protocolo, resultado, modo(), [&](int i) {
+        progresso(int(std::nearbyint(i * 100.0 / std::max(n, 1))) - 10);
+    });
+}
 
-    switch (gravacao) {
-    case ResultadoGravacao::Gravada:
+bool GravacaoAvaliacao::concluir(std::optional<ResultadoGravacao> gravacao)
+{
+    if (!gravacao) // cancelled; the progress window is closed
+        return false;
+    if (*gravacao == ResultadoGravacao::Gravada) {
         progresso(100);
         QThread::msleep(100);
         fecharProgresso();
-        Messages::information(MensagemAvaliacaoSalva(dados.Avaliacao), m_parent);
+        Messages::information(MensagemAvaliacaoSalva(m_avaliacao.dados().Avaliacao), m_parent);
         return true;
-    case ResultadoGravacao::ViolacaoChave:
-        m_erroGravacao = m_dm.ultimoErro(); // the repair has its own
-        m_avaliacao.RepetirGravacao = RecuperarParaRepetir(m_dm, dados.Avaliacao, modo);
-        if (m_avaliacao.RepetirGravacao)
-            return false;
-        break;
-    case ResultadoGravacao::Erro:
-        break;
     }
     fecharProgresso();
     Messages::error(m_dm.ultimoErro(), m_parent);
     return false;
 }
 
+bool GravacaoAvaliacao::executar(const EntradaAnalise &entrada)
+{
+    return concluir(analisarEGravar(entrada));
+}
+
 bool GravacaoAvaliacao::executarComRepeticao(const EntradaAnalise &entrada)
 {
-    if (executar(entrada))
-        return true;
-    if (!m_avaliacao.RepetirGravacao)
-        return false;
-    const bool ok = executar(entrada);
-    if (m_avaliacao.RepetirGravacao) {
-        // The repair did not help: nothing was stored; say so instead of leaving it silent.
-        m_avaliacao.RepetirGravacao = false;
-        fecharProgresso();
-        Messages::error(m_erroGravacao, m_parent);
-    }
-    return ok;
+    return concluir(GravarComRecuperacao(
+        m_dm, m_avaliacao.dados().Avaliacao, modo(), [&] { return analisarEGravar(entrada); },
+        &m_avaliacao.RepetirGravacao));
 }

@@ -6,8 +6,9 @@
 // Used after a test (the threshold editor closed with OK) and when a stored evaluation is
 // analysed again (avaliacao.ModoEdicao: its sample rows are replaced and its row updated). A save
 // after a new test that meets sample rows of its number left without their evaluation (a key
-// violation) removes them (RecuperarParaRepetir) and sets avaliacao.RepetirGravacao: the whole run,
-// dialog included, is repeated once, reusing the open progress window.
+// violation) is repaired and repeated by GravarComRecuperacao (testrun/linha_avaliacao.h): the
+// whole run, dialog included, once more, reusing the open progress window.
+#include "data/data_module.h"
 #include "testrun/analise.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@
 
 class AvaliacaoCorrente;
 class QWidget;
-class TfrmDM;
 class TfrmProgBar;
 
 class GravacaoAvaliacao
@@ -32,12 +32,19 @@ public:
     // TfrmTipoTeste by default; tests replace it.
     std::function<std::optional<bool>(QWidget *parent)> perguntarTipo;
 
-    // One run. True when the evaluation was stored. `entrada.maximo` is replaced by the answer.
-    bool executar(EntradaAnalise entrada);
-    // The run, and once more when it left avaliacao.RepetirGravacao set.
+    // One run, without repetition. True when the evaluation was stored. `entrada.maximo` is
+    // replaced by the answer.
+    bool executar(const EntradaAnalise &entrada);
+    // The run, repaired and repeated once after a key violation (avaliacao.RepetirGravacao is
+    // set while the repetition starts).
     bool executarComRepeticao(const EntradaAnalise &entrada);
 
 private:
+    ModoGravacao modo() const;
+    // Asks, analyses, warns and saves; nothing when the question was cancelled.
+    std::optional<ResultadoGravacao> analisarEGravar(EntradaAnalise entrada);
+    // Confirms the save or shows why it failed, and closes the progress window.
+    bool concluir(std::optional<ResultadoGravacao> gravacao);
     void progresso(int valor);
     void fecharProgresso();
 
@@ -45,5 +52,4 @@ private:
     AvaliacaoCorrente &m_avaliacao;
     QWidget *m_parent;
     QPointer<TfrmProgBar> m_progresso;
-    QString m_erroGravacao; // why the last save met a key violation
 };
