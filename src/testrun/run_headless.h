@@ -85,9 +85,9 @@ public:
 private:
     DeviceLinks m_links;
     int m_ritmoInterface;
-    int m_ritmoReceptor;
+    int m_ritmoReceiver;
     SimFaults m_falhasInterface;
-    SimFaults m_falhasReceptor;
+    SimFaults m_falhasReceiver;
 };
 
 // The second at which the simulated person's ventilation breaks: the first second whose rise,

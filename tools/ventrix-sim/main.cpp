@@ -106,6 +106,10 @@ int main(int argc, char *argv[])
         QStringLiteral("type2"),
         QStringLiteral("The interface is the older text-line hardware: 14-character lines at "
                        "19200 baud, no packets."));
+    const QCommandLineOption identifiesIgnored(
+        QStringLiteral("answer-identify-after"),
+        QStringLiteral("Both devices leave the first N identify commands unanswered."),
+        QStringLiteral("N"));
     const QCommandLineOption litres(
         QStringLiteral("litres-per-pulse"),
         QStringLiteral("Sensor calibration the ventilation model is expressed in (default 1.0)."),
@@ -123,7 +127,7 @@ int main(int argc, char *argv[])
             .arg(SimMaxNoiseLevel),
         QStringLiteral("NIVEL"));
     parser.addOptions({rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2,
-                       litres, breakSecond, variation});
+                       litres, breakSecond, variation, identifiesIgnored});
     parser.process(app);
 
     int packetsPerSecond = 1;
@@ -162,6 +166,11 @@ int main(int argc, char *argv[])
          receiverFaults.stopStreamingAfter == 0))
         return fail(QStringLiteral("--receiver-stops-after needs a whole number > 0"));
     interfaceFaults.type2 = parser.isSet(type2);
+    if (parser.isSet(identifiesIgnored)) {
+        if (!nonNegative(parser.value(identifiesIgnored), interfaceFaults.identifiesIgnored))
+            return fail(QStringLiteral("--answer-identify-after needs a whole number >= 0"));
+        receiverFaults.identifiesIgnored = interfaceFaults.identifiesIgnored;
+    }
     if (parser.isSet(litres)) {
         bool ok = false;
         const double value = parser.value(litres).toDouble(&ok);
@@ -182,8 +191,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--ruido takes 0 to %1").arg(SimMaxNoiseLevel));
     interfaceFaults.physiology = receiverFaults.physiology = person;
 
-    SimulatedDevice interface(SimDeviceKind::Interface);
-    SimulatedDevice receiver(SimDeviceKind::Receiver);
+    SimulatedDevice interface(DeviceKind::Interface);
+    SimulatedDevice receiver(DeviceKind::Receiver);
     interface.setRate(packetsPerSecond);
     receiver.setRate(packetsPerSecond);
     interface.setFaults(interfaceFaults);

@@ -78,11 +78,11 @@ QString SimType2Line(int pulses)
     return QStringLiteral("LIMIAR  %1P").arg(std::clamp(pulses, 0, 99999), 5);
 }
 
-DeviceModel::DeviceModel(SimDeviceKind kind) : m_kind(kind) {}
+DeviceModel::DeviceModel(DeviceKind kind) : m_kind(kind) {}
 
 quint8 DeviceModel::deviceId() const
 {
-    return m_kind == SimDeviceKind::Interface ? DeviceIdInterface : DeviceIdReceiver;
+    return m_kind == DeviceKind::Interface ? DeviceIdInterface : DeviceIdReceiver;
 }
 
 void DeviceModel::setFaults(const SimFaults &faults)
@@ -162,6 +162,8 @@ QByteArray DeviceModel::answer(quint8 command)
     }
     if (m_faults.silent)
         return {};
+    if (command == CommandIdentify && m_commandCount[CommandIdentify] <= m_faults.identifiesIgnored)
+        return {};
     const QByteArray data =
         command == CommandIdentify ? QByteArray(1, char(deviceId())) : QByteArray();
     switch (m_faults.replyFault) {
@@ -231,7 +233,7 @@ QByteArray DeviceModel::nextData()
         m_countCarry -= pulses;
         return line(noise() + (SimType2Line(pulses) + QStringLiteral("\r\n")).toLatin1());
     }
-    QByteArray packet = m_kind == SimDeviceKind::Interface ? interfacePacket() : receiverPacket();
+    QByteArray packet = m_kind == DeviceKind::Interface ? interfacePacket() : receiverPacket();
     const bool spoil = m_faults.badChecksumEvery > 0 && m_dataSent % m_faults.badChecksumEvery == 0;
     if (spoil)
         packet[packet.size() - 2] = char(quint8(packet.at(packet.size() - 2)) + 1);

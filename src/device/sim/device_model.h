@@ -9,10 +9,10 @@
 // exercise. The clock starts again at every CmdStart and every purge of the port, which the
 // program does when a test starts (and the idle poller after each read), so a test always meets
 // a person who starts from rest, and a run at full speed is deterministic.
+#include "device/packets.h"
+
 #include <QByteArray>
 #include <QString>
-
-enum class SimDeviceKind { Interface, Receiver };
 
 // How the device spoils its replies to commands (identify, configure, start).
 enum class SimReplyFault {
@@ -48,6 +48,8 @@ struct SimFaults {
     bool type2 = false; // older text-line interface: streams 14-character lines at 19200 baud,
                         // ignores commands
     SimReplyFault replyFault = SimReplyFault::None;
+    int identifiesIgnored = 0;   // the first n identify commands since the power cycle go
+                                 // unanswered (a receiver slow to wake up)
     double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
     SimPhysiology physiology{};  // the person the interface and the receiver measure
 };
@@ -68,9 +70,9 @@ constexpr int Type2Baud = 19200;
 class DeviceModel
 {
 public:
-    explicit DeviceModel(SimDeviceKind kind);
+    explicit DeviceModel(DeviceKind kind);
 
-    SimDeviceKind kind() const { return m_kind; }
+    DeviceKind kind() const { return m_kind; }
     quint8 deviceId() const;
 
     const SimFaults &faults() const { return m_faults; }
@@ -113,7 +115,7 @@ private:
     QByteArray interfacePacket();
     QByteArray receiverPacket();
 
-    SimDeviceKind m_kind;
+    DeviceKind m_kind;
     SimFaults m_faults;
     int m_baud = 0; // 0: the transport has no baud rate (pseudo-terminal)
     QByteArray m_input;
