@@ -70,8 +70,10 @@ std::optional<CamposNovaAvaliacao> camposDialogo(const PedidoSimulacao &pedido,
 // The threshold the operator would confirm in the threshold editor: the given heart rate and
 // the first sample that reaches it, or the sample where the simulated ventilation breaks and its
 // heart rate.
-bool escolherLimiar(int fcLimiar, TDados &dados, const TProtocolo &protocolo, QString &erro)
+bool escolherLimiar(const RespostasEncerramento &respostas, TDados &dados,
+                    const TProtocolo &protocolo, QString &erro)
 {
+    const int fcLimiar = respostas.fcLimiar;
     if (fcLimiar > 0) {
         const int amostra = PrimeiraAmostraComFC(dados, fcLimiar);
         if (amostra == 0) {
@@ -81,11 +83,12 @@ bool escolherLimiar(int fcLimiar, TDados &dados, const TProtocolo &protocolo, QS
         dados.FCLimiarAmostra = amostra;
         dados.FCLimiar = quint16(fcLimiar);
     } else {
-        const int amostra = AmostraQuebraVentilacaoSimulada(dados);
+        const int amostra = AmostraQuebraVentilacaoSimulada(dados, respostas.pessoa);
         if (amostra == 0) {
             erro = QStringLiteral("O teste terminou antes da quebra da ventilação simulada (%1); "
                                   "informe a FC Limiar.")
-                       .arg(Formato::minutosSegundos(SegundoQuebraVentilacaoSimulada()));
+                       .arg(Formato::minutosSegundos(
+                           SegundoQuebraVentilacaoSimulada(respostas.pessoa)));
             return false;
         }
         dados.FCLimiarAmostra = amostra;
@@ -157,7 +160,7 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     // The whole acquisition.
     ResultadoSimulacao r;
     {
-        SimuladorInterno simulador(estado.IC);
+        SimuladorInterno simulador(estado.IC, pedido.pessoa);
         if (!simulador.ligar(&erro))
             return falha(erro);
         TesteSemJanela::Opcoes opcoes;
@@ -180,8 +183,8 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     entrada.TempoAmostragem = estado.TempoAmostragem;
     entrada.AmostrasMinuto = estado.AmostrasMinuto;
     entrada.AquisicaoFC = estado.AquisicaoFC;
-    ResultadoSimulacao g =
-        AnalisarEGravarSemJanela(dm, {pedido.maximo, pedido.fcLimiar}, entrada, dados, protocolo);
+    ResultadoSimulacao g = AnalisarEGravarSemJanela(
+        dm, {pedido.maximo, pedido.fcLimiar, pedido.pessoa}, entrada, dados, protocolo);
     g.avisos = r.avisos + g.avisos;
     g.fim = r.fim;
     if (g.ok && !diario->remover(&erroDiario))
@@ -195,7 +198,7 @@ ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerrame
 {
     // The threshold editor, the test-type answer and the analysis.
     QString erro;
-    if (!escolherLimiar(respostas.fcLimiar, dados, protocolo, erro))
+    if (!escolherLimiar(respostas, dados, protocolo, erro))
         return falha(erro);
     EntradaAnalise entrada = entradaBase;
     entrada.maximo = respostas.maximo;

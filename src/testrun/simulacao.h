@@ -20,6 +20,9 @@ struct PedidoSimulacao {
     // Threshold heart rate; its sample is the first that reaches it. 0: the sample where the
     // simulated ventilation breaks, with that sample's heart rate.
     int fcLimiar = 0;
+    // The simulated person: the second of the ventilatory break and the breath-to-breath
+    // variation of the ventilation.
+    SimPhysiology pessoa;
     // The dialog's fields, as typed (decimal comma or point).
     QString peso = QStringLiteral("70");
     int fcRepouso = 60;
@@ -43,6 +46,7 @@ struct ResultadoSimulacao {
 struct RespostasEncerramento {
     bool maximo = true;
     int fcLimiar = 0;
+    SimPhysiology pessoa; // the simulated person whose break is the threshold when fcLimiar is 0
 };
 
 // The end of a test without windows: threshold, analysis and the save under dados.Avaliacao
