@@ -371,7 +371,7 @@ private slots:
             entrada.AmostrasMinuto = d->cabecalho.amostrasMinuto;
             entrada.AquisicaoFC = d->cabecalho.aquisicaoFC;
             const ResultadoSimulacao r = AnalisarEGravarSemJanela(
-                referenciaDm, {true, fcLimiar}, entrada, *esperado, *d->protocolo);
+                referenciaDm, {true, fcLimiar, SimPhysiology{}}, entrada, *esperado, *d->protocolo);
             QVERIFY2(r.ok, qPrintable(r.erro));
 
             TfrmDM dm(pasta());

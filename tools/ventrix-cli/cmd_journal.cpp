@@ -86,7 +86,8 @@ int gravar(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    const ResultadoSimulacao r = GravarDiarioSemJanela(*dm, caminho, {*maximo, *fcLimiar});
+    const ResultadoSimulacao r =
+        GravarDiarioSemJanela(*dm, caminho, {*maximo, *fcLimiar, SimPhysiology{}});
     for (const QString &aviso : r.avisos)
         cliWarning(aviso);
     if (!r.ok) {
