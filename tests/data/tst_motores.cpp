@@ -65,6 +65,10 @@ private slots:
     void cleanupTestCase() { m_servidor.stop(); }
     void cleanup() { m_pasta.reset(); }
 
+    void bancoVazioRecebeAsSeisTabelasEOGrupoZero();
+    void bancoAlheioRecusadoSemMudanca();
+    void servidorInacessivelDizPorque();
+
     void avaliacaoGravadaVoltaIgual();
     void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
     void novaAvaliacaoComNumeroGravadoRecusadaSemApagar();
@@ -322,6 +326,86 @@ void TstMotores::exclusoesRecusadasQuandoHaAvaliacoes()
     QVERIFY(dm.amostras(1).isEmpty());
     QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::Excluido);
     QVERIFY(dm.CompactarTabela());
+}
+
+void TstMotores::bancoVazioRecebeAsSeisTabelasEOGrupoZero()
+{
+    ABRIR_BANCO(dm);
+    const BancoDados &db = dm.database();
+    for (const Esquema::Tabela &t : Esquema::tabelas())
+        QCOMPARE(db.contarLinhas(t.nome), t.nome == QStringLiteral("grupos") ? 1 : 0);
+    QCOMPARE(dm.grupo(0)->Nome, QStringLiteral("INDIVIDUAL"));
+    QCOMPARE(db.versaoEsquema(), BancoDados::VersaoEsquema);
+    QCOMPARE(db.verificarIntegridade(), QStringList{QStringLiteral("ok")});
+    QFETCH_GLOBAL(Motor, motor);
+    QCOMPARE(db.motor(), motor);
+    QVERIFY2(db.versaoMotor().startsWith(Motores::nome(motor) + QLatin1Char(' ')),
+             qPrintable(db.versaoMotor()));
+}
+
+// A database that holds a table of somebody else and not our mark.
+void TstMotores::bancoAlheioRecusadoSemMudanca()
+{
+    QFETCH_GLOBAL(Motor, motor);
+    const QString conexao = QStringLiteral("alheio");
+    std::unique_ptr<TfrmDM> dm;
+    std::optional<EnderecoServidor> endereco;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(motor), conexao);
+        if (motor == Motor::SQLite) {
+            m_pasta = std::make_unique<QTemporaryDir>();
+            db.setDatabaseName(m_pasta->filePath(BancoDados::NomeArquivo));
+        } else {
+            if (!m_servidor.disponivel() || !(endereco = m_servidor.novoBanco())) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(conexao);
+                QSKIP(qPrintable(m_semServidor));
+            }
+            db.setHostName(endereco->host);
+            db.setPort(endereco->porta);
+            db.setDatabaseName(endereco->banco);
+            db.setUserName(endereco->usuario);
+        }
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE clientes (id INTEGER, nome TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO clientes VALUES (1, 'A')")));
+
+        MessagesRecorder rec;
+        dm = endereco ? std::make_unique<TfrmDM>(*endereco)
+                      : std::make_unique<TfrmDM>(m_pasta->path());
+        QVERIFY(!dm->TabelasAbertas);
+        QVERIFY2(dm->ultimoErro().contains(QStringLiteral("não é um banco de dados do Ventrix")),
+                 qPrintable(dm->ultimoErro()));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral(
+                                  "Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+
+        QVERIFY(q.exec(Motores::sqlContarTabelas(motor)) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM clientes")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
+}
+
+void TstMotores::servidorInacessivelDizPorque()
+{
+    QFETCH_GLOBAL(Motor, motor);
+    if (motor == Motor::SQLite)
+        QSKIP("a server address only");
+    EnderecoServidor e = m_servidor.endereco(QStringLiteral("postgres"));
+    QTemporaryDir semServidor;
+    e.host = semServidor.path(); // a socket folder where no server listens
+    MessagesRecorder rec;
+    TfrmDM dm(e);
+    QVERIFY(!dm.TabelasAbertas);
+    QCOMPARE(dm.database().falha(), BancoDados::Falha::Servidor);
+    QCOMPARE(rec.texts().size(), 1);
+    QVERIFY2(rec.texts().first().startsWith(
+                 QStringLiteral("Não foi possível conectar ao servidor PostgreSQL ventrix@")),
+             qPrintable(rec.texts().first()));
 }
 
 QTEST_MAIN(TstMotores)
