@@ -173,6 +173,7 @@ public:
     void liberar();
 
     bool aberto() const;
+    QString descricao() const; // the file, or the database on its server, for messages
     QSqlDatabase conexao() const;
     QString pasta() const { return m_pasta; }
     QString arquivo() const;
@@ -198,7 +199,6 @@ private:
     bool criar(const QString &arquivo);
     bool conectar(bool somenteLeitura);
     bool criarNoServidorVazio(QString *erro);
-    QString descricao() const; // the file, or the database on its server, for messages
     bool conferirVersao();
     bool conferirTabelas();
     std::optional<std::pair<QString, QString>> tabelaIncompleta() const; // table, reason

@@ -2,42 +2,37 @@
 
 #include "data/database.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 std::optional<EnderecoServidor> EnderecoServidor::deUrl(const QString &texto, QString *erro)
 {
-    const QUrl url(texto, QUrl::StrictMode);
-    const QString esquema = url.scheme().toLower();
-    if (!url.isValid() ||
-        (esquema != QStringLiteral("postgresql") && esquema != QStringLiteral("postgres"))) {
+    // scheme://[user[:password]@]host[:port]/database, each part percent-encoded (a socket
+    // folder as host: "%2Fvar%2Frun%2Fpostgresql").
+    static const QRegularExpression forma(
+        QStringLiteral("^postgres(?:ql)?://(?:([^@/:?#]*)(:[^@/?#]*)?@)?([^@/"
+                       ":?#]+)(?::([0-9]{1,5}))?/([^/?#]+)$"));
+    const QRegularExpressionMatch m = forma.match(texto.trimmed());
+    if (!m.hasMatch()) {
         *erro = QStringLiteral("Endereço de servidor inválido: use "
                                "postgresql://usuario@servidor:porta/banco.");
         return std::nullopt;
     }
-    if (!url.password().isEmpty()) {
+    if (!m.captured(2).isEmpty()) {
         *erro = QStringLiteral("A senha não pode fazer parte do endereço do servidor: guarde-a "
                                "no arquivo ~/.pgpass (ou no indicado por PGPASSFILE).");
         return std::nullopt;
     }
-    if (url.hasQuery() || url.hasFragment()) {
-        *erro = QStringLiteral("O endereço do servidor não aceita opções (%1).")
-                    .arg(url.hasQuery() ? url.query() : url.fragment());
-        return std::nullopt;
-    }
+    const auto decodificado = [&m](int i) {
+        return QUrl::fromPercentEncoding(m.captured(i).toUtf8());
+    };
     EnderecoServidor s;
-    s.host = url.host(QUrl::FullyDecoded);
-    if (s.host.isEmpty()) // a socket folder is written percent-encoded in the host part
-        s.host = QUrl::fromPercentEncoding(url.authority(QUrl::FullyEncoded)
-                                               .section(QLatin1Char('@'), -1)
-                                               .section(QLatin1Char(':'), 0, 0)
-                                               .toUtf8());
-    s.porta = url.port(PortaPadrao);
-    s.banco = url.path(QUrl::FullyDecoded).mid(1);
-    s.usuario = url.userName(QUrl::FullyDecoded);
-    if (s.host.isEmpty() || s.banco.isEmpty() || s.banco.contains(QLatin1Char('/')) ||
-        s.porta < 1 || s.porta > 65535) {
-        *erro = QStringLiteral("Endereço de servidor incompleto: use "
-                               "postgresql://usuario@servidor:porta/banco.");
+    s.usuario = decodificado(1);
+    s.host = decodificado(3);
+    s.porta = m.captured(4).isEmpty() ? PortaPadrao : m.captured(4).toInt();
+    s.banco = decodificado(5);
+    if (s.porta < 1 || s.porta > 65535) {
+        *erro = QStringLiteral("Porta inválida no endereço do servidor: %1.").arg(m.captured(4));
         return std::nullopt;
     }
     return s;

@@ -31,10 +31,10 @@ struct EnderecoServidor {
     QString banco;
     QString usuario;
 
-    // "postgresql://user@host:port/db" (port, user optional; a local socket folder as host is
-    // written percent-encoded, "%2Ftmp%2Fsock"). A password in the address is refused so that
-    // it never reaches a command line, a log or the settings. Nothing and a message when the
-    // text is no such address.
+    // "postgresql://user@host:port/db" (port and user optional; parts percent-encoded, so a
+    // local socket folder as host is "%2Fvar%2Frun%2Fpostgresql"). A password in the address is
+    // refused so that it never reaches a command line, a log or the settings. Nothing and a
+    // message when the text is no such address.
     static std::optional<EnderecoServidor> deUrl(const QString &url, QString *erro);
     QString descricao() const; // "user@host:port/db", for messages
 };

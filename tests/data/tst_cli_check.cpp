@@ -2,6 +2,7 @@
 // exit with a message on a damaged one or on a path that is not a regular file, which are left
 // exactly as they were; a save cut off by a kill is checked as the program will find it.
 #include "data/data_module.h"
+#include "support/servidor_postgres.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -24,11 +26,10 @@ struct Saida {
     QString err;
 };
 
-Saida rodarCheck(const QString &pasta)
+Saida rodarCli(const QStringList &argumentos)
 {
     QProcess p;
-    p.start(QStringLiteral(VENTRIX_CLI),
-            {QStringLiteral("--data"), pasta, QStringLiteral("check")});
+    p.start(QStringLiteral(VENTRIX_CLI), argumentos);
     Saida s;
     if (!p.waitForFinished(60000)) {
         p.kill(); // it hangs
@@ -39,6 +40,11 @@ Saida rodarCheck(const QString &pasta)
     s.out = QString::fromUtf8(p.readAllStandardOutput());
     s.err = QString::fromUtf8(p.readAllStandardError());
     return s;
+}
+
+Saida rodarCheck(const QString &pasta)
+{
+    return rodarCli({QStringLiteral("--data"), pasta, QStringLiteral("check")});
 }
 
 QByteArray ler(const QString &arquivo)
@@ -57,6 +63,8 @@ private slots:
     void bancoDanificadoRecusadoSemMudarUmByte();
     void arquivoNaoComumRecusadoSemEsperar();
     void gravacaoInterrompidaVerificadaNumaCopia();
+    void servidorVerificadoComMotorEVersao();
+    void enderecoComSenhaRecusadoSemRepeti_la();
 };
 
 void TstCliCheck::bancoIntegroContaAsLinhas()
