@@ -216,5 +216,58 @@ void TstCliCheck::gravacaoInterrompidaVerificadaNumaCopia()
     QVERIFY(!QFile::exists(copia + QStringLiteral("-journal")));
 }
 
+// --database: check names the engine and the server's version; the other commands work on the
+// server's database; backup and restore say they are for the local database.
+void TstCliCheck::servidorVerificadoComMotorEVersao()
+{
+    ServidorPostgres servidor;
+    if (!servidor.start())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL server rows skipped: ") + servidor.motivo()));
+    const std::optional<EnderecoServidor> e = servidor.novoBanco();
+    QVERIFY2(e, qPrintable(servidor.motivo()));
+    const QString url = QStringLiteral("postgresql://%1@%2:%3/%4")
+                            .arg(e->usuario, QString::fromLatin1(QUrl::toPercentEncoding(e->host)))
+                            .arg(e->porta)
+                            .arg(e->banco);
+
+    const Saida check = rodarCli({QStringLiteral("--database"), url, QStringLiteral("check")});
+    QCOMPARE(check.codigo, 0);
+    const QStringList linhas = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(linhas.value(0).startsWith(QStringLiteral("motor: PostgreSQL ")),
+             qPrintable(check.out + check.err));
+    QCOMPARE(linhas.value(1), QStringLiteral("ok"));
+    QVERIFY(linhas.contains(QStringLiteral("grupos 1")));
+    QVERIFY(linhas.contains(QStringLiteral("avmestre 0")));
+
+    const Saida lista = rodarCli({QStringLiteral("--database"), url, QStringLiteral("list")});
+    QCOMPARE(lista.codigo, 0);
+    QCOMPARE(lista.out, QString());
+
+    QTemporaryDir dir;
+    for (const QStringList &comando :
+         {QStringList{QStringLiteral("backup"), QStringLiteral("--out"),
+                      dir.filePath(QStringLiteral("c.zip"))},
+          QStringList{QStringLiteral("restore"), QStringLiteral("--from"),
+                      dir.filePath(QStringLiteral("c.zip")), QStringLiteral("--yes")}}) {
+        const Saida s = rodarCli(QStringList{QStringLiteral("--database"), url} + comando);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY2(s.err.contains(QStringLiteral("valem para o banco de dados local")),
+                 qPrintable(s.err));
+    }
+    QVERIFY(QDir(dir.path()).isEmpty());
+    servidor.stop();
+}
+
+void TstCliCheck::enderecoComSenhaRecusadoSemRepeti_la()
+{
+    const Saida s = rodarCli({QStringLiteral("--database"),
+                              QStringLiteral("postgresql://ana:segredo@servidor:5432/lab"),
+                              QStringLiteral("check")});
+    QCOMPARE(s.codigo, 2);
+    QVERIFY(s.err.contains(QStringLiteral("senha")));
+    QVERIFY(!s.err.contains(QStringLiteral("segredo")) &&
+            !s.out.contains(QStringLiteral("segredo")));
+}
+
 QTEST_GUILESS_MAIN(TstCliCheck)
 #include "tst_cli_check.moc"
