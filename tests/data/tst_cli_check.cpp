@@ -225,13 +225,13 @@ void TstCliCheck::servidorVerificadoComMotorEVersao()
         QSKIP(qPrintable(QStringLiteral("PostgreSQL server rows skipped: ") + servidor.motivo()));
     const std::optional<EnderecoServidor> e = servidor.novoBanco();
     QVERIFY2(e, qPrintable(servidor.motivo()));
-    const QString url = QStringLiteral("postgresql://%1@%2:%3/%4")
-                            .arg(e->usuario, QString::fromLatin1(QUrl::toPercentEncoding(e->host)))
-                            .arg(e->porta)
-                            .arg(e->banco);
+    // Concatenated: the encoded socket folder holds "%2F", which arg() would take for a marker.
+    const QString url = QStringLiteral("postgresql://") + e->usuario + QLatin1Char('@') +
+                        QString::fromLatin1(QUrl::toPercentEncoding(e->host)) + QLatin1Char(':') +
+                        QString::number(e->porta) + QLatin1Char('/') + e->banco;
 
     const Saida check = rodarCli({QStringLiteral("--database"), url, QStringLiteral("check")});
-    QCOMPARE(check.codigo, 0);
+    QVERIFY2(check.codigo == 0, qPrintable(check.err));
     const QStringList linhas = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(linhas.value(0).startsWith(QStringLiteral("motor: PostgreSQL ")),
              qPrintable(check.out + check.err));
