@@ -3,6 +3,7 @@
 #include "app/frm_backup.h"
 #include "app/main_window.h"
 #include "chart/ui/frm_conf_grafico.h"
+#include "device/ui/comandos_dispositivo.h"
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_parametros.h"
@@ -28,8 +29,12 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::parametros, [this] {
         executarModal([this] {
             {
+                // The calibration button of this dialog opens the calibration dialog.
+                TfrmParametros::definirCalibracao(
+                    [this](QWidget *parent) { return ExecutarCalibracao(*this, parent); });
                 TfrmParametros dlg(dm(), this);
                 mostrarDialogo(dlg);
+                TfrmParametros::definirCalibracao({});
             }
             aposParametros();
         });
@@ -49,12 +54,13 @@ void TfrmPrincipal::ligarComandos()
     // Backup and restore of the whole database.
     ligarComando(Acao::Backup, [this] { executarDialogo<TfrmBackup>(dm(), this); });
 
+    // Port dialogs with their re-connection, and the sensor test.
+    ligarComando(Acao::comunicacao, [this] { ExecutarComunicacao(*this, DeviceKind::Interface); });
+    ligarComando(Acao::comunicacaofc, [this] { ExecutarComunicacao(*this, DeviceKind::Receiver); });
+    ligarComando(Acao::TesteSensor,
+                 [this] { executarTesteSensor([this] { MostrarTesteSensor(*this); }); });
+
     QAction *simulador = acao(Acao::Simulador);
     simulador->setChecked(estado().config().Simulador);
     ligarComando(Acao::Simulador, [this, simulador] { SimuladorClick(simulador->isChecked()); });
-
-    // Still unbound, so shown disabled: the two port dialogs ("&Comunicação Limiar",
-    // "C&omunicação FC") and the sensor test, bound here as their windows join the program:
-    //   ligarComando(Acao::comunicacao, [this] { executarDialogo<...>(...); });
-    //   ligarComando(Acao::TesteSensor, [this] { executarTesteSensor([this] { ... }); });
 }

@@ -16,6 +16,7 @@ constexpr TColor FC = 0x0000FF;           // RGB(255, 0, 0)
 constexpr TColor VO2 = 0x008000;          // RGB(0, 128, 0)
 constexpr TColor VO2Relatorio = 0x808000; // RGB(0, 128, 128): VO2 Absoluto in the report
 constexpr TColor Outras = 0x0080FF;       // RGB(255, 128, 0): every other quantity
+constexpr TColor Sugestao = 0x00AA00;     // RGB(0, 170, 0): the suggested threshold's mark
 } // namespace CorGrafico
 
 constexpr int PrimeiraGrandeza = 1; // Carga

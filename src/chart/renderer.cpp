@@ -483,18 +483,27 @@ bool minutoInteiro(double segundos)
     return std::fmod(segundos, 60.0) == 0;
 }
 
+// Pixel position of point j of curve c (not clamped to the plot).
+double xDoPonto(const TGrafico &g, int j)
+{
+    const Texy &tx = g.XAxis.Series[1];
+    return g.PlotLeft + 1 + (tx.Values[j] - tx.ScaleMin) * tx.PixelsPerUnit;
+}
+double yDoPonto(const TGrafico &g, const Texy &c, int j)
+{
+    const double base =
+        c.ZeroMode == 2 ? g.PlotTop + 1 + arredondar(c.MidOffset) : g.PlotBottom - 2.0;
+    return base - (c.Values[j] - c.ScaleMin) * c.PixelsPerUnit;
+}
+
 void desenharCurva(Canvas &cv, const TGrafico &g, const Texy &c, bool completa)
 {
     const Texy &tx = g.XAxis.Series[1];
     const int pontos = std::min(tx.PointCount, c.PointCount);
     if (pontos <= 0)
         return;
-    const double base =
-        c.ZeroMode == 2 ? g.PlotTop + 1 + arredondar(c.MidOffset) : g.PlotBottom - 2.0;
-    auto X = [&](int j) {
-        return g.PlotLeft + 1 + (tx.Values[j] - tx.ScaleMin) * tx.PixelsPerUnit;
-    };
-    auto Y = [&](int j) { return base - (c.Values[j] - c.ScaleMin) * c.PixelsPerUnit; };
+    auto X = [&](int j) { return xDoPonto(g, j); };
+    auto Y = [&](int j) { return yDoPonto(g, c, j); };
     const bool soMinutos = c.Code == 10; // the per-minute mean is plotted at whole minutes
     auto desenhado = [&](int j) {
         return plotavel(c.Values[j]) && (!soMinutos || minutoInteiro(tx.Values[j]));
@@ -535,6 +544,31 @@ void desenharCurva(Canvas &cv, const TGrafico &g, const Texy &c, bool completa)
     }
 }
 } // namespace
+
+void MarcarPonto(QImage &Bitmap, const TGrafico &Chart, int ponto, TColor cor)
+{
+    const Texy &tx = Chart.XAxis.Series[1];
+    const Texy &c = Chart.YAxis.Series[1];
+    if (Chart.YAxis.Count < 1 || ponto < 1 || ponto > std::min(tx.PointCount, c.PointCount) ||
+        !plotavel(tx.Values[ponto]) || Bitmap.size() != QSize(Chart.Width, Chart.Height))
+        return;
+    const QRgb argb = CorArgb(cor);
+    const double x =
+        std::clamp(xDoPonto(Chart, ponto), Chart.PlotLeft + 2.0, Chart.PlotRight - 2.0);
+    Canvas cv(Bitmap);
+    // A dashed line across the plot, three pixels on and three off.
+    for (int y = Chart.PlotTop + 1; y <= Chart.PlotBottom - 2; y += 6)
+        cv.vLine(int(x), y, std::min(y + 2, Chart.PlotBottom - 2), argb);
+    if (!plotavel(c.Values[ponto]))
+        return;
+    // A square ring round the point on the curve.
+    const int px = int(x);
+    const int py =
+        int(std::clamp(yDoPonto(Chart, c, ponto), Chart.PlotTop + 1.0, Chart.PlotBottom - 2.0));
+    constexpr int Raio = 4;
+    for (int d = 0; d <= 1; ++d)
+        cv.frameRect(px - Raio - d, py - Raio - d, px + Raio + d + 1, py + Raio + d + 1, argb);
+}
 
 QRgb CorArgb(TColor cor)
 {

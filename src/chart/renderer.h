@@ -110,6 +110,12 @@ void ResetChart(int Level, int FirstPoint, int LastPoint, TGrafico &Chart);
 void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico &Chart,
                const TDados &Evaluation);
 
+// Marks point `ponto` of curve 1 of a chart just drawn into `Bitmap` (the threshold editor's
+// suggested sample): a dashed vertical line across the plot at the point's time and a square
+// ring round it on the curve, in `cor`. Nothing when the point was not collected or the bitmap
+// is not the one the geometry belongs to; no ring when the value cannot be drawn.
+void MarcarPonto(QImage &Bitmap, const TGrafico &Chart, int ponto, TColor cor);
+
 // Windows colour (0x00BBGGRR) as an opaque ARGB value.
 QRgb CorArgb(TColor cor);
 

@@ -63,4 +63,9 @@ void informationAtencao(const QString &text, QWidget *parent)
 {
     enviar(MessageKind::Information, CaptionAtencao, text, parent);
 }
+
+void show(MessageKind kind, const QString &caption, const QString &text, QWidget *parent)
+{
+    enviar(kind, caption, text, parent);
+}
 } // namespace Messages

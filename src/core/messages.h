@@ -32,4 +32,7 @@ bool question(const QString &text, QWidget *parent = nullptr); // Yes/No, captio
 void information(const QString &text, QWidget *parent = nullptr);
 // An information box with the caption "Atenção" (the confirmations of backup and restore).
 void informationAtencao(const QString &text, QWidget *parent = nullptr);
+// A box with a caption of its own (the port dialog's "Comunicação - FC"); error or information
+// icon by `kind`.
+void show(MessageKind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);
 } // namespace Messages

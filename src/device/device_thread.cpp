@@ -28,70 +28,69 @@ class DeviceWorker : public QObject
 public:
     DeviceWorker(const DeviceThread::Options &options, std::shared_ptr<DeviceControl> control,
                  DeviceThread *front)
-        : control_(std::move(control)), front_(front), waitScale_(options.waitScale),
-          poller_(links_, environment(options))
+        : m_control(std::move(control)), m_front(front), m_waitScale(options.waitScale),
+          m_poller(m_links, environment(options))
     {
-        links_.apply(options.settings);
-        tickTimer_.setSingleShot(true);
-        tickTimer_.setParent(this);
-        acquireTimer_.setSingleShot(true);
-        acquireTimer_.setParent(this);
-        connect(&tickTimer_, &QTimer::timeout, this, &DeviceWorker::onTick);
-        connect(&acquireTimer_, &QTimer::timeout, this, &DeviceWorker::onAcquire);
+        m_links.apply(options.settings);
+        m_tickTimer.setSingleShot(true);
+        m_tickTimer.setParent(this);
+        m_acquireTimer.setSingleShot(true);
+        m_acquireTimer.setParent(this);
+        connect(&m_tickTimer, &QTimer::timeout, this, &DeviceWorker::onTick);
+        connect(&m_acquireTimer, &QTimer::timeout, this, &DeviceWorker::onAcquire);
     }
 
     ~DeviceWorker() override
     {
         // The timers are members: take them off the child list before QObject deletes children.
-        tickTimer_.setParent(nullptr);
-        acquireTimer_.setParent(nullptr);
+        m_tickTimer.setParent(nullptr);
+        m_acquireTimer.setParent(nullptr);
     }
 
     void setPolling(bool on)
     {
-        if (on && !control_->acquiring)
-            tickTimer_.start(poller_.interval());
+        if (on && !m_control->acquiring)
+            m_tickTimer.start(m_poller.interval());
         else
-            tickTimer_.stop();
+            m_tickTimer.stop();
         sendStatus(true);
     }
 
     void runJob(const DeviceThread::Job &job)
     {
-        job(links_);
+        job(m_links);
         sendStatus(false);
     }
 
     void startAcquisition(DeviceThread::Job step, quint64 generation)
     {
-        tickTimer_.stop();
-        step_ = std::move(step);
-        acquisitionGeneration_ = generation;
-        acquireTimer_.start(0);
+        m_tickTimer.stop();
+        m_step = std::move(step);
+        m_acquisitionGeneration = generation;
+        m_acquireTimer.start(0);
         sendStatus(true);
     }
 
     void stopAcquisition()
     {
-        acquireTimer_.stop();
-        step_ = {};
-        if (control_->polling && !control_->acquiring)
-            tickTimer_.start(poller_.interval());
+        m_acquireTimer.stop();
+        m_step = {};
+        if (m_control->polling && !m_control->acquiring)
+            m_tickTimer.start(m_poller.interval());
         sendStatus(true);
     }
 
     // Stop on exit; afterwards the worker belongs to `home` and the device thread ends.
     void shutdown(QThread *home)
     {
-        tickTimer_.stop();
-        acquireTimer_.stop();
-        step_ = {};
-        if (links_.InterfaceLink)
-            SendPacket(links_.InterfaceLink, CmdStop);
-        if (links_.ReceiverLink)
-            SendPacket(links_.ReceiverLink, CmdStop);
-        ClosePort(links_.InterfaceLink);
-        ClosePort(links_.ReceiverLink);
+        m_tickTimer.stop();
+        m_acquireTimer.stop();
+        m_step = {};
+        for (Device *device : {&m_links.m_interface, &m_links.m_receiver}) {
+            if (device->m_link)
+                SendPacket(device->m_link, CmdStop);
+            ClosePort(device->m_link);
+        }
         moveToThread(home);
         QThread::currentThread()->quit();
     }
@@ -109,77 +108,78 @@ private:
 
     bool tickStopping() const
     {
-        return !control_->polling || control_->acquiring || control_->generation != tickGeneration_;
+        return !m_control->polling || m_control->acquiring ||
+               m_control->generation != m_tickGeneration;
     }
 
     void pause(int ms)
     {
         QElapsedTimer clock;
         clock.start();
-        const qint64 total = qint64(ms * waitScale_);
+        const qint64 total = qint64(ms * m_waitScale);
         for (qint64 left = total; left > 0 && !tickStopping(); left = total - clock.elapsed())
             QThread::msleep(std::min<qint64>(left, PauseSlice));
     }
 
     void onTick()
     {
-        if (!control_->polling || control_->acquiring)
+        if (!m_control->polling || m_control->acquiring)
             return;
-        tickGeneration_ = control_->generation;
-        poller_.tick();
+        m_tickGeneration = m_control->generation;
+        m_poller.tick();
         sendStatus(true);
         if (!tickStopping())
-            tickTimer_.start(poller_.interval());
+            m_tickTimer.start(m_poller.interval());
     }
 
     void onAcquire()
     {
-        if (!step_ || control_->generation != acquisitionGeneration_)
+        if (!m_step || m_control->generation != m_acquisitionGeneration)
             return;
-        step_(links_);
+        m_step(m_links);
         sendStatus(false);
-        if (!step_ || control_->generation != acquisitionGeneration_)
+        if (!m_step || m_control->generation != m_acquisitionGeneration)
             return;
-        const bool anyLink = LinkOpen(links_.InterfaceLink) || LinkOpen(links_.ReceiverLink);
-        acquireTimer_.start(anyLink ? 0 : IdleAcquisitionPause);
+        const bool anyLink = m_links.m_interface.linkOpen() || m_links.m_receiver.linkOpen();
+        m_acquireTimer.start(anyLink ? 0 : IdleAcquisitionPause);
     }
 
     DeviceStatus snapshot() const
     {
         DeviceStatus s;
-        s.interfaceState = links_.InterfaceState;
-        s.receiverState = links_.ReceiverState;
-        s.interfacePictures = links_.InterfacePictures;
-        s.receiverPictures = links_.ReceiverPictures;
-        s.tick = poller_.ticks();
-        s.interval = poller_.interval();
-        s.settings = links_.settings();
+        s.interfaceState = m_links.m_interface.m_state;
+        s.receiverState = m_links.m_receiver.m_state;
+        s.interfacePictures = m_links.m_interface.m_pictures;
+        s.receiverPictures = m_links.m_receiver.m_pictures;
+        s.tick = m_poller.ticks();
+        s.interval = m_poller.interval();
+        s.settings = m_links.settings();
         return s;
     }
 
     void sendStatus(bool always)
     {
         const DeviceStatus s = snapshot();
-        if (!always && s == lastSent_)
+        if (!always && s == m_lastSent)
             return;
-        lastSent_ = s;
+        m_lastSent = s;
         QMetaObject::invokeMethod(
-            front_, [front = front_, s] { front->receiveStatus(s); }, Qt::QueuedConnection);
+            m_front, [front = m_front, s] { front->receiveStatus(s); }, Qt::QueuedConnection);
     }
 
     friend class DeviceThread;
 
-    std::shared_ptr<DeviceControl> control_;
-    DeviceThread *front_;
-    double waitScale_;
-    DeviceLinks links_;
-    SensorPoller poller_;
-    QTimer tickTimer_;
-    QTimer acquireTimer_;
-    DeviceThread::Job step_;
-    quint64 tickGeneration_ = 0;
-    quint64 acquisitionGeneration_ = 0;
-    DeviceStatus lastSent_;
+    std::shared_ptr<DeviceControl> m_control;
+    DeviceThread *m_front;
+    double m_waitScale;
+    DeviceLinks m_links;
+    SensorPoller m_poller;
+    QTimer m_tickTimer;
+    QTimer m_acquireTimer;
+    DeviceThread::Job m_step;
+    quint64 m_tickGeneration = 0;
+    quint64 m_acquisitionGeneration = 0;
+    DeviceStatus m_lastSent;
 };
 
 // --- DeviceThread (window side) --------------------------------------------------------------
@@ -187,16 +187,16 @@ private:
 DeviceThread::DeviceThread(QObject *parent) : DeviceThread(Options(), parent) {}
 
 DeviceThread::DeviceThread(Options options, QObject *parent)
-    : QObject(parent), control_(std::make_shared<DeviceControl>())
+    : QObject(parent), m_control(std::make_shared<DeviceControl>())
 {
     qRegisterMetaType<DeviceStatus>();
-    status_.settings = options.settings;
-    status_.interval = SensorPoller::InitialInterval;
+    m_status.settings = options.settings;
+    m_status.interval = SensorPoller::InitialInterval;
     overlayGrey();
-    thread_.setObjectName(QStringLiteral("ventrix-devices"));
-    worker_ = new DeviceWorker(options, control_, this);
-    worker_->moveToThread(&thread_);
-    thread_.start();
+    m_thread.setObjectName(QStringLiteral("ventrix-devices"));
+    m_worker = new DeviceWorker(options, m_control, this);
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
 }
 
 DeviceThread::~DeviceThread()
@@ -206,59 +206,59 @@ DeviceThread::~DeviceThread()
 
 void DeviceThread::overlayGrey()
 {
-    const bool grey = !(polling_ || acquiring_);
-    status_.interfacePictures.setFlag(StatusPicture::Grey, grey);
-    status_.receiverPictures.setFlag(StatusPicture::Grey, grey);
-    status_.polling = polling_;
-    status_.acquiring = acquiring_;
+    const bool grey = !(m_polling || m_acquiring);
+    m_status.interfacePictures.setFlag(StatusPicture::Grey, grey);
+    m_status.receiverPictures.setFlag(StatusPicture::Grey, grey);
+    m_status.polling = m_polling;
+    m_status.acquiring = m_acquiring;
 }
 
 void DeviceThread::emitStatus()
 {
     overlayGrey();
-    emit statusChanged(status_);
+    emit statusChanged(m_status);
 }
 
 void DeviceThread::receiveStatus(DeviceStatus status)
 {
-    if (shutDown_)
+    if (m_shutDown)
         return;
-    status_ = status;
+    m_status = status;
     emitStatus();
 }
 
 void DeviceThread::setPollingEnabled(bool on)
 {
-    if (shutDown_)
+    if (m_shutDown)
         return;
-    polling_ = on;
-    control_->polling = on;
+    m_polling = on;
+    m_control->polling = on;
     if (!on)
-        ++control_->generation;
+        ++m_control->generation;
     emitStatus();
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, on] { w->setPolling(on); }, Qt::QueuedConnection);
+        m_worker, [w = m_worker, on] { w->setPolling(on); }, Qt::QueuedConnection);
 }
 
 void DeviceThread::post(Job job)
 {
-    if (shutDown_ || !job)
+    if (m_shutDown || !job)
         return;
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, job = std::move(job)] { w->runJob(job); }, Qt::QueuedConnection);
+        m_worker, [w = m_worker, job = std::move(job)] { w->runJob(job); }, Qt::QueuedConnection);
 }
 
 void DeviceThread::startAcquisition(Job step)
 {
-    if (shutDown_ || !step)
+    if (m_shutDown || !step)
         return;
-    acquiring_ = true;
-    control_->acquiring = true;
-    const quint64 generation = ++control_->generation;
+    m_acquiring = true;
+    m_control->acquiring = true;
+    const quint64 generation = ++m_control->generation;
     emitStatus();
     QMetaObject::invokeMethod(
-        worker_,
-        [w = worker_, step = std::move(step), generation] {
+        m_worker,
+        [w = m_worker, step = std::move(step), generation] {
             w->startAcquisition(step, generation);
         },
         Qt::QueuedConnection);
@@ -266,36 +266,36 @@ void DeviceThread::startAcquisition(Job step)
 
 void DeviceThread::stopAcquisition()
 {
-    if (shutDown_ || !acquiring_)
+    if (m_shutDown || !m_acquiring)
         return;
-    acquiring_ = false;
-    control_->acquiring = false;
-    ++control_->generation;
+    m_acquiring = false;
+    m_control->acquiring = false;
+    ++m_control->generation;
     emitStatus();
     QMetaObject::invokeMethod(
-        worker_, [w = worker_] { w->stopAcquisition(); }, Qt::QueuedConnection);
+        m_worker, [w = m_worker] { w->stopAcquisition(); }, Qt::QueuedConnection);
 }
 
 void DeviceThread::setAquisicaoFC(bool on)
 {
-    if (shutDown_)
+    if (m_shutDown)
         return;
-    status_.settings.AquisicaoFC = on;
-    post([on](DeviceLinks &l) { l.AquisicaoFC = on; });
+    m_status.settings.AquisicaoFC = on;
+    post([on](DeviceLinks &l) { l.m_aquisicaoFC = on; });
 }
 
 void DeviceThread::shutdown()
 {
-    if (shutDown_)
+    if (m_shutDown)
         return;
-    shutDown_ = true;
-    control_->polling = false;
-    control_->acquiring = false;
-    ++control_->generation;
+    m_shutDown = true;
+    m_control->polling = false;
+    m_control->acquiring = false;
+    ++m_control->generation;
     QThread *home = thread();
     QMetaObject::invokeMethod(
-        worker_, [w = worker_, home] { w->shutdown(home); }, Qt::QueuedConnection);
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
+        m_worker, [w = m_worker, home] { w->shutdown(home); }, Qt::QueuedConnection);
+    m_thread.wait();
+    delete m_worker;
+    m_worker = nullptr;
 }

@@ -2,9 +2,9 @@
 // The device thread: the one place where serial links are opened, read, written and closed.
 //
 // A DeviceThread is created by the window (or ventrix-cli) and lives on that thread; it starts a
-// worker thread that owns `DeviceLinks` (InterfaceLink, ReceiverLink, the device states and
-// failure counters, the memory copies of Serial, Serial2, HardwareLimiar and AquisicaoFC, the
-// status pictures). On that thread run, one at a time and in the order they were asked for:
+// worker thread that owns `DeviceLinks` (devices.h: each device's link, state, failure count,
+// status pictures and port, the hardware type and AquisicaoFC). On that thread run, one at a time
+// and in the order they were asked for:
 //
 //   - the status poller's ticks (SensorPoller, poller.h), while polling is on;
 //   - jobs posted by other users of the links (port dialog, calibration, sensor test, the test's
@@ -56,7 +56,7 @@ public:
     // first), the grey pictures go. Off: no further tick starts, a tick in progress ends at its
     // next step, and the grey pictures show at once (statusChanged is emitted before this returns).
     void setPollingEnabled(bool on);
-    bool pollingEnabled() const { return polling_; }
+    bool pollingEnabled() const { return m_polling; }
 
     // Runs job on the device thread after everything asked for before it. The job may block
     // (reads with time-outs); it reports back by posting to the receiver's thread itself.
@@ -66,13 +66,13 @@ public:
     // (each call reads at most one packet per device with short time-outs, so it runs at the
     // pace the packets come) and jobs posted meanwhile run between two steps. No poller tick
     // runs meanwhile. The grey pictures are hidden while acquisition is on, since the step
-    // drives the coloured pictures itself through DeviceLinks::InterfacePictures and
-    // ReceiverPictures; statusChanged follows every change.
-    // After stopAcquisition() no further step starts; a step already running completes, so
-    // results it posts may still arrive and the caller should drop them once it has stopped.
+    // drives the coloured pictures itself through each Device::m_pictures; statusChanged follows
+    // every change. After stopAcquisition() no further step starts; a step already running
+    // completes, so results it posts may still arrive and the caller should drop them once it has
+    // stopped.
     void startAcquisition(Job step);
     void stopAcquisition();
-    bool acquiring() const { return acquiring_; }
+    bool acquiring() const { return m_acquiring; }
 
     // AquisicaoFC of the device settings (the store is the caller's business). status() shows
     // the new value at once.
@@ -84,7 +84,7 @@ public:
     void shutdown();
 
     // Last status known on this thread (with the grey pictures as polling stands now).
-    DeviceStatus status() const { return status_; }
+    DeviceStatus status() const { return m_status; }
 
 signals:
     // Emitted after every tick, after any job or acquisition step that changed something, and
@@ -97,11 +97,11 @@ private:
     void overlayGrey();
     void emitStatus();
 
-    QThread thread_;
-    DeviceWorker *worker_ = nullptr; // lives on thread_, deleted by shutdown()
-    bool polling_ = false;
-    bool acquiring_ = false;
-    bool shutDown_ = false;
-    DeviceStatus status_;
-    std::shared_ptr<DeviceControl> control_; // shared with the worker
+    QThread m_thread;
+    DeviceWorker *m_worker = nullptr; // lives on m_thread, deleted by shutdown()
+    bool m_polling = false;
+    bool m_acquiring = false;
+    bool m_shutDown = false;
+    DeviceStatus m_status;
+    std::shared_ptr<DeviceControl> m_control; // shared with the worker
 };

@@ -58,7 +58,7 @@ int PulsosSemCarry(quint16 count)
     return count / 2;
 }
 
-quint16 PeriodoReceptor(const ReplyBuffer &b)
+quint16 PeriodoReceiver(const ReplyBuffer &b)
 {
     return quint16(BigEndian16(b, 0) + BigEndian16(b, 2));
 }

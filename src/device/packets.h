@@ -30,6 +30,9 @@ constexpr quint8 CommandStart = 0x03;
 constexpr quint8 CommandData = 0x04;
 constexpr quint8 CommandStop = 0x06;
 
+// Which of the two devices.
+enum class DeviceKind { Interface, Receiver };
+
 // Device ids (data byte 0 of the identify reply).
 constexpr quint8 DeviceIdInterface = 25;
 constexpr quint8 DeviceIdReceiver = 41;
@@ -76,7 +79,7 @@ int PulsosComCarry(quint16 count, int &carry);
 int PulsosSemCarry(quint16 count);
 
 // Heart-rate receiver data packet: beat period A + B in ms (16-bit, wrapping).
-quint16 PeriodoReceptor(const ReplyBuffer &b);
+quint16 PeriodoReceiver(const ReplyBuffer &b);
 // 60000 / period rounded to nearest, ties to even; 0 for a period of 0.
 int FCDoPeriodo(quint16 periodMs);
 

@@ -49,7 +49,7 @@ StatusPictures TopStatusPicture(StatusPictures pictures)
 DeviceSettings DeviceSettings::fromStore()
 {
     DeviceSettings s;
-    s.HardwareLimiar = quint8(Settings::lerHardwareLimiar());
+    s.HardwareLimiar = HardwareTypeFromNumber(Settings::lerHardwareLimiar());
     s.Serial = Settings::lerSerial(Settings::SerialInicio);
     s.Serial2 = Settings::lerSerial2(Settings::Serial2Inicio);
     s.AquisicaoFC = Settings::lerAquisicaoFC(Settings::AquisicaoFCPrograma);
@@ -72,79 +72,82 @@ bool DeviceStatus::operator==(const DeviceStatus &o) const
 
 void DeviceLinks::apply(const DeviceSettings &s)
 {
-    Serial = s.Serial;
-    Serial2 = s.Serial2;
-    HardwareType = s.HardwareLimiar;
-    AquisicaoFC = s.AquisicaoFC;
+    m_interface.m_port = s.Serial;
+    m_receiver.m_port = s.Serial2;
+    m_hardwareType = s.HardwareLimiar;
+    m_aquisicaoFC = s.AquisicaoFC;
 }
 
 DeviceSettings DeviceLinks::settings() const
 {
     DeviceSettings s;
-    s.Serial = Serial;
-    s.Serial2 = Serial2;
-    s.HardwareLimiar = HardwareType;
-    s.AquisicaoFC = AquisicaoFC;
+    s.Serial = m_interface.m_port;
+    s.Serial2 = m_receiver.m_port;
+    s.HardwareLimiar = m_hardwareType;
+    s.AquisicaoFC = m_aquisicaoFC;
     return s;
 }
 
 void StoreScanResult(const DeviceLinks &l)
 {
-    if (l.InterfaceState > 0) {
-        Settings::gravarSerial(l.Serial);
-        Settings::gravarHardwareLimiar(l.HardwareType);
+    if (l.m_interface.m_state != DeviceState::NoDevice) {
+        Settings::gravarSerial(l.m_interface.m_port);
+        Settings::gravarHardwareLimiar(HardwareTypeNumber(l.m_hardwareType));
     }
-    if (l.ReceiverState > 0)
-        Settings::gravarSerial2(l.Serial2);
+    if (l.m_receiver.m_state != DeviceState::NoDevice)
+        Settings::gravarSerial2(l.m_receiver.m_port);
 }
 
-SensorPoller::SensorPoller(DeviceLinks &links, Environment env) : l_(links), env_(std::move(env))
+SensorPoller::SensorPoller(DeviceLinks &links, Environment env)
+    : m_links(links), m_env(std::move(env))
 {
-    if (!env_.listPorts)
-        env_.listPorts = ListSerialPortNames;
-    if (!env_.wait)
-        env_.wait = [](int ms) { QThread::msleep(ms); };
-    if (!env_.openPort)
-        env_.openPort = [](std::unique_ptr<SerialLink> &link, const QString &port) {
+    if (!m_env.listPorts)
+        m_env.listPorts = ListSerialPortNames;
+    if (!m_env.wait)
+        m_env.wait = [](int ms) { QThread::msleep(ms); };
+    if (!m_env.openPort)
+        m_env.openPort = [](std::unique_ptr<SerialLink> &link, const QString &port) {
             return OpenPort(link, port);
         };
-    if (!env_.storeScanResult)
-        env_.storeScanResult = StoreScanResult;
+    if (!m_env.storeScanResult)
+        m_env.storeScanResult = StoreScanResult;
 }
 
 bool SensorPoller::pause(int ms)
 {
     if (stopping())
         return false;
-    env_.wait(ms);
+    m_env.wait(ms);
     return !stopping();
 }
 
 bool SensorPoller::scanNeeded() const
 {
-    return l_.InterfaceState == StateNoDevice ||
-           (l_.AquisicaoFC && l_.ReceiverState == StateNoDevice);
+    return m_links.m_interface.m_state == DeviceState::NoDevice ||
+           (m_links.m_aquisicaoFC && m_links.m_receiver.m_state == DeviceState::NoDevice);
 }
 
 // --- Port scan -------------------------------------------------------------------------------
 
 void SensorPoller::PortScan()
 {
-    const QStringList ports = env_.listPorts();
+    Device &interface = m_links.m_interface;
+    Device &receiver = m_links.m_receiver;
+    const QStringList ports = m_env.listPorts();
     // From the last port to the first, until both devices are there.
     for (qsizetype i = ports.size() - 1; i >= 0; --i) {
-        if (l_.InterfaceState != StateNoDevice && l_.ReceiverState != StateNoDevice)
+        if (interface.m_state != DeviceState::NoDevice && receiver.m_state != DeviceState::NoDevice)
             break;
         if (stopping())
             break;
         const QString &port = ports.at(i);
-        if (l_.InterfaceState > 0 && port == l_.Serial)
+        if (interface.m_state != DeviceState::NoDevice && port == interface.m_port)
             continue;
-        if (l_.ReceiverState > 0 && port == l_.Serial2)
+        if (receiver.m_state != DeviceState::NoDevice && port == receiver.m_port)
             continue;
         probePort(port);
     }
-    env_.storeScanResult(l_);
+    m_env.storeScanResult(m_links);
 }
 
 // Asks the device on `port` who it is and takes it as the interface or the receiver. False
@@ -152,41 +155,40 @@ void SensorPoller::PortScan()
 bool SensorPoller::probePort(const QString &port)
 {
     std::unique_ptr<SerialLink> probe;
-    if (!env_.openPort(probe, port))
+    if (!m_env.openPort(probe, port))
         return true;
     SendPacket(probe, CmdStop);
     if (!pause(ScanStopPause)) {
         ClosePort(probe);
         return false;
     }
-    PurgePort(probe);
-    if (!pause(ScanPurgePause)) {
-        ClosePort(probe);
-        return false;
-    }
-    SendPacket(probe, CmdIdentify);
-    ReplyBuffer reply;
-    if (ReadReply(probe, reply, CommandIdentify, IdentifyTimeout)) {
-        ClosePort(probe);
-        const quint8 id = ReplyDeviceId(reply);
-        // A device of a kind that is already up keeps its link: a second interface (or receiver)
-        // on another port would otherwise replace the working one on every scan.
-        if (id == DeviceIdInterface && l_.InterfaceState == StateNoDevice) {
-            if (env_.openPort(l_.InterfaceLink, port)) {
-                l_.Serial = port;
-                PurgePort(l_.InterfaceLink);
-                l_.HardwareType = 1;
-                l_.InterfaceState = StateIdentified;
-            }
-        } else if (id == DeviceIdReceiver && l_.ReceiverState == StateNoDevice) {
-            if (env_.openPort(l_.ReceiverLink, port)) {
-                l_.Serial2 = port;
-                PurgePort(l_.ReceiverLink);
-                l_.ReceiverState = StateIdentified;
-            }
-        }
-    }
+    const Request identify =
+        CommandRequest(CmdIdentify, CommandIdentify, IdentifyTimeout, ScanPurgePause);
+    ReplyBuffer reply{};
+    const ExchangeResult result =
+        Exchange(probe, identify, reply, [this](int ms) { return pause(ms); });
     ClosePort(probe);
+    if (result == ExchangeResult::Interrupted)
+        return false;
+    if (result != ExchangeResult::Answered)
+        return true;
+    // A device of a kind that is already up keeps its link: a second interface (or receiver) on
+    // another port would otherwise replace the working one on every scan.
+    const quint8 id = ReplyDeviceId(reply);
+    Device *found = nullptr;
+    if (id == DeviceIdInterface)
+        found = &m_links.m_interface;
+    else if (id == DeviceIdReceiver)
+        found = &m_links.m_receiver;
+    if (!found || found->m_state != DeviceState::NoDevice)
+        return true;
+    if (m_env.openPort(found->m_link, port)) {
+        found->m_port = port;
+        PurgePort(found->m_link);
+        if (found == &m_links.m_interface)
+            m_links.m_hardwareType = HardwareType::Packets;
+        found->m_state = DeviceState::Identified;
+    }
     return true;
 }
 
@@ -194,33 +196,31 @@ bool SensorPoller::probePort(const QString &port)
 
 bool SensorPoller::tick()
 {
-    ++ticks_;
+    ++m_ticks;
     bool interfaceOk = false;
     bool receiverOk = false;
+    Device &interface = m_links.m_interface;
+    Device &receiver = m_links.m_receiver;
 
     scanDecision();
     if (stopping())
         return false;
 
-    if (!LinkOpen(l_.InterfaceLink)) {
-        l_.InterfaceState = StateNoDevice;
-        ++l_.InterfaceFailures;
+    if (!interface.linkOpen()) {
+        interface.m_state = DeviceState::NoDevice;
+        ++interface.m_failures;
     }
-    if (l_.AquisicaoFC && !LinkOpen(l_.ReceiverLink)) {
-        l_.ReceiverState = StateNoDevice;
-        ++l_.ReceiverFailures;
+    if (m_links.m_aquisicaoFC && !receiver.linkOpen()) {
+        receiver.m_state = DeviceState::NoDevice;
+        ++receiver.m_failures;
     }
 
     // A device may pass several states in one tick: the steps run in this order.
     const std::function<void()> steps[] = {
-        [&] { identify(false); },
-        [&] { identify(true); },
-        [&] { configure(false); },
-        [&] { configure(true); },
-        [&] { start(false); },
-        [&] { start(true); },
-        [&] { readInterfaceData(interfaceOk); },
-        [&] { readReceiverData(receiverOk); },
+        [&] { identify(DeviceKind::Interface); },  [&] { identify(DeviceKind::Receiver); },
+        [&] { configure(DeviceKind::Interface); }, [&] { configure(DeviceKind::Receiver); },
+        [&] { start(DeviceKind::Interface); },     [&] { start(DeviceKind::Receiver); },
+        [&] { readInterfaceData(interfaceOk); },   [&] { readReceiverData(receiverOk); },
     };
     for (const auto &step : steps) {
         if (stopping())
@@ -231,16 +231,16 @@ bool SensorPoller::tick()
         return false;
 
     // The text-line hardware is failed once more on every tick, so one failed tick drops it.
-    if (l_.HardwareType == 2)
-        ++l_.InterfaceFailures;
-    if (l_.InterfaceFailures > 1) {
-        ClosePort(l_.InterfaceLink);
-        l_.InterfaceState = StateNoDevice;
+    if (m_links.m_hardwareType == HardwareType::TextLines)
+        ++interface.m_failures;
+    if (interface.m_failures > 1) {
+        ClosePort(interface.m_link);
+        interface.m_state = DeviceState::NoDevice;
     }
     showInterfacePictures(interfaceOk);
-    if (l_.ReceiverFailures > 1) {
-        l_.ReceiverState = StateNoDevice;
-        ClosePort(l_.ReceiverLink);
+    if (receiver.m_failures > 1) {
+        receiver.m_state = DeviceState::NoDevice;
+        ClosePort(receiver.m_link);
     }
     showReceiverPictures(receiverOk);
     return true;
@@ -249,149 +249,142 @@ bool SensorPoller::tick()
 void SensorPoller::scanDecision()
 {
     if (!scanNeeded()) {
-        interval_ = BothPresentInterval;
+        m_interval = BothPresentInterval;
         return;
     }
-    if (l_.InterfaceState == StateNoDevice)
-        ClosePort(l_.InterfaceLink);
-    if (l_.AquisicaoFC && l_.ReceiverState == StateNoDevice)
-        ClosePort(l_.ReceiverLink);
+    Device &interface = m_links.m_interface;
+    Device &receiver = m_links.m_receiver;
+    if (interface.m_state == DeviceState::NoDevice)
+        ClosePort(interface.m_link);
+    if (m_links.m_aquisicaoFC && receiver.m_state == DeviceState::NoDevice)
+        ClosePort(receiver.m_link);
     PortScan();
     if (stopping())
         return; // a scan cut short says nothing about the devices
     // Both needed devices missing: look less often, 1000 -> 4000 -> 7000 -> 10000 ms.
-    if (l_.InterfaceState == StateNoDevice && l_.AquisicaoFC && l_.ReceiverState == StateNoDevice &&
-        interval_ < IntervalGrowthLimit)
-        interval_ += IntervalStep;
+    if (interface.m_state == DeviceState::NoDevice && m_links.m_aquisicaoFC &&
+        receiver.m_state == DeviceState::NoDevice && m_interval < IntervalGrowthLimit)
+        m_interval += IntervalStep;
 }
 
-// A command that cannot be written counts as a failed step. A port whose device has gone (an
+// One step of bringing a device up: in state `from`, the exchange `request`; an answer moves the
+// device to the next state with its failures cleared, anything else is one more failure. A
+// command that cannot be written counts as a failed step too: a port whose device has gone (an
 // adapter unplugged, the simulator ended) may still report itself open while refusing every
 // write; without the count the device would stay in its state for good instead of being dropped
-// and found again by a later scan.
-static bool sendCounted(const std::unique_ptr<SerialLink> &link, const QByteArray &packet,
-                        int &failures)
+// and found again by a later scan. True when the device moved on.
+bool SensorPoller::bringUpStep(DeviceKind kind, DeviceState from, const Request &request)
 {
-    if (SendPacket(link, packet))
+    Device &device = m_links.device(kind);
+    if (device.m_state != from)
+        return false;
+    switch (Exchange(device.m_link, request, [this](int ms) { return pause(ms); })) {
+    case ExchangeResult::Answered:
+        device.m_state = DeviceState(quint8(from) + 1);
+        device.m_failures = 0;
         return true;
-    ++failures;
-    return false;
-}
-
-// One step of bringing a device up: in state `from`, purge, pause, send `packet` and wait for
-// the reply to `command`; a reply that `accepted` takes (any, without it) moves the device to
-// `from + 1` with its failures cleared, anything else is one more failure. True when the device
-// moved on.
-bool SensorPoller::bringUpStep(bool receiver, quint8 from, int pauseMs, const QByteArray &packet,
-                               quint8 command, int timeoutMs,
-                               const std::function<bool(const ReplyBuffer &)> &accepted)
-{
-    auto &link = receiver ? l_.ReceiverLink : l_.InterfaceLink;
-    quint8 &state = receiver ? l_.ReceiverState : l_.InterfaceState;
-    int &failures = receiver ? l_.ReceiverFailures : l_.InterfaceFailures;
-    if (state != from)
+    case ExchangeResult::Interrupted:
         return false;
-    PurgePort(link);
-    if (!pause(pauseMs))
+    case ExchangeResult::NotSent:
+    case ExchangeResult::NoReply:
+        ++device.m_failures;
         return false;
-    if (!sendCounted(link, packet, failures))
-        return false;
-    ReplyBuffer reply;
-    if (ReadReply(link, reply, command, timeoutMs) && (!accepted || accepted(reply))) {
-        state = quint8(from + 1);
-        failures = 0;
-        return true;
     }
-    ++failures;
     return false;
 }
 
-void SensorPoller::identify(bool receiver)
+void SensorPoller::identify(DeviceKind kind)
 {
-    const quint8 id = receiver ? DeviceIdReceiver : DeviceIdInterface;
-    bringUpStep(receiver, StateChosen, 200, CmdIdentify, CommandIdentify, IdentifyTimeout,
-                [id](const ReplyBuffer &reply) { return ReplyDeviceId(reply) == id; });
+    const quint8 id = kind == DeviceKind::Receiver ? DeviceIdReceiver : DeviceIdInterface;
+    bringUpStep(kind, DeviceState::Chosen, IdentifyRequest(id, IdentifyTimeout, 200));
 }
 
-void SensorPoller::configure(bool receiver)
+void SensorPoller::configure(DeviceKind kind)
 {
-    bringUpStep(receiver, StateIdentified, 250,
-                receiver ? CmdConfigureReceiver : CmdConfigureInterface, CommandConfigure,
-                ConfigureTimeout);
+    const QByteArray &packet =
+        kind == DeviceKind::Receiver ? CmdConfigureReceiver : CmdConfigureInterface;
+    bringUpStep(kind, DeviceState::Identified,
+                CommandRequest(packet, CommandConfigure, ConfigureTimeout, 250));
 }
 
-void SensorPoller::start(bool receiver)
+void SensorPoller::start(DeviceKind kind)
 {
-    if (bringUpStep(receiver, StateConfigured, 200, CmdStart, CommandStart, StartTimeout))
-        pause(receiver ? 200 : 250);
+    if (bringUpStep(kind, DeviceState::Configured,
+                    CommandRequest(CmdStart, CommandStart, StartTimeout, 200)))
+        pause(kind == DeviceKind::Receiver ? 200 : 250);
 }
 
 void SensorPoller::readInterfaceData(bool &interfaceOk)
 {
-    if (l_.InterfaceState != StateStreaming)
+    Device &interface = m_links.m_interface;
+    if (interface.m_state != DeviceState::Streaming)
         return;
     ReplyBuffer reply;
-    if (ReadReply(l_.InterfaceLink, reply, CommandData, InterfaceDataTimeout)) {
+    if (ReadReply(interface.m_link, reply, CommandData, InterfaceDataTimeout)) {
         // Count 0: present but the sensor is not counting.
-        l_.InterfacePictures.setFlag(StatusPicture::Orange, ContagemZero(reply));
-        l_.InterfacePictures.setFlag(StatusPicture::Green,
-                                     !l_.InterfacePictures.testFlag(StatusPicture::Orange));
-        PurgePort(l_.InterfaceLink);
+        interface.m_pictures.setFlag(StatusPicture::Orange, ContagemZero(reply));
+        interface.m_pictures.setFlag(StatusPicture::Green,
+                                     !interface.m_pictures.testFlag(StatusPicture::Orange));
+        PurgePort(interface.m_link);
         interfaceOk = true;
-        l_.InterfaceFailures = 0;
+        interface.m_failures = 0;
     } else {
-        ++l_.InterfaceFailures;
+        ++interface.m_failures;
     }
 }
 
 void SensorPoller::readReceiverData(bool &receiverOk)
 {
-    if (l_.ReceiverState != StateStreaming)
+    Device &receiver = m_links.m_receiver;
+    if (receiver.m_state != DeviceState::Streaming)
         return;
     ReplyBuffer reply;
-    if (ReadReply(l_.ReceiverLink, reply, 0, ReceiverDataTimeout) &&
+    if (ReadReply(receiver.m_link, reply, 0, ReceiverDataTimeout) &&
         ReplyCommand(reply) == CommandData) {
-        l_.ReceiverPictures |= StatusPicture::Green;
-        l_.ReceiverPictures &= ~StatusPictures(StatusPicture::Orange);
-        PurgePort(l_.ReceiverLink);
+        receiver.m_pictures |= StatusPicture::Green;
+        receiver.m_pictures &= ~StatusPictures(StatusPicture::Orange);
+        PurgePort(receiver.m_link);
         receiverOk = true;
-        l_.ReceiverFailures = 0;
+        receiver.m_failures = 0;
         return;
     }
     // No data: is the receiver still there? Then stop it; the next tick starts it again.
-    PurgePort(l_.ReceiverLink);
-    if (!pause(200))
+    switch (Exchange(receiver.m_link, IdentifyRequest(DeviceIdReceiver, IdentifyTimeout, 200),
+                     [this](int ms) { return pause(ms); })) {
+    case ExchangeResult::Interrupted:
         return;
-    SendPacket(l_.ReceiverLink, CmdIdentify);
-    if (ReadReply(l_.ReceiverLink, reply, CommandIdentify, IdentifyTimeout) &&
-        ReplyDeviceId(reply) == DeviceIdReceiver) {
-        l_.ReceiverPictures |= StatusPicture::Orange;
-        l_.ReceiverPictures &= ~StatusPictures(StatusPicture::Green);
+    case ExchangeResult::Answered:
+        receiver.m_pictures |= StatusPicture::Orange;
+        receiver.m_pictures &= ~StatusPictures(StatusPicture::Green);
         receiverOk = true;
-        l_.ReceiverFailures = 0;
-    } else {
-        ++l_.ReceiverFailures;
+        receiver.m_failures = 0;
+        break;
+    case ExchangeResult::NotSent:
+    case ExchangeResult::NoReply:
+        ++receiver.m_failures;
+        break;
     }
     if (!pause(200))
         return;
-    SendPacket(l_.ReceiverLink, CmdStop);
-    l_.ReceiverState = StateConfigured;
+    SendPacket(receiver.m_link, CmdStop);
+    receiver.m_state = DeviceState::Configured;
 }
 
 void SensorPoller::showInterfacePictures(bool interfaceOk)
 {
+    StatusPictures &p = m_links.m_interface.m_pictures;
     if (interfaceOk) {
-        l_.InterfacePictures &= ~StatusPictures(StatusPicture::Red);
+        p &= ~StatusPictures(StatusPicture::Red);
     } else {
-        l_.InterfacePictures |= StatusPicture::Red;
-        l_.InterfacePictures &= ~StatusPictures(StatusPicture::Green | StatusPicture::Orange);
+        p |= StatusPicture::Red;
+        p &= ~StatusPictures(StatusPicture::Green | StatusPicture::Orange);
     }
 }
 
 void SensorPoller::showReceiverPictures(bool receiverOk)
 {
-    StatusPictures &p = l_.ReceiverPictures;
-    if (l_.AquisicaoFC) {
+    StatusPictures &p = m_links.m_receiver.m_pictures;
+    if (m_links.m_aquisicaoFC) {
         p &= ~StatusPictures(StatusPicture::Black);
         if (receiverOk) {
             p &= ~StatusPictures(StatusPicture::Red);

@@ -13,57 +13,52 @@ namespace
 {
 constexpr int ReconnectIdentifyTimeout = 500;
 
-// Opens link on port and asks the device for its id; true when it answers with `id`.
-bool OpenAndIdentify(std::unique_ptr<SerialLink> &link, const QString &port, quint8 id)
+// Opens the device's link on its port and asks for its id; true when it answers with `id`.
+bool OpenAndIdentify(Device &device, quint8 id)
 {
-    if (!OpenPort(link, port))
-        return false;
-    PurgePort(link);
-    if (!SendPacket(link, CmdIdentify))
-        return false;
-    ReplyBuffer reply;
-    return ReadReply(link, reply, CommandIdentify, ReconnectIdentifyTimeout) &&
-           ReplyDeviceId(reply) == id;
+    return OpenPort(device.m_link, device.m_port) &&
+           Exchange(device.m_link, IdentifyRequest(id, ReconnectIdentifyTimeout)) ==
+               ExchangeResult::Answered;
 }
 } // namespace
 
 void ReconnectInterface(DeviceLinks &l, const std::optional<QString> &chosenPort)
 {
+    Device &interface = l.m_interface;
     if (chosenPort)
-        l.Serial = *chosenPort;
-    Settings::gravarSerial(l.Serial);
-    Settings::gravarHardwareLimiar(l.HardwareType);
-    if (l.HardwareType != 1)
+        interface.m_port = *chosenPort;
+    Settings::gravarSerial(interface.m_port);
+    Settings::gravarHardwareLimiar(HardwareTypeNumber(l.m_hardwareType));
+    if (l.m_hardwareType != HardwareType::Packets)
         return;
-    l.InterfaceState = StateNoDevice;
-    if (OpenAndIdentify(l.InterfaceLink, l.Serial, DeviceIdInterface))
-        l.InterfaceState = StateChosen;
+    interface.m_state = DeviceState::NoDevice;
+    if (OpenAndIdentify(interface, DeviceIdInterface))
+        interface.m_state = DeviceState::Chosen;
 }
 
 bool ReconnectReceiver(DeviceLinks &l, const std::optional<QString> &chosenPort)
 {
+    Device &receiver = l.m_receiver;
     if (chosenPort)
-        l.Serial2 = *chosenPort;
-    Settings::gravarSerial2(l.Serial2);
-    l.ReceiverState = StateNoDevice;
-    if (!OpenAndIdentify(l.ReceiverLink, l.Serial2, DeviceIdReceiver))
+        receiver.m_port = *chosenPort;
+    Settings::gravarSerial2(receiver.m_port);
+    receiver.m_state = DeviceState::NoDevice;
+    if (!OpenAndIdentify(receiver, DeviceIdReceiver))
         return false;
-    l.ReceiverState = StateChosen;
-    return !l.AquisicaoFC;
+    receiver.m_state = DeviceState::Chosen;
+    return !l.m_aquisicaoFC;
 }
 
 void ApplyAutomaticAcquisitionAnswer(DeviceLinks &l, bool yes)
 {
-    l.AquisicaoFC = yes;
+    l.m_aquisicaoFC = yes;
     Settings::gravarAquisicaoFC(yes);
 }
 
-void BeginPortDialog(DeviceThread &devices, PortDevice device)
+void BeginPortDialog(DeviceThread &devices, DeviceKind device)
 {
     devices.setPollingEnabled(false);
-    devices.post([device](DeviceLinks &l) {
-        ClosePort(device == PortDevice::Interface ? l.InterfaceLink : l.ReceiverLink);
-    });
+    devices.post([device](DeviceLinks &l) { ClosePort(l.device(device).m_link); });
 }
 
 void FinishInterfacePortDialog(DeviceThread &devices, const std::optional<QString> &chosenPort,
@@ -89,7 +84,7 @@ void FinishReceiverPortDialog(DeviceThread &devices, const std::optional<QString
     DeviceThread *front = &devices; // outlives the device thread's queue
     devices.post([front, chosenPort, parent, done = std::move(done)](DeviceLinks &l) {
         const bool ask = ReconnectReceiver(l, chosenPort);
-        const bool aquisicaoFC = l.AquisicaoFC;
+        const bool aquisicaoFC = l.m_aquisicaoFC;
         QMetaObject::invokeMethod(
             front,
             [front, parent, done, ask, aquisicaoFC] {

@@ -6,10 +6,10 @@
 //
 // Use from the window, e.g. for the receiver:
 //
-//   BeginPortDialog(devices, PortDevice::Receiver);    // poller off, ReceiverLink closed
+//   BeginPortDialog(devices, DeviceKind::Receiver);    // poller off, ReceiverLink closed
 //   ... show the port dialog "Comunicação - FC" ...
 //   FinishReceiverPortDialog(devices, confirmed ? std::optional(port) : std::nullopt, this,
-//                            [this](bool aquisicaoFC) { aquisicaoFC_ = aquisicaoFC; });
+//                            [this](bool aquisicaoFC) { m_aquisicaoFC = aquisicaoFC; });
 //
 // Finish... returns at once; the poller is switched on again when the steps are done.
 #include "device/poller.h"
@@ -20,8 +20,6 @@
 
 class DeviceThread;
 class QWidget;
-
-enum class PortDevice { Interface, Receiver };
 
 // The question asked when the receiver answers while heart-rate acquisition is manual.
 extern const QString PerguntaAquisicaoAutomatica;
@@ -45,7 +43,7 @@ void ApplyAutomaticAcquisitionAnswer(DeviceLinks &links, bool yes);
 
 // Before the dialog: poller off (grey pictures) and the device's own link closed, so the dialog
 // shows its port as available.
-void BeginPortDialog(DeviceThread &devices, PortDevice device);
+void BeginPortDialog(DeviceThread &devices, DeviceKind device);
 
 // After the "Comunicação - Limiar" dialog: the steps above on the device thread, then the poller
 // on again and `done` called on the window thread.

@@ -15,6 +15,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 bool IsSimulatedPort(const QString &portName)
@@ -292,4 +293,19 @@ bool PortAvailable(const QString &portName)
     const bool available = OpenPort(link, portName);
     ClosePort(link);
     return available;
+}
+
+bool PortPermissionDenied(const QString &portName)
+{
+#ifdef Q_OS_UNIX
+    if (IsSimulatedPort(portName) || portName.trimmed().isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(SerialDeviceName(portName));
+    if (!path.startsWith('/'))
+        return false;
+    return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    Q_UNUSED(portName);
+    return false;
+#endif
 }

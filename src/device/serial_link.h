@@ -42,7 +42,8 @@ public:
 };
 
 // Names of the ports of the in-process simulator. OpenPort on one of them connects a
-// VirtualSerialLink to the program-wide simulated device (see device/sim/sim_registry.h).
+// VirtualSerialLink to the program-wide simulated device (SimulatedInterface() and
+// SimulatedReceiver() in device/sim/simulated_device.h).
 inline const QString SimPortInterface = QStringLiteral("SIMULADOR-LIMIAR");
 inline const QString SimPortReceiver = QStringLiteral("SIMULADOR-FC");
 bool IsSimulatedPort(const QString &portName);
@@ -94,6 +95,9 @@ bool ReadLine(const std::unique_ptr<SerialLink> &link, QString &text, int timeou
 bool ReadChunk(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs);
 // OpenPort with the default settings on a temporary link, then ClosePort.
 bool PortAvailable(const QString &portName);
+// The port is a device file this user may not read and write (EACCES); on this platform serial
+// ports belong to the group dialout. False for ports that are not files (the simulator's).
+bool PortPermissionDenied(const QString &portName);
 
 // The link classes: QSerialPortLink (device/qserialport_link.h) for real ports and
 // pseudo-terminals, VirtualSerialLink (device/sim/virtual_link.h) for the in-process simulator.

@@ -14,75 +14,75 @@ void Mostrar(StatusPictures &imagens, StatusPicture imagem, bool visivel)
 
 } // namespace
 
-void ReceptorDadosRecebidos(DeviceLinks &l)
+void ReceiverDadosRecebidos(DeviceLinks &l)
 {
-    l.ReceiverFailures = 0;
-    Mostrar(l.ReceiverPictures, StatusPicture::Green, true);
-    Mostrar(l.ReceiverPictures, StatusPicture::Orange, false);
+    l.m_receiver.m_failures = 0;
+    Mostrar(l.m_receiver.m_pictures, StatusPicture::Green, true);
+    Mostrar(l.m_receiver.m_pictures, StatusPicture::Orange, false);
 }
 
-static void ReceptorAtualizarVermelho(DeviceLinks &l)
+static void ReceiverAtualizarVermelho(DeviceLinks &l)
 {
-    Mostrar(l.ReceiverPictures, StatusPicture::Red,
-            !l.ReceiverPictures.testFlag(StatusPicture::Orange));
+    Mostrar(l.m_receiver.m_pictures, StatusPicture::Red,
+            !l.m_receiver.m_pictures.testFlag(StatusPicture::Orange));
 }
 
-AcaoReceptor ReceptorFalhaLeitura(DeviceLinks &l)
+AcaoReceiver ReceiverFalhaLeitura(DeviceLinks &l)
 {
-    const int falhas = ++l.ReceiverFailures;
-    AcaoReceptor acao = AcaoReceptor::Nenhuma;
+    const int falhas = ++l.m_receiver.m_failures;
+    AcaoReceiver acao = AcaoReceiver::Nenhuma;
     if (falhas >= 11 && falhas <= 20) {
-        Mostrar(l.ReceiverPictures, StatusPicture::Green, false);
-        Mostrar(l.ReceiverPictures, StatusPicture::Orange, true);
+        Mostrar(l.m_receiver.m_pictures, StatusPicture::Green, false);
+        Mostrar(l.m_receiver.m_pictures, StatusPicture::Orange, true);
     } else if (falhas == 21) {
-        acao = AcaoReceptor::Parar;
+        acao = AcaoReceiver::Parar;
     } else if (falhas == 22) {
-        acao = AcaoReceptor::Identificar;
+        acao = AcaoReceiver::Identificar;
     } else if (falhas == 23) {
-        acao = AcaoReceptor::Iniciar;
+        acao = AcaoReceiver::Iniciar;
     }
-    ReceptorAtualizarVermelho(l);
+    ReceiverAtualizarVermelho(l);
     return acao;
 }
 
-void ReceptorResultadoIdentificacao(DeviceLinks &l, bool ok)
+void ReceiverResultadoIdentificacao(DeviceLinks &l, bool ok)
 {
     if (!ok) {
-        --l.ReceiverFailures;
-        Mostrar(l.ReceiverPictures, StatusPicture::Orange, false);
+        --l.m_receiver.m_failures;
+        Mostrar(l.m_receiver.m_pictures, StatusPicture::Orange, false);
     }
-    ReceptorAtualizarVermelho(l);
+    ReceiverAtualizarVermelho(l);
 }
 
-void ReceptorResultadoInicio(DeviceLinks &l, bool ok)
+void ReceiverResultadoInicio(DeviceLinks &l, bool ok)
 {
     if (ok)
-        l.ReceiverFailures = 0;
+        l.m_receiver.m_failures = 0;
     else
-        --l.ReceiverFailures;
-    ReceptorAtualizarVermelho(l);
+        --l.m_receiver.m_failures;
+    ReceiverAtualizarVermelho(l);
 }
 
 static void InterfaceVerificarFalhas(DeviceLinks &l)
 {
-    if (l.InterfaceFailures >= 11 && l.InterfaceFailures <= 20) {
-        Mostrar(l.InterfacePictures, StatusPicture::Green, false);
-        Mostrar(l.InterfacePictures, StatusPicture::Orange, false);
-        Mostrar(l.InterfacePictures, StatusPicture::Red, true);
+    if (l.m_interface.m_failures >= 11 && l.m_interface.m_failures <= 20) {
+        Mostrar(l.m_interface.m_pictures, StatusPicture::Green, false);
+        Mostrar(l.m_interface.m_pictures, StatusPicture::Orange, false);
+        Mostrar(l.m_interface.m_pictures, StatusPicture::Red, true);
     }
 }
 
 void InterfaceDadosRecebidos(DeviceLinks &l, int pulsos)
 {
-    l.InterfaceFailures = 0;
-    Mostrar(l.InterfacePictures, StatusPicture::Green, pulsos > 0);
-    Mostrar(l.InterfacePictures, StatusPicture::Orange, pulsos == 0);
+    l.m_interface.m_failures = 0;
+    Mostrar(l.m_interface.m_pictures, StatusPicture::Green, pulsos > 0);
+    Mostrar(l.m_interface.m_pictures, StatusPicture::Orange, pulsos == 0);
     InterfaceVerificarFalhas(l);
 }
 
 void InterfaceFalhaLeitura(DeviceLinks &l)
 {
-    ++l.InterfaceFailures;
+    ++l.m_interface.m_failures;
     InterfaceVerificarFalhas(l);
 }
 
@@ -102,7 +102,7 @@ SaidasAquisicao SaidasEnfileiradas(QObject *contexto, std::function<void(int)> a
             },
             Qt::QueuedConnection);
     };
-    s.batimentoReceptor = [alvo, aoBatimento](quint16 periodo) {
+    s.batimentoReceiver = [alvo, aoBatimento](quint16 periodo) {
         QMetaObject::invokeMethod(
             alvo.data(),
             [alvo, aoBatimento, periodo] {
@@ -115,54 +115,51 @@ SaidasAquisicao SaidasEnfileiradas(QObject *contexto, std::function<void(int)> a
 }
 
 PassoAquisicao::PassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs)
-    : saidas_(std::move(saidas)), aquisicaoFC_(aquisicaoFC), timeoutMs_(timeoutMs)
+    : m_saidas(std::move(saidas)), m_aquisicaoFC(aquisicaoFC), m_timeoutMs(timeoutMs)
 {
 }
 
 void PassoAquisicao::executar(DeviceLinks &l)
 {
-    if (aquisicaoFC_ && LinkOpen(l.ReceiverLink))
-        lerReceptor(l);
-    if (LinkOpen(l.InterfaceLink))
+    if (m_aquisicaoFC && l.m_receiver.linkOpen())
+        lerReceiver(l);
+    if (l.m_interface.linkOpen())
         lerInterface(l);
 }
 
-void PassoAquisicao::lerReceptor(DeviceLinks &l)
+void PassoAquisicao::lerReceiver(DeviceLinks &l)
 {
     ReplyBuffer reply{};
-    if (ReadReply(l.ReceiverLink, reply, 0, timeoutMs_)) {
+    if (ReadReply(l.m_receiver.m_link, reply, 0, m_timeoutMs)) {
         if (ReplyCommand(reply) == CommandData) {
-            ReceptorDadosRecebidos(l);
-            if (saidas_.batimentoReceptor)
-                saidas_.batimentoReceptor(PeriodoReceptor(reply));
+            ReceiverDadosRecebidos(l);
+            if (m_saidas.batimentoReceiver)
+                m_saidas.batimentoReceiver(PeriodoReceiver(reply));
         }
         return; // a packet with another command changes nothing
     }
-    executarAcaoReceptor(l, ReceptorFalhaLeitura(l));
+    executarAcaoReceiver(l, ReceiverFalhaLeitura(l));
 }
 
-void PassoAquisicao::executarAcaoReceptor(DeviceLinks &l, AcaoReceptor acao)
+void PassoAquisicao::executarAcaoReceiver(DeviceLinks &l, AcaoReceiver acao)
 {
-    ReplyBuffer reply{};
+    const std::unique_ptr<SerialLink> &link = l.m_receiver.m_link;
     switch (acao) {
-    case AcaoReceptor::Nenhuma:
+    case AcaoReceiver::Nenhuma:
         break;
-    case AcaoReceptor::Parar:
-        PurgePort(l.ReceiverLink);
-        SendPacket(l.ReceiverLink, CmdStop);
+    case AcaoReceiver::Parar:
+        PurgePort(link);
+        SendPacket(link, CmdStop);
         break;
-    case AcaoReceptor::Identificar: {
-        PurgePort(l.ReceiverLink);
-        SendPacket(l.ReceiverLink, CmdIdentify);
-        const bool ok = ReadReply(l.ReceiverLink, reply, CommandIdentify, timeoutMs_) &&
-                        ReplyDeviceId(reply) == DeviceIdReceiver;
-        ReceptorResultadoIdentificacao(l, ok);
+    case AcaoReceiver::Identificar:
+        ReceiverResultadoIdentificacao(
+            l, Exchange(link, IdentifyRequest(DeviceIdReceiver, m_timeoutMs)) ==
+                   ExchangeResult::Answered);
         break;
-    }
-    case AcaoReceptor::Iniciar:
-        PurgePort(l.ReceiverLink);
-        SendPacket(l.ReceiverLink, CmdStart);
-        ReceptorResultadoInicio(l, ReadReply(l.ReceiverLink, reply, CommandStart, timeoutMs_));
+    case AcaoReceiver::Iniciar:
+        ReceiverResultadoInicio(
+            l, Exchange(link, CommandRequest(CmdStart, CommandStart, m_timeoutMs)) ==
+                   ExchangeResult::Answered);
         break;
     }
 }
@@ -170,16 +167,17 @@ void PassoAquisicao::executarAcaoReceptor(DeviceLinks &l, AcaoReceptor acao)
 void PassoAquisicao::lerInterface(DeviceLinks &l)
 {
     // The older text-line hardware (type 2) gives the test no packets.
-    if (l.HardwareType != 1)
+    if (l.m_hardwareType != HardwareType::Packets)
         return;
     ReplyBuffer reply{};
-    if (ReadReply(l.InterfaceLink, reply, 0, timeoutMs_) && ReplyCommand(reply) == CommandData) {
+    if (ReadReply(l.m_interface.m_link, reply, 0, m_timeoutMs) &&
+        ReplyCommand(reply) == CommandData) {
         int carry = HalfPulseCarry;
         const int pulsos = PulsosComCarry(ContagemInterface(reply), carry);
         HalfPulseCarry = quint16(carry);
         InterfaceDadosRecebidos(l, pulsos);
-        if (saidas_.segundoInterface)
-            saidas_.segundoInterface(pulsos);
+        if (m_saidas.segundoInterface)
+            m_saidas.segundoInterface(pulsos);
     } else {
         InterfaceFalhaLeitura(l);
     }

@@ -10,7 +10,7 @@
 #include <functional>
 
 // What the device side must do with the receiver after a failed read.
-enum class AcaoReceptor {
+enum class AcaoReceiver {
     Nenhuma,
     Parar,       // purge, send the stop command
     Identificar, // purge, send identify, read the reply (command 1)
@@ -24,10 +24,10 @@ enum class AcaoReceptor {
 // starts it again; a failed identification (or one naming another device) lowers the count by
 // one and drops orange, a failed start lowers it by one, a good start clears it. After every
 // failure red shows exactly when orange does not.
-void ReceptorDadosRecebidos(DeviceLinks &l);
-AcaoReceptor ReceptorFalhaLeitura(DeviceLinks &l);
-void ReceptorResultadoIdentificacao(DeviceLinks &l, bool ok);
-void ReceptorResultadoInicio(DeviceLinks &l, bool ok);
+void ReceiverDadosRecebidos(DeviceLinks &l);
+AcaoReceiver ReceiverFalhaLeitura(DeviceLinks &l);
+void ReceiverResultadoIdentificacao(DeviceLinks &l, bool ok);
+void ReceiverResultadoInicio(DeviceLinks &l, bool ok);
 // Interface: a data packet shows green when it brought pulses and orange when it brought none,
 // and clears the count; 11 to 20 consecutive reads without one show red alone.
 void InterfaceDadosRecebidos(DeviceLinks &l, int pulsos);
@@ -36,7 +36,7 @@ void InterfaceFalhaLeitura(DeviceLinks &l);
 // Where the step hands the data packets. Both are called on the device thread.
 struct SaidasAquisicao {
     std::function<void(int pulsos)> segundoInterface;         // one interface packet = one second
-    std::function<void(quint16 periodoMs)> batimentoReceptor; // one receiver beat period
+    std::function<void(quint16 periodoMs)> batimentoReceiver; // one receiver beat period
 };
 
 // Sinks that queue every packet, in order, to `contexto`'s thread and call the functions there;
@@ -62,13 +62,13 @@ public:
     quint16 halfPulseCarry() const { return HalfPulseCarry; }
 
 private:
-    void lerReceptor(DeviceLinks &l);
-    void executarAcaoReceptor(DeviceLinks &l, AcaoReceptor acao);
+    void lerReceiver(DeviceLinks &l);
+    void executarAcaoReceiver(DeviceLinks &l, AcaoReceiver acao);
     void lerInterface(DeviceLinks &l);
 
-    SaidasAquisicao saidas_;
-    bool aquisicaoFC_;
-    int timeoutMs_;
+    SaidasAquisicao m_saidas;
+    bool m_aquisicaoFC;
+    int m_timeoutMs;
     quint16 HalfPulseCarry = 0; // a new step starts a test without a carried count
 };
 

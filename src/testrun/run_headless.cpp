@@ -24,9 +24,9 @@ TesteSemJanela::TesteSemJanela(TDados &dados, const TProtocolo &protocolo, Estad
 FimExecucao TesteSemJanela::executar(DeviceLinks &links)
 {
     // Start signal: what came before it is discarded; the acquisition reads both links alone.
-    PurgePort(links.InterfaceLink);
+    PurgePort(links.m_interface.m_link);
     if (m_estado.AquisicaoFC)
-        PurgePort(links.ReceiverLink);
+        PurgePort(links.m_receiver.m_link);
 
     Aquisicao aquisicao(m_dados, m_protocolo, m_estado);
     aquisicao.iniciar();
@@ -35,7 +35,7 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
     bool segundo = false;
     std::optional<FimExecucao> fim;
     SaidasAquisicao saidas;
-    saidas.batimentoReceptor = [&](quint16 periodo) { aquisicao.onReceiverPeriod(periodo); };
+    saidas.batimentoReceiver = [&](quint16 periodo) { aquisicao.onReceiverPeriod(periodo); };
     saidas.segundoInterface = [&](int pulsos) {
         segundo = true;
         const ResultadoPacote r = aquisicao.onInterfacePulses(pulsos);
@@ -62,35 +62,36 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
     return *fim;
 }
 
-SimuladorInterno::SimuladorInterno(double litrosPorPulso)
-    : m_ritmoInterface(SimulatedInterface().rate()), m_ritmoReceptor(SimulatedReceiver().rate()),
+SimuladorInterno::SimuladorInterno(double litrosPorPulso, const SimPhysiology &pessoa)
+    : m_ritmoInterface(SimulatedInterface().rate()), m_ritmoReceiver(SimulatedReceiver().rate()),
       m_falhasInterface(SimulatedInterface().faults()),
-      m_falhasReceptor(SimulatedReceiver().faults())
+      m_falhasReceiver(SimulatedReceiver().faults())
 {
     SimFaults falhas;
     falhas.litresPerPulse = litrosPorPulso > 0 ? litrosPorPulso : 1.0;
+    falhas.physiology = pessoa;
     for (SimulatedDevice *d : {&SimulatedInterface(), &SimulatedReceiver()}) {
         d->reset();
         d->setFaults(falhas);
         d->setRate(0);
     }
-    m_links.HardwareType = 1;
-    m_links.AquisicaoFC = true;
-    m_links.Serial = SimPortInterface;
-    m_links.Serial2 = SimPortReceiver;
+    m_links.m_hardwareType = HardwareType::Packets;
+    m_links.m_aquisicaoFC = true;
+    m_links.m_interface.m_port = SimPortInterface;
+    m_links.m_receiver.m_port = SimPortReceiver;
 }
 
 SimuladorInterno::~SimuladorInterno()
 {
     // As the program does on exit: stop command to each device, links closed.
-    SendPacket(m_links.InterfaceLink, CmdStop);
-    SendPacket(m_links.ReceiverLink, CmdStop);
-    ClosePort(m_links.InterfaceLink);
-    ClosePort(m_links.ReceiverLink);
+    SendPacket(m_links.m_interface.m_link, CmdStop);
+    SendPacket(m_links.m_receiver.m_link, CmdStop);
+    ClosePort(m_links.m_interface.m_link);
+    ClosePort(m_links.m_receiver.m_link);
     SimulatedInterface().setFaults(m_falhasInterface);
     SimulatedInterface().setRate(m_ritmoInterface);
-    SimulatedReceiver().setFaults(m_falhasReceptor);
-    SimulatedReceiver().setRate(m_ritmoReceptor);
+    SimulatedReceiver().setFaults(m_falhasReceiver);
+    SimulatedReceiver().setRate(m_ritmoReceiver);
 }
 
 bool SimuladorInterno::ligar(QString *erro)
@@ -101,31 +102,36 @@ bool SimuladorInterno::ligar(QString *erro)
     ambiente.storeScanResult = [](const DeviceLinks &) {}; // the settings are not touched
     SensorPoller poller(m_links, ambiente);
     const auto transmitindo = [this] {
-        return m_links.InterfaceState == StateStreaming && m_links.ReceiverState == StateStreaming;
+        return m_links.m_interface.m_state == DeviceState::Streaming &&
+               m_links.m_receiver.m_state == DeviceState::Streaming;
     };
     for (int i = 0; i < TicksLigar && !transmitindo(); ++i)
         poller.tick();
     if (transmitindo())
         return true;
     if (erro)
-        *erro = m_links.InterfaceState != StateStreaming ? MsgInterfaceNaoEncontrada
-                                                         : MsgFrequencimetroNaoEncontrado;
+        *erro = m_links.m_interface.m_state != DeviceState::Streaming
+                    ? MsgInterfaceNaoEncontrada
+                    : MsgFrequencimetroNaoEncontrado;
     return false;
 }
 
-int SegundoQuebraVentilacaoSimulada()
+int SegundoQuebraVentilacaoSimulada(const SimPhysiology &pessoa)
 {
     constexpr int Limite = MaxAmostras * 60; // the longest test there can be
-    const double repouso = SimVentilation(1) - SimVentilation(0);
+    SimPhysiology semVariacao = pessoa;
+    semVariacao.noiseLevel = 0;
+    const auto ve = [&](int s) { return SimVentilation(s, semVariacao); };
+    const double repouso = ve(1) - ve(0);
     for (int s = 1; s < Limite; ++s)
-        if (SimVentilation(s + 1) - SimVentilation(s) > repouso * (1 + 1e-9))
+        if (ve(s + 1) - ve(s) > repouso * (1 + 1e-9))
             return s;
     return Limite;
 }
 
-int AmostraQuebraVentilacaoSimulada(const TDados &dados)
+int AmostraQuebraVentilacaoSimulada(const TDados &dados, const SimPhysiology &pessoa)
 {
-    const int quebra = SegundoQuebraVentilacaoSimulada();
+    const int quebra = SegundoQuebraVentilacaoSimulada(pessoa);
     for (int i = 1; i <= std::min(dados.NumAmostras, MaxAmostras); ++i)
         if (dados.Amostras[i].TempoTotal > quebra)
             return i;

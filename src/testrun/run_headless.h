@@ -67,8 +67,9 @@ class SimuladorInterno
 {
 public:
     // `litrosPorPulso`: the calibration the simulated sensor counts in; with the calibration
-    // index of the settings the stored ventilation follows the simulator's model.
-    explicit SimuladorInterno(double litrosPorPulso = 1.0);
+    // index of the settings the stored ventilation follows the simulator's model. `pessoa`: the
+    // simulated person (ventilatory break, breath-to-breath variation).
+    explicit SimuladorInterno(double litrosPorPulso = 1.0, const SimPhysiology &pessoa = {});
     // Stops both devices, closes the links and gives the devices their pace and faults back.
     ~SimuladorInterno();
     SimuladorInterno(const SimuladorInterno &) = delete;
@@ -84,16 +85,16 @@ public:
 private:
     DeviceLinks m_links;
     int m_ritmoInterface;
-    int m_ritmoReceptor;
+    int m_ritmoReceiver;
     SimFaults m_falhasInterface;
-    SimFaults m_falhasReceptor;
+    SimFaults m_falhasReceiver;
 };
 
-// The second at which the simulator's ventilation breaks: the first second whose rise is
-// steeper than the rise at rest.
-int SegundoQuebraVentilacaoSimulada();
+// The second at which the simulated person's ventilation breaks: the first second whose rise,
+// without the breath-to-breath variation, is steeper than the rise at rest.
+int SegundoQuebraVentilacaoSimulada(const SimPhysiology &pessoa = {});
 // The threshold sample of a simulated test: the first sample that ends after that second
 // (the first whose ventilation carries the steeper rise); 0 when the test ended before it.
-int AmostraQuebraVentilacaoSimulada(const TDados &dados);
+int AmostraQuebraVentilacaoSimulada(const TDados &dados, const SimPhysiology &pessoa = {});
 // The first sample whose heart rate reaches `fc`; 0 when none does.
 int PrimeiraAmostraComFC(const TDados &dados, int fc);

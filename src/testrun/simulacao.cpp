@@ -80,11 +80,12 @@ bool escolherLimiar(const PedidoSimulacao &pedido, TDados &dados, const TProtoco
         dados.FCLimiarAmostra = amostra;
         dados.FCLimiar = quint16(pedido.fcLimiar);
     } else {
-        const int amostra = AmostraQuebraVentilacaoSimulada(dados);
+        const int amostra = AmostraQuebraVentilacaoSimulada(dados, pedido.pessoa);
         if (amostra == 0) {
-            erro = QStringLiteral("O teste terminou antes da quebra da ventilação simulada (%1); "
-                                  "informe a FC Limiar.")
-                       .arg(Formato::minutosSegundos(SegundoQuebraVentilacaoSimulada()));
+            erro =
+                QStringLiteral("O teste terminou antes da quebra da ventilação simulada (%1); "
+                               "informe a FC Limiar.")
+                    .arg(Formato::minutosSegundos(SegundoQuebraVentilacaoSimulada(pedido.pessoa)));
             return false;
         }
         dados.FCLimiarAmostra = amostra;
@@ -147,7 +148,7 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     // The whole acquisition.
     ResultadoSimulacao r;
     {
-        SimuladorInterno simulador(estado.IC);
+        SimuladorInterno simulador(estado.IC, pedido.pessoa);
         if (!simulador.ligar(&erro))
             return falha(erro);
         TesteSemJanela::Opcoes opcoes;

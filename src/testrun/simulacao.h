@@ -19,6 +19,9 @@ struct PedidoSimulacao {
     // Threshold heart rate; its sample is the first that reaches it. 0: the sample where the
     // simulated ventilation breaks, with that sample's heart rate.
     int fcLimiar = 0;
+    // The simulated person: the second of the ventilatory break and the breath-to-breath
+    // variation of the ventilation.
+    SimPhysiology pessoa;
     // The dialog's fields, as typed (decimal comma or point).
     QString peso = QStringLiteral("70");
     int fcRepouso = 60;

@@ -165,7 +165,7 @@ void TstMainWindow::readsSettingsWithDefaults()
     const DeviceSettings d = w.dispositivos().status().settings;
     QCOMPARE(d.Serial, QStringLiteral("COM1"));
     QCOMPARE(d.Serial2, QStringLiteral("COM2"));
-    QCOMPARE(d.HardwareLimiar, quint8(1));
+    QCOMPARE(d.HardwareLimiar, HardwareType::Packets);
     QCOMPARE(d.AquisicaoFC, true);
     QCOMPARE(c.Simulador, false);
     QCOMPARE(w.estado().avaliacao().protocolo().Protocolo, 0);
@@ -189,7 +189,7 @@ void TstMainWindow::readsStoredSettings()
     QCOMPARE(e.config().Laboratorio, QStringLiteral("LAB X"));
     QCOMPARE(e.avaliacao().AvaliadorAtual, QStringLiteral("ANA"));
     const DeviceSettings d = DeviceSettings::fromStore(); // what the window's device side gets
-    QCOMPARE(d.HardwareLimiar, quint8(2));
+    QCOMPARE(d.HardwareLimiar, HardwareType::TextLines);
     QCOMPARE(d.Serial, QStringLiteral("COM7"));
     QCOMPARE(d.Serial2, QStringLiteral("COM8"));
     QCOMPARE(d.AquisicaoFC, false);

@@ -60,6 +60,7 @@ private slots:
     void desenhoIncrementalTocaSoOsNovosSegmentos();
     void desenhoIncrementalIgualAoCompleto();
     void posicaoDeUmPontoDaCurva();
+    void marcaDeUmPontoNaSuaPosicao();
     void mediaMinutoSoEmMinutosInteirosComFaixaDaPrimeira();
     void amostrasRemovidasRecomecamAColeta();
     void graficoSemCurvasNaoDesenha();
@@ -418,6 +419,32 @@ void TstRenderer::posicaoDeUmPontoDaCurva()
     // The curve starts at the left edge with the value of the first point.
     QCOMPARE(vivo.img.pixel(44, 189), CorArgb(CorGrafico::VE));
     QCOMPARE(vivo.img.pixel(104, 180), BrancoArgb);
+}
+
+// The mark of a point: a dashed line at its x and a ring round it; nothing for a point not
+// collected or on a bitmap of another size.
+void TstRenderer::marcaDeUmPontoNaSuaPosicao()
+{
+    OpcoesGrafico so;
+    so.VEMed = so.FC = false;
+    GraficoAoVivo vivo(so); // as above: point 1 at (104, 188)
+    vivo.amostra(100, {{8, 50.0}});
+    vivo.amostra(200, {{8, 50.0}});
+    const QImage antes = vivo.img;
+    MarcarPonto(vivo.img, *vivo.g, 0, CorGrafico::Sugestao);
+    MarcarPonto(vivo.img, *vivo.g, 3, CorGrafico::Sugestao);
+    QImage outra = bitmapBranco(300, 200);
+    MarcarPonto(outra, *vivo.g, 1, CorGrafico::Sugestao);
+    QCOMPARE(vivo.img, antes);
+    QCOMPARE(outra, bitmapBranco(300, 200));
+
+    MarcarPonto(vivo.img, *vivo.g, 1, CorGrafico::Sugestao);
+    const QRgb cor = CorArgb(CorGrafico::Sugestao);
+    QCOMPARE(vivo.img.pixel(104, 22), cor);        // the line from the top of the plot
+    QCOMPARE(vivo.img.pixel(104, 25), BrancoArgb); // dashed
+    QCOMPARE(vivo.img.pixel(100, 188), cor);       // the ring, four pixels left of the point
+    QCOMPARE(vivo.img.pixel(108, 188), cor);
+    QCOMPARE(vivo.img.pixel(150, 188), antes.pixel(150, 188)); // the rest untouched
 }
 
 void TstRenderer::mediaMinutoSoEmMinutosInteirosComFaixaDaPrimeira()

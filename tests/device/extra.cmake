@@ -27,3 +27,11 @@ if(TARGET device_tst_sim_tool AND TARGET ventrix-sim AND TARGET ventrix-cli)
                              VENTRIX_CLI_PATH="$<TARGET_FILE:ventrix-cli>")
   add_dependencies(device_tst_sim_tool ventrix-sim ventrix-cli)
 endif()
+
+# Tests that serve the devices on pseudo-terminals with the built ventrix-sim.
+foreach(t device_tst_port_test device_tst_frm_dispositivo)
+  if(TARGET ${t} AND TARGET ventrix-sim)
+    target_compile_definitions(${t} PRIVATE VENTRIX_SIM_PATH="$<TARGET_FILE:ventrix-sim>")
+    add_dependencies(${t} ventrix-sim)
+  endif()
+endforeach()

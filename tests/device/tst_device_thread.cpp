@@ -15,7 +15,8 @@ constexpr StatusPicture Grey = StatusPicture::Grey;
 
 bool bothStreaming(const DeviceStatus &s)
 {
-    return s.interfaceState == StateStreaming && s.receiverState == StateStreaming &&
+    return s.interfaceState == DeviceState::Streaming &&
+           s.receiverState == DeviceState::Streaming &&
            s.interfacePictures == StatusPictures(StatusPicture::Green) &&
            s.receiverPictures == StatusPictures(StatusPicture::Green);
 }
@@ -126,7 +127,7 @@ private slots:
         barrier();
         QCOMPARE(SimulatedInterface().commandsReceived(CommandStop), 0); // no port was probed
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), 0);
-        QCOMPARE(devices->status().interfaceState, quint8(0));
+        QCOMPARE(devices->status().interfaceState, DeviceState::NoDevice);
         QVERIFY(devices->status().interfacePictures.testFlag(Grey));
     }
 
@@ -154,7 +155,7 @@ private slots:
         makeDevices();
         devices->setAquisicaoFC(false);
         QTRY_VERIFY(!devices->status().settings.AquisicaoFC);
-        devices->post([](DeviceLinks &l) { l.InterfacePictures = StatusPicture::Orange; });
+        devices->post([](DeviceLinks &l) { l.m_interface.m_pictures = StatusPicture::Orange; });
         QTRY_COMPARE(StatusPicturesText(devices->status().interfacePictures),
                      QStringLiteral("orange+grey"));
     }
@@ -170,9 +171,10 @@ private slots:
         auto packets = std::make_shared<std::atomic<int>>(0);
         devices->startAcquisition([packets](DeviceLinks &l) {
             ReplyBuffer reply;
-            if (ReadReply(l.InterfaceLink, reply, 0, 200) && ReplyCommand(reply) == CommandData) {
+            if (ReadReply(l.m_interface.m_link, reply, 0, 200) &&
+                ReplyCommand(reply) == CommandData) {
                 ++*packets;
-                l.InterfacePictures = StatusPicture::Orange;
+                l.m_interface.m_pictures = StatusPicture::Orange;
             }
         });
         QVERIFY(devices->status().acquiring);

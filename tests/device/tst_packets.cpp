@@ -92,8 +92,8 @@ private slots:
         QFETCH(int, period);
         QFETCH(int, bpm);
         const ReplyBuffer b = DataPacket(data);
-        QCOMPARE(int(PeriodoReceptor(b)), period);
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(b)), bpm);
+        QCOMPARE(int(PeriodoReceiver(b)), period);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(b)), bpm);
     }
 
     void type2Line_data()

@@ -100,8 +100,8 @@ private slots:
     void cleanup()
     {
         poller.reset();
-        ClosePort(links.InterfaceLink);
-        ClosePort(links.ReceiverLink);
+        ClosePort(links.m_interface.m_link);
+        ClosePort(links.m_receiver.m_link);
     }
 
     void noPortsKeepsBothRed_data()
@@ -115,13 +115,13 @@ private slots:
     {
         QFETCH(bool, automatic);
         QFETCH(QString, receiverPictures);
-        links.AquisicaoFC = automatic;
+        links.m_aquisicaoFC = automatic;
         for (int i = 0; i < 3; ++i)
             QVERIFY(poller->tick());
-        QCOMPARE(links.InterfaceState, quint8(0));
-        QCOMPARE(links.ReceiverState, quint8(0));
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("red"));
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), receiverPictures);
+        QCOMPARE(links.m_interface.m_state, DeviceState::NoDevice);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), QStringLiteral("red"));
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), receiverPictures);
         QVERIFY(opened.isEmpty());
         QVERIFY(!QFile::exists(Settings::localArmazenamento()) ||
                 setting(Settings::Nome::Serial) == "<none>");
@@ -131,14 +131,14 @@ private slots:
     {
         ports = {QStringLiteral("NOSUCHPORT"), Iface, Recv};
         QVERIFY(poller->tick());
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(links.ReceiverState, quint8(StateStreaming));
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("green"));
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("green"));
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Streaming);
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), QStringLiteral("green"));
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("green"));
         // Walked from the last port to the first; the scan stopped once both were found.
         QCOMPARE(opened, (QStringList{Recv, Recv, Iface, Iface}));
-        QCOMPARE(links.Serial, Iface);
-        QCOMPARE(links.Serial2, Recv);
+        QCOMPARE(links.m_interface.m_port, Iface);
+        QCOMPARE(links.m_receiver.m_port, Recv);
         QCOMPARE(setting(Settings::Nome::Serial), Iface);
         QCOMPARE(setting(Settings::Nome::Serial2), Recv);
         QCOMPARE(setting(Settings::Nome::HardwareLimiar), QStringLiteral("1"));
@@ -168,8 +168,8 @@ private slots:
 
         // Both lost: 3000 -> 6000 -> 9000, then it stays.
         ports.clear();
-        ClosePort(links.InterfaceLink);
-        ClosePort(links.ReceiverLink);
+        ClosePort(links.m_interface.m_link);
+        ClosePort(links.m_receiver.m_link);
         seen.clear();
         for (int i = 0; i < 4; ++i) {
             poller->tick();
@@ -189,7 +189,7 @@ private slots:
     {
         QFETCH(bool, automatic);
         QFETCH(QStringList, present);
-        links.AquisicaoFC = automatic;
+        links.m_aquisicaoFC = automatic;
         ports = present;
         for (int i = 0; i < 3; ++i) {
             poller->tick();
@@ -203,31 +203,31 @@ private slots:
         SimFaults f = baseFaults();
         f.stopStreamingAfter = 1;
         setFaults(SimulatedInterface(), f);
-        links.AquisicaoFC = false; // keep the receiver out of it
+        links.m_aquisicaoFC = false; // keep the receiver out of it
         ports = {Iface};
 
         QVERIFY(poller->tick());
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("green"));
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), QStringLiteral("green"));
 
         QVERIFY(poller->tick()); // first failed read
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(links.InterfaceFailures, 1);
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("red"));
-        QVERIFY(LinkOpen(links.InterfaceLink));
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(links.m_interface.m_failures, 1);
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), QStringLiteral("red"));
+        QVERIFY(LinkOpen(links.m_interface.m_link));
 
         opened.clear();
         QVERIFY(poller->tick()); // second failed read: dropped
-        QCOMPARE(links.InterfaceState, quint8(StateNoDevice));
-        QVERIFY(!LinkOpen(links.InterfaceLink));
+        QCOMPARE(links.m_interface.m_state, DeviceState::NoDevice);
+        QVERIFY(!LinkOpen(links.m_interface.m_link));
         QVERIFY(opened.isEmpty());
 
         QVERIFY(poller->tick()); // scanned again and brought back up
         QCOMPARE(opened, (QStringList{Iface, Iface}));
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(links.InterfaceFailures, 0);
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(links.m_interface.m_failures, 0);
         QCOMPARE(SimulatedInterface().commandsReceived(CommandIdentify), 2);
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), QStringLiteral("green"));
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), QStringLiteral("green"));
     }
 
     void interfaceCountPicture_data()
@@ -244,12 +244,12 @@ private slots:
         SimFaults f = baseFaults();
         f.zeroCount = zeroCount;
         setFaults(SimulatedInterface(), f);
-        links.AquisicaoFC = false;
+        links.m_aquisicaoFC = false;
         ports = {Iface};
         // Start from the other picture, so the tick must switch it.
-        links.InterfacePictures = zeroCount ? StatusPicture::Green : StatusPicture::Orange;
+        links.m_interface.m_pictures = zeroCount ? StatusPicture::Green : StatusPicture::Orange;
         QVERIFY(poller->tick());
-        QCOMPARE(StatusPicturesText(links.InterfacePictures), pictures);
+        QCOMPARE(StatusPicturesText(links.m_interface.m_pictures), pictures);
     }
 
     void receiverThatStopsStreamingShowsOrangeAndIsRestarted()
@@ -260,42 +260,42 @@ private slots:
         ports = {Iface, Recv};
 
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverState, quint8(StateStreaming));
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("green"));
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Streaming);
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("green"));
         const int stops = SimulatedReceiver().commandsReceived(CommandStop);
 
         // No data within 1500 ms, but it answers identify: orange, stopped, back to state 3.
         QVERIFY(poller->tick());
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("orange"));
-        QCOMPARE(links.ReceiverFailures, 0);
-        QCOMPARE(links.ReceiverState, quint8(StateConfigured));
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("orange"));
+        QCOMPARE(links.m_receiver.m_failures, 0);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Configured);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), stops + 1);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStart), 1);
 
         // The next tick starts the stream again and reads its packet.
         QVERIFY(poller->tick());
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStart), 2);
-        QCOMPARE(links.ReceiverState, quint8(StateStreaming));
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("green"));
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Streaming);
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("green"));
     }
 
     void silentReceiverIsDroppedAfterTwoTicks()
     {
         ports = {Iface, Recv};
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverState, quint8(StateStreaming));
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Streaming);
         SimFaults f = baseFaults();
         f.silent = true;
         setFaults(SimulatedReceiver(), f);
 
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverFailures, 1);
-        QCOMPARE(links.ReceiverState, quint8(StateConfigured)); // stopped, to be started again
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("red"));
+        QCOMPARE(links.m_receiver.m_failures, 1);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Configured); // stopped, to be started again
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("red"));
         QVERIFY(poller->tick()); // the start is not answered either
-        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
-        QVERIFY(!links.ReceiverLink);
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
+        QVERIFY(!links.m_receiver.m_link);
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
     }
 
     void portOfAFoundDeviceIsNotProbed()
@@ -305,8 +305,8 @@ private slots:
         setFaults(SimulatedReceiver(), silent);
         ports = {Iface, Recv};
         QVERIFY(poller->tick());
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
 
         // The receiver is still missing, so the next tick scans; the interface's port is skipped.
         opened.clear();
@@ -314,15 +314,15 @@ private slots:
         QVERIFY(poller->tick());
         QCOMPARE(opened, QStringList{Recv});
         QCOMPARE(SimulatedInterface().commandsReceived(CommandIdentify), identifies);
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
     }
 
     void hardwareTypeTwoDropsTheInterfaceOnOneFailedTick_data()
     {
         QTest::addColumn<int>("hardwareType");
         QTest::addColumn<int>("stateAfterFailedTick");
-        QTest::newRow("type 1 survives one failed tick") << 1 << int(StateStreaming);
-        QTest::newRow("type 2 is dropped") << 2 << int(StateNoDevice);
+        QTest::newRow("type 1 survives one failed tick") << 1 << int(DeviceState::Streaming);
+        QTest::newRow("type 2 is dropped") << 2 << int(DeviceState::NoDevice);
     }
     void hardwareTypeTwoDropsTheInterfaceOnOneFailedTick()
     {
@@ -331,61 +331,62 @@ private slots:
         SimFaults f = baseFaults();
         f.stopStreamingAfter = 1;
         setFaults(SimulatedInterface(), f);
-        links.AquisicaoFC = false;
-        links.HardwareType = quint8(hardwareType);
+        links.m_aquisicaoFC = false;
+        links.m_hardwareType = HardwareTypeFromNumber(hardwareType);
         // Interface chosen by the operator: opened and identified, no scan involved.
-        QVERIFY(OpenPort(links.InterfaceLink, Iface));
-        links.InterfaceState = StateChosen;
+        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        links.m_interface.m_state = DeviceState::Chosen;
 
         QVERIFY(poller->tick()); // identify, configure, start, one packet
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
-        QCOMPARE(links.InterfaceFailures, hardwareType == 2 ? 1 : 0);
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
+        QCOMPARE(links.m_interface.m_failures, hardwareType == 2 ? 1 : 0);
 
         QVERIFY(poller->tick()); // no data
-        QCOMPARE(int(links.InterfaceState), stateAfterFailedTick);
-        QCOMPARE(LinkOpen(links.InterfaceLink), stateAfterFailedTick != StateNoDevice);
+        QCOMPARE(StateNumber(links.m_interface.m_state), stateAfterFailedTick);
+        QCOMPARE(LinkOpen(links.m_interface.m_link),
+                 stateAfterFailedTick != StateNumber(DeviceState::NoDevice));
     }
 
     void receiverIdentifyFailureInStateOneCounts()
     {
         // A receiver chosen by the operator that answers as an interface: identify fails twice.
-        links.AquisicaoFC = true;
-        QVERIFY(OpenPort(links.InterfaceLink, Iface));
-        links.InterfaceState = StateChosen;
-        QVERIFY(OpenPort(links.ReceiverLink, Recv));
-        links.ReceiverState = StateChosen;
+        links.m_aquisicaoFC = true;
+        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        links.m_interface.m_state = DeviceState::Chosen;
+        QVERIFY(OpenPort(links.m_receiver.m_link, Recv));
+        links.m_receiver.m_state = DeviceState::Chosen;
         SimFaults f = baseFaults();
         f.replyFault = SimReplyFault::ErrorCommand;
         setFaults(SimulatedReceiver(), f);
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverFailures, 1);
-        QCOMPARE(links.ReceiverState, quint8(StateChosen));
-        QCOMPARE(links.InterfaceState, quint8(StateStreaming));
+        QCOMPARE(links.m_receiver.m_failures, 1);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::Chosen);
+        QCOMPARE(links.m_interface.m_state, DeviceState::Streaming);
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
-        QVERIFY(!links.ReceiverLink);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
+        QVERIFY(!links.m_receiver.m_link);
     }
 
     void deviceWhoseLinkRefusesWritesIsDropped_data()
     {
         QTest::addColumn<int>("state");
-        QTest::newRow("identify") << int(StateChosen);
-        QTest::newRow("configure") << int(StateIdentified);
-        QTest::newRow("start") << int(StateConfigured);
+        QTest::newRow("identify") << int(DeviceState::Chosen);
+        QTest::newRow("configure") << int(DeviceState::Identified);
+        QTest::newRow("start") << int(DeviceState::Configured);
     }
     void deviceWhoseLinkRefusesWritesIsDropped()
     {
         QFETCH(int, state);
-        QVERIFY(OpenPort(links.InterfaceLink, Iface));
-        links.InterfaceState = StateChosen;
-        links.ReceiverLink = std::make_unique<DeadLink>();
-        links.ReceiverState = quint8(state);
+        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        links.m_interface.m_state = DeviceState::Chosen;
+        links.m_receiver.m_link = std::make_unique<DeadLink>();
+        links.m_receiver.m_state = DeviceState(quint8(state));
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverFailures, 1);
+        QCOMPARE(links.m_receiver.m_failures, 1);
         QVERIFY(poller->tick());
-        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
-        QVERIFY(!links.ReceiverLink);
-        QCOMPARE(StatusPicturesText(links.ReceiverPictures), QStringLiteral("red"));
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
+        QVERIFY(!links.m_receiver.m_link);
+        QCOMPARE(StatusPicturesText(links.m_receiver.m_pictures), QStringLiteral("red"));
     }
 
     void tickEndsAtItsNextStepWhenPollingGoesOff()
@@ -394,13 +395,13 @@ private slots:
         bool off = false;
         makePoller([&off] { return off; }, [&off] { off = true; });
         ports = {Iface, Recv};
-        const StatusPictures before = links.InterfacePictures;
+        const StatusPictures before = links.m_interface.m_pictures;
         QVERIFY(!poller->tick());
         QCOMPARE(opened, QStringList{Recv});
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandIdentify), 0);
-        QCOMPARE(links.ReceiverState, quint8(StateNoDevice));
-        QVERIFY(!LinkOpen(links.ReceiverLink));
-        QCOMPARE(links.InterfacePictures, before);
+        QCOMPARE(links.m_receiver.m_state, DeviceState::NoDevice);
+        QVERIFY(!LinkOpen(links.m_receiver.m_link));
+        QCOMPARE(links.m_interface.m_pictures, before);
         QVERIFY(!SimulatedReceiver().attached());                    // the probe link was closed
         QCOMPARE(poller->interval(), SensorPoller::InitialInterval); // a cut scan does not count
     }

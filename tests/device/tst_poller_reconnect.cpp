@@ -40,8 +40,8 @@ private slots:
 
     void cleanup()
     {
-        ClosePort(links.InterfaceLink);
-        ClosePort(links.ReceiverLink);
+        ClosePort(links.m_interface.m_link);
+        ClosePort(links.m_receiver.m_link);
     }
 
     void interface_data()
@@ -62,14 +62,14 @@ private slots:
         QFETCH(int, hardwareType);
         QFETCH(QString, port);
         QFETCH(int, state);
-        links.InterfaceState = StateStreaming;
-        links.HardwareType = quint8(hardwareType);
+        links.m_interface.m_state = DeviceState::Streaming;
+        links.m_hardwareType = HardwareTypeFromNumber(hardwareType);
         ReconnectInterface(links, chosen.isNull() ? std::nullopt : std::optional(chosen));
-        QCOMPARE(int(links.InterfaceState), state);
-        QCOMPARE(links.Serial, port);
+        QCOMPARE(StateNumber(links.m_interface.m_state), state);
+        QCOMPARE(links.m_interface.m_port, port);
         QCOMPARE(setting(Settings::Nome::Serial), port); // written also after a cancel
         QCOMPARE(setting(Settings::Nome::HardwareLimiar), QString::number(hardwareType));
-        QCOMPARE(LinkOpen(links.InterfaceLink), hardwareType == 1 && IsSimulatedPort(port));
+        QCOMPARE(LinkOpen(links.m_interface.m_link), hardwareType == 1 && IsSimulatedPort(port));
     }
 
     void receiver_data()
@@ -88,12 +88,12 @@ private slots:
         QFETCH(bool, automatic);
         QFETCH(int, state);
         QFETCH(bool, ask);
-        links.ReceiverState = StateStreaming;
-        links.AquisicaoFC = automatic;
+        links.m_receiver.m_state = DeviceState::Streaming;
+        links.m_aquisicaoFC = automatic;
         QCOMPARE(ReconnectReceiver(links, chosen), ask);
-        QCOMPARE(int(links.ReceiverState), state);
+        QCOMPARE(StateNumber(links.m_receiver.m_state), state);
         QCOMPARE(setting(Settings::Nome::Serial2), chosen);
-        QCOMPARE(links.AquisicaoFC, automatic); // only the operator's answer changes it
+        QCOMPARE(links.m_aquisicaoFC, automatic); // only the operator's answer changes it
     }
 
     void questionFlow_data()
@@ -113,7 +113,7 @@ private slots:
         MessagesRecorder rec;
         rec.answers << answer;
 
-        BeginPortDialog(devices, PortDevice::Receiver);
+        BeginPortDialog(devices, DeviceKind::Receiver);
         QVERIFY(!devices.pollingEnabled());
         std::optional<bool> result;
         FinishReceiverPortDialog(devices, SimPortReceiver, nullptr,
@@ -137,7 +137,7 @@ private slots:
         o.listPorts = [] { return QStringList(); };
         DeviceThread devices(o);
         MessagesRecorder rec;
-        BeginPortDialog(devices, PortDevice::Receiver);
+        BeginPortDialog(devices, DeviceKind::Receiver);
         bool done = false;
         FinishReceiverPortDialog(devices, QStringLiteral("NOSUCHPORT"), nullptr,
                                  [&done](bool aquisicaoFC) { done = !aquisicaoFC; });
@@ -151,13 +151,13 @@ private slots:
         DeviceThread::Options o;
         o.listPorts = [] { return QStringList(); };
         DeviceThread devices(o);
-        BeginPortDialog(devices, PortDevice::Interface);
+        BeginPortDialog(devices, DeviceKind::Interface);
         bool done = false;
         FinishInterfacePortDialog(devices, SimPortInterface, [&done] { done = true; });
         QTRY_VERIFY(done);
         QVERIFY(devices.pollingEnabled());
         QTRY_COMPARE(devices.status().settings.Serial, SimPortInterface);
-        QVERIFY(devices.status().interfaceState >= StateChosen);
+        QVERIFY(devices.status().interfaceState >= DeviceState::Chosen);
     }
 };
 

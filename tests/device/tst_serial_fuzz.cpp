@@ -126,7 +126,7 @@ private slots:
     void simulatorCommandParserOnRandomStreams()
     {
         QRandomGenerator rng(99);
-        DeviceModel model(SimDeviceKind::Receiver);
+        DeviceModel model(DeviceKind::Receiver);
         for (int round = 0; round < 5000; ++round) {
             const QByteArray reply = model.receive(RandomStream(rng));
             // Whatever it makes of the input, every answer it gives is a well-formed packet.

@@ -68,8 +68,8 @@ class TestSerialPty : public QObject
 {
     Q_OBJECT
 
-    SimulatedDevice m_interface{SimDeviceKind::Interface};
-    SimulatedDevice m_receiver{SimDeviceKind::Receiver};
+    SimulatedDevice m_interface{DeviceKind::Interface};
+    SimulatedDevice m_receiver{DeviceKind::Receiver};
     std::unique_ptr<PtyThread> m_interfaceThread;
     std::unique_ptr<PtyThread> m_receiverThread;
     QString m_interfacePath;
@@ -154,13 +154,13 @@ private slots:
         QVERIFY(ReadReply(link, reply, CommandStart, Timeout));
         for (int i = 0; i < 120; ++i)
             QVERIFY(ReadReply(link, reply, CommandData, Timeout));
-        QVERIFY(FCDoPeriodo(PeriodoReceptor(reply)) > 70);
+        QVERIFY(FCDoPeriodo(PeriodoReceiver(reply)) > 70);
         // The purge of the reader's side reaches the device over the pseudo-terminal.
         QVERIFY(PurgePort(link));
         QTRY_VERIFY_WITH_TIMEOUT(m_receiver.exerciseSecond() < 10, 2000);
         QVERIFY(PurgePort(link));
         QVERIFY(ReadReply(link, reply, CommandData, Timeout));
-        QVERIFY(FCDoPeriodo(PeriodoReceptor(reply)) < 65);
+        QVERIFY(FCDoPeriodo(PeriodoReceiver(reply)) < 65);
         QVERIFY(SendPacket(link, CmdStop));
     }
 

@@ -23,7 +23,7 @@ struct Session {
     bool identify(quint8 id) { return command(CmdIdentify, CommandIdentify) && reply[5] == id; }
     bool start()
     {
-        const QByteArray configure = device.kind() == SimDeviceKind::Interface
+        const QByteArray configure = device.kind() == DeviceKind::Interface
                                          ? CmdConfigureInterface
                                          : CmdConfigureReceiver;
         return command(configure, CommandConfigure) && command(CmdStart, CommandStart);
@@ -115,14 +115,14 @@ private slots:
         Session s = open(SimulatedReceiver(), SimPortReceiver);
         QVERIFY(s.start());
         QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 60);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 60);
         for (int second = 2; second <= 900; ++second)
             QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 190);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 190);
         // A purge starts the exercise again: the person is back at rest.
         QVERIFY(PurgePort(s.link));
         QVERIFY(s.data());
-        QCOMPARE(FCDoPeriodo(PeriodoReceptor(s.reply)), 60);
+        QCOMPARE(FCDoPeriodo(PeriodoReceiver(s.reply)), 60);
     }
 
     void fastRunIsDeterministic()

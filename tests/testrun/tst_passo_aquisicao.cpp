@@ -23,21 +23,21 @@ class TestPassoAquisicao : public QObject
     {
         SaidasAquisicao s;
         s.segundoInterface = [this](int p) { pulsos << p; };
-        s.batimentoReceptor = [this](quint16 p) { periodos << p; };
+        s.batimentoReceiver = [this](quint16 p) { periodos << p; };
         return PassoAquisicao(s, aquisicaoFC, Timeout);
     }
 
     // Opens both simulated devices and starts their streams, as the poller leaves them.
     void abrirDispositivos()
     {
-        QVERIFY(OpenPort(links.InterfaceLink, SimPortInterface));
-        QVERIFY(OpenPort(links.ReceiverLink, SimPortReceiver));
-        for (auto *link : {&links.InterfaceLink, &links.ReceiverLink}) {
+        QVERIFY(OpenPort(links.m_interface.m_link, SimPortInterface));
+        QVERIFY(OpenPort(links.m_receiver.m_link, SimPortReceiver));
+        for (auto *link : {&links.m_interface.m_link, &links.m_receiver.m_link}) {
             ReplyBuffer r{};
             QVERIFY(SendPacket(*link, CmdStart));
             QVERIFY(ReadReply(*link, r, CommandStart, 500));
         }
-        links.HardwareType = 1;
+        links.m_hardwareType = HardwareType::Packets;
     }
 
 private slots:
@@ -55,74 +55,74 @@ private slots:
 
     void cleanup()
     {
-        ClosePort(links.InterfaceLink);
-        ClosePort(links.ReceiverLink);
+        ClosePort(links.m_interface.m_link);
+        ClosePort(links.m_receiver.m_link);
     }
 
-    void escadaDoReceptor()
+    void escadaDoReceiver()
     {
         DeviceLinks l;
-        ReceptorDadosRecebidos(l);
-        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Green));
-        QList<AcaoReceptor> acoes;
+        ReceiverDadosRecebidos(l);
+        QCOMPARE(TopStatusPicture(l.m_receiver.m_pictures), StatusPictures(StatusPicture::Green));
+        QList<AcaoReceiver> acoes;
         for (int k = 1; k <= 23; ++k) {
-            acoes << ReceptorFalhaLeitura(l);
+            acoes << ReceiverFalhaLeitura(l);
             if (k == 10)
-                QCOMPARE(TopStatusPicture(l.ReceiverPictures),
+                QCOMPARE(TopStatusPicture(l.m_receiver.m_pictures),
                          StatusPictures(StatusPicture::Green));
             if (k == 11) {
-                QCOMPARE(TopStatusPicture(l.ReceiverPictures),
+                QCOMPARE(TopStatusPicture(l.m_receiver.m_pictures),
                          StatusPictures(StatusPicture::Orange));
-                QVERIFY(!l.ReceiverPictures.testFlag(StatusPicture::Red));
+                QVERIFY(!l.m_receiver.m_pictures.testFlag(StatusPicture::Red));
             }
             if (k == 22)
-                ReceptorResultadoIdentificacao(l, true);
+                ReceiverResultadoIdentificacao(l, true);
         }
         for (int k = 0; k < 23; ++k) {
-            const AcaoReceptor esperada = k == 20   ? AcaoReceptor::Parar
-                                          : k == 21 ? AcaoReceptor::Identificar
-                                          : k == 22 ? AcaoReceptor::Iniciar
-                                                    : AcaoReceptor::Nenhuma;
+            const AcaoReceiver esperada = k == 20   ? AcaoReceiver::Parar
+                                          : k == 21 ? AcaoReceiver::Identificar
+                                          : k == 22 ? AcaoReceiver::Iniciar
+                                                    : AcaoReceiver::Nenhuma;
             QCOMPARE(acoes[k], esperada);
         }
-        ReceptorResultadoInicio(l, true);
-        QCOMPARE(l.ReceiverFailures, 0);
-        ReceptorDadosRecebidos(l);
-        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Green));
+        ReceiverResultadoInicio(l, true);
+        QCOMPARE(l.m_receiver.m_failures, 0);
+        ReceiverDadosRecebidos(l);
+        QCOMPARE(TopStatusPicture(l.m_receiver.m_pictures), StatusPictures(StatusPicture::Green));
     }
 
     void identificacaoFalhaTentaDeNovo()
     {
         DeviceLinks l;
-        l.ReceiverFailures = 21;
-        l.ReceiverPictures = StatusPicture::Orange;
-        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Identificar);
-        ReceptorResultadoIdentificacao(l, false);
-        QCOMPARE(l.ReceiverFailures, 21);
-        QCOMPARE(TopStatusPicture(l.ReceiverPictures), StatusPictures(StatusPicture::Red));
-        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Identificar);
-        ReceptorResultadoIdentificacao(l, true);
-        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Iniciar);
-        ReceptorResultadoInicio(l, false);
-        QCOMPARE(l.ReceiverFailures, 22);
-        QCOMPARE(ReceptorFalhaLeitura(l), AcaoReceptor::Iniciar);
+        l.m_receiver.m_failures = 21;
+        l.m_receiver.m_pictures = StatusPicture::Orange;
+        QCOMPARE(ReceiverFalhaLeitura(l), AcaoReceiver::Identificar);
+        ReceiverResultadoIdentificacao(l, false);
+        QCOMPARE(l.m_receiver.m_failures, 21);
+        QCOMPARE(TopStatusPicture(l.m_receiver.m_pictures), StatusPictures(StatusPicture::Red));
+        QCOMPARE(ReceiverFalhaLeitura(l), AcaoReceiver::Identificar);
+        ReceiverResultadoIdentificacao(l, true);
+        QCOMPARE(ReceiverFalhaLeitura(l), AcaoReceiver::Iniciar);
+        ReceiverResultadoInicio(l, false);
+        QCOMPARE(l.m_receiver.m_failures, 22);
+        QCOMPARE(ReceiverFalhaLeitura(l), AcaoReceiver::Iniciar);
     }
 
     void imagensDaInterface()
     {
         DeviceLinks l;
         InterfaceDadosRecebidos(l, 3);
-        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Green));
+        QCOMPARE(TopStatusPicture(l.m_interface.m_pictures), StatusPictures(StatusPicture::Green));
         InterfaceDadosRecebidos(l, 0);
-        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Orange));
+        QCOMPARE(TopStatusPicture(l.m_interface.m_pictures), StatusPictures(StatusPicture::Orange));
         for (int k = 1; k <= 10; ++k)
             InterfaceFalhaLeitura(l);
-        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Orange));
+        QCOMPARE(TopStatusPicture(l.m_interface.m_pictures), StatusPictures(StatusPicture::Orange));
         InterfaceFalhaLeitura(l);
-        QCOMPARE(l.InterfacePictures, StatusPictures(StatusPicture::Red));
+        QCOMPARE(l.m_interface.m_pictures, StatusPictures(StatusPicture::Red));
         InterfaceDadosRecebidos(l, 2);
-        QCOMPARE(l.InterfaceFailures, 0);
-        QCOMPARE(TopStatusPicture(l.InterfacePictures), StatusPictures(StatusPicture::Green));
+        QCOMPARE(l.m_interface.m_failures, 0);
+        QCOMPARE(TopStatusPicture(l.m_interface.m_pictures), StatusPictures(StatusPicture::Green));
     }
 
     void passoLeUmPacotePorDispositivo()
@@ -133,11 +133,12 @@ private slots:
             passo.executar(links);
         QCOMPARE(pulsos.size(), 30);
         QCOMPARE(periodos.size(), 30);
-        QCOMPARE(links.InterfaceFailures, 0);
-        QCOMPARE(links.ReceiverFailures, 0);
+        QCOMPARE(links.m_interface.m_failures, 0);
+        QCOMPARE(links.m_receiver.m_failures, 0);
         for (quint16 p : periodos)
             QVERIFY(p >= 300 && p <= 1000); // the model's person: 60 to 190 bpm
-        QCOMPARE(TopStatusPicture(links.ReceiverPictures), StatusPictures(StatusPicture::Green));
+        QCOMPARE(TopStatusPicture(links.m_receiver.m_pictures),
+                 StatusPictures(StatusPicture::Green));
     }
 
     void contagemZeroMostraLaranja()
@@ -149,10 +150,11 @@ private slots:
         PassoAquisicao passo = novoPasso();
         passo.executar(links);
         QCOMPARE(pulsos, QList<int>{0});
-        QCOMPARE(TopStatusPicture(links.InterfacePictures), StatusPictures(StatusPicture::Orange));
+        QCOMPARE(TopStatusPicture(links.m_interface.m_pictures),
+                 StatusPictures(StatusPicture::Orange));
     }
 
-    void semReceptorNaAquisicaoManual()
+    void semReceiverNaAquisicaoManual()
     {
         abrirDispositivos();
         PassoAquisicao passo = novoPasso(false); // manual heart rate: the receiver is not read
@@ -165,14 +167,14 @@ private slots:
     void interfaceTipoDoisNaoDaPacotes()
     {
         abrirDispositivos();
-        links.HardwareType = 2;
+        links.m_hardwareType = HardwareType::TextLines;
         PassoAquisicao passo = novoPasso();
         passo.executar(links);
         QVERIFY(pulsos.isEmpty());
-        QCOMPARE(links.InterfaceFailures, 0);
+        QCOMPARE(links.m_interface.m_failures, 0);
     }
 
-    void receptorQueParaEReiniciado()
+    void receiverQueParaEReiniciado()
     {
         // The receiver stops streaming after 5 beats but keeps answering: 21 failed reads stop
         // it, the 22nd identifies it, the 23rd starts it again and the beats come back.
@@ -180,7 +182,7 @@ private slots:
         f.stopStreamingAfter = 5;
         SimulatedReceiver().setFaults(f);
         abrirDispositivos();
-        links.InterfaceLink.reset(); // only the receiver in this test
+        links.m_interface.m_link.reset(); // only the receiver in this test
         PassoAquisicao passo = novoPasso();
         for (int k = 0; k < 5 + 23; ++k)
             passo.executar(links);
@@ -188,15 +190,15 @@ private slots:
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), 1);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandIdentify), 1);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStart), 2);
-        QCOMPARE(links.ReceiverFailures, 0);
+        QCOMPARE(links.m_receiver.m_failures, 0);
         passo.executar(links);
         QCOMPARE(periodos.size(), 6);
     }
 
-    void receptorMudoRepeteIdentificacao()
+    void receiverMudoRepeteIdentificacao()
     {
         abrirDispositivos();
-        links.InterfaceLink.reset();
+        links.m_interface.m_link.reset();
         SimFaults f;
         f.silent = true;
         SimulatedReceiver().setFaults(f);
@@ -205,8 +207,8 @@ private slots:
             passo.executar(links);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandStop), 1);
         QCOMPARE(SimulatedReceiver().commandsReceived(CommandIdentify), 3);
-        QCOMPARE(links.ReceiverFailures, 21);
-        QCOMPARE(TopStatusPicture(links.ReceiverPictures), StatusPictures(StatusPicture::Red));
+        QCOMPARE(links.m_receiver.m_failures, 21);
+        QCOMPARE(TopStatusPicture(links.m_receiver.m_pictures), StatusPictures(StatusPicture::Red));
     }
 
     void saidasEnfileiradasMantemAOrdem()
@@ -220,7 +222,7 @@ private slots:
             for (int k = 0; k < 200; ++k) {
                 s.segundoInterface(k);
                 if (k % 2 == 0)
-                    s.batimentoReceptor(quint16(k));
+                    s.batimentoReceiver(quint16(k));
             }
         });
         outra.join();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -511,6 +512,95 @@ private slots:
         QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 2);
         QCOMPARE(dm.amostras(1).size(), amostrasAntes.size());
         QVERIFY(!dm.avaliacao(-2147483647 - 1));
+    }
+
+    // simular --quebra / --ruido, then suggest: the suggestion lies at the simulated break; a
+    // ventilation without a break gives "sem limiar" and exit 1; bad arguments exit 2.
+    void cliQuebraESugestao()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QFile ini(QDir(config.path()).filePath(QStringLiteral("Tavrel.Ventrix60.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Parametros]\nTempoAmostragem=15\nIC=0,1\n");
+        ini.close();
+        const auto executar = [&](const QStringList &args, QString *saida) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(VENTRIX_CLI),
+                    QStringList{QStringLiteral("--data"), pasta()} + args);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *saida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        // A 12-minute test with the break at `quebra` seconds, stored as evaluation `numero`.
+        const auto simular = [&](const QStringList &opcoes, const QString &numero) {
+            QString saida;
+            return executar(QStringList{QStringLiteral("simular"), QStringLiteral("--avaliado"),
+                                        QStringLiteral("1"), QStringLiteral("--protocolo"),
+                                        QStringLiteral("1"), QStringLiteral("--minutos"),
+                                        QStringLiteral("12"), QStringLiteral("--ruido"),
+                                        QStringLiteral("2")} +
+                                opcoes,
+                            &saida) == 0 &&
+                   saida == numero;
+        };
+        QVERIFY(simular({QStringLiteral("--quebra"), QStringLiteral("420")}, QStringLiteral("1")));
+        // No break within the 12 minutes: the threshold must be given.
+        QVERIFY(!simular({QStringLiteral("--quebra"), QStringLiteral("3600")}, QString()));
+        QVERIFY(simular({QStringLiteral("--quebra"), QStringLiteral("3600"),
+                         QStringLiteral("--fc-limiar"), QStringLiteral("80")},
+                        QStringLiteral("2")));
+
+        QString saida;
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("1")},
+                          &saida),
+                 0);
+        const QRegularExpression formato(
+            QStringLiteral("^amostra=(\\d+) tempo=(\\d\\d):(\\d\\d) fc=(\\d+) "
+                           "confianca=(0\\.\\d\\d|1\\.00)$"));
+        const QRegularExpressionMatch m = formato.match(saida);
+        QVERIFY2(m.hasMatch(), qPrintable(saida));
+        const int amostra = m.captured(1).toInt();
+        const int segundos = m.captured(2).toInt() * 60 + m.captured(3).toInt();
+        QVERIFY2(std::abs(segundos - 420) <= 15, qPrintable(saida));
+        {
+            TfrmDM dm(pasta());
+            const QList<TAmostra> amostras = dm.amostras(1);
+            QCOMPARE(amostras.at(amostra - 1).TempoTotal, segundos);
+            QCOMPARE(m.captured(4).toInt(), int(amostras.at(amostra - 1).FC));
+            // simular took the first sample after the break as the threshold.
+            QCOMPARE(dm.avaliacao(1)->FCLimiarAmostra, 420 / 15 + 1);
+        }
+
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("2")},
+                          &saida),
+                 1);
+        QCOMPARE(saida, QStringLiteral("sem limiar"));
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("3")},
+                          &saida),
+                 1);
+        QVERIFY(saida.isEmpty());
+        QCOMPARE(executar({QStringLiteral("suggest")}, &saida), 2);
+        QCOMPARE(executar({QStringLiteral("simular"), QStringLiteral("--avaliado"),
+                           QStringLiteral("1"), QStringLiteral("--protocolo"), QStringLiteral("1"),
+                           QStringLiteral("--quebra"), QStringLiteral("10")},
+                          &saida),
+                 2);
+        QCOMPARE(executar({QStringLiteral("simular"), QStringLiteral("--avaliado"),
+                           QStringLiteral("1"), QStringLiteral("--protocolo"), QStringLiteral("1"),
+                           QStringLiteral("--ruido"), QStringLiteral("4")},
+                          &saida),
+                 2);
+        TfrmDM dm(pasta());
+        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 2);
     }
 };
 

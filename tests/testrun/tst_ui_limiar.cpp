@@ -1,6 +1,8 @@
 // The heart-rate threshold editor: its table and write-back with the load conversions, the
 // pointer read-out, the threshold choice by chart click and row double-click, edit mode, row
-// deletion, and the checks and questions of "&Confirmar" and "C&ancelar".
+// deletion, the checks and questions of "&Confirmar" and "C&ancelar", and the suggested
+// threshold marked on the chart and taken by "Usar Sugestão".
+#include "chart/descriptions.h"
 #include "support/messages_recorder.h"
 #include "support_teste.h"
 #include "testrun/run_tabela_limiar.h"
@@ -34,6 +36,29 @@ std::unique_ptr<TDados> Amostras(int n)
         a.FC = quint16(100 + i);
     }
     return d;
+}
+
+// As Amostras, with ventilation that turns steeply upward after sample `quebra`.
+std::unique_ptr<TDados> AmostrasComQuebra(int n, int quebra)
+{
+    auto d = Amostras(n);
+    for (int i = quebra + 1; i <= n; ++i)
+        d->Amostras[i].VE += 4.0 * (i - quebra);
+    return d;
+}
+
+// Columns of the chart that hold a pixel of the suggestion's colour.
+QList<int> ColunasDaMarca(const QImage &imagem)
+{
+    QList<int> colunas;
+    const QRgb cor = CorArgb(CorGrafico::Sugestao);
+    for (int x = 0; x < imagem.width(); ++x)
+        for (int y = 0; y < imagem.height(); ++y)
+            if (imagem.pixel(x, y) == cor) {
+                colunas << x;
+                break;
+            }
+    return colunas;
 }
 
 int xDaAmostra(const TGrafico &g, int amostra, int tempoAmostragem)
@@ -131,6 +156,83 @@ private slots:
         dlg.imGfcClick();
         QCOMPARE(dlg.cpFCLimiar()->text(), QStringLiteral("112"));
         QCOMPARE(d->FCLimiarAmostra, 12);
+    }
+
+    // The suggested sample is marked on the chart and captioned; "Usar Sugestão" chooses it as
+    // a click on the chart does; nothing is stored by the suggestion itself.
+    void sugestaoMarcadaEUsadaComoUmClique()
+    {
+        auto d = AmostrasComQuebra(40, 25);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        QVERIFY(dlg.sugestao().encontrada);
+        QCOMPARE(dlg.sugestao().amostra, 25);
+        QCOMPARE(dlg.lbSugestao()->text(), QStringLiteral("Sugestão: FC 125 bpm (06:15)"));
+        QVERIFY(dlg.btUsarSugestao()->isEnabled());
+        const QList<int> colunas = ColunasDaMarca(dlg.imagemGrafico());
+        QVERIFY(!colunas.isEmpty());
+        const int x = xDaAmostra(dlg.grafico(), 25, 15);
+        for (int c : colunas) // the dashed line and the ring round the point
+            QVERIFY2(std::abs(c - x) <= 8, qPrintable(QString::number(c)));
+        QCOMPARE(d->FCLimiarAmostra, 0);
+        QVERIFY(dlg.cpFCLimiar()->text().isEmpty());
+
+        dlg.btUsarSugestao()->click();
+        QCOMPARE(dlg.cpFCLimiar()->text(), QStringLiteral("125"));
+        QCOMPARE(dlg.cpFCGrafico()->text(), QStringLiteral("125"));
+        QCOMPARE(dlg.linhaAtual(), 25);
+        QCOMPARE(d->FCLimiarAmostra, 25);
+        QCOMPARE(int(d->FCLimiar), 0); // only "&Confirmar" sets it
+
+        // The evaluator's click still decides.
+        dlg.imGfcMouseMove(xDaAmostra(dlg.grafico(), 12, 15) + 1);
+        dlg.imGfcClick();
+        QCOMPARE(dlg.cpFCLimiar()->text(), QStringLiteral("112"));
+        QCOMPARE(d->FCLimiarAmostra, 12);
+    }
+
+    // A straight ventilation: no mark, the caption says so and the button is off.
+    void semLimiarNaoMarcaNemEscolhe()
+    {
+        auto d = Amostras(40);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        QVERIFY(!dlg.sugestao().encontrada);
+        QCOMPARE(dlg.lbSugestao()->text(), QStringLiteral("Sugestão: sem limiar"));
+        QVERIFY(!dlg.btUsarSugestao()->isEnabled());
+        QVERIFY(ColunasDaMarca(dlg.imagemGrafico()).isEmpty());
+        dlg.btUsarSugestaoClick();
+        QVERIFY(dlg.cpFCLimiar()->text().isEmpty());
+        QCOMPARE(d->FCLimiarAmostra, 0);
+    }
+
+    // In edit mode the button answers as a click on the chart: the edit-mode error.
+    void usarSugestaoEmEdicaoMostraOErroDoClique()
+    {
+        MessagesRecorder rec;
+        auto d = AmostrasComQuebra(40, 25);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        dlg.btEditarTabela()->click();
+        dlg.btUsarSugestao()->click();
+        QCOMPARE(rec.count(MessageKind::Error), 1);
+        QCOMPARE(rec.last().text, MsgLimiar::SelecaoEmEdicao);
+        QVERIFY(dlg.cpFCLimiar()->text().isEmpty());
+        QCOMPARE(d->FCLimiarAmostra, 0);
+    }
+
+    // The suggestion follows the samples: with the rows after the break deleted it is gone.
+    void sugestaoRefeitaAposGravarTabela()
+    {
+        MessagesRecorder rec(true);
+        auto d = AmostrasComQuebra(40, 25);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        QVERIFY(dlg.sugestao().encontrada);
+        dlg.btEditarTabela()->click();
+        dlg.dbInfo()->setCurrentIndex(dlg.dbInfo()->model()->index(24, 0));
+        dlg.btExcluirRegistros()->click();
+        QCOMPARE(d->NumAmostras, 24);
+        QVERIFY(!dlg.sugestao().encontrada);
+        QCOMPARE(dlg.lbSugestao()->text(), QStringLiteral("Sugestão: sem limiar"));
+        QVERIFY(!dlg.btUsarSugestao()->isEnabled());
+        QVERIFY(ColunasDaMarca(dlg.imagemGrafico()).isEmpty());
     }
 
     void tabelaMostraTempoECargaFormatados()

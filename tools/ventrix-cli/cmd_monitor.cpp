@@ -18,9 +18,9 @@ namespace
 constexpr int DefaultSeconds = 10;
 constexpr int MaxSeconds = 24 * 60 * 60; // keeps seconds * 1000 within an int
 
-QString deviceText(quint8 state, StatusPictures pictures)
+QString deviceText(DeviceState state, StatusPictures pictures)
 {
-    return QString::number(state) + QLatin1Char(':') + StatusPicturesText(pictures);
+    return QString::number(StateNumber(state)) + QLatin1Char(':') + StatusPicturesText(pictures);
 }
 
 QString tickLine(const DeviceStatus &s)

@@ -1,6 +1,7 @@
 // ventrix-cli probe PORT: asks the device on PORT for its id, as the port scan does.
 #include "cli.h"
-#include "device/serial_link.h"
+#include "device/exchange.h"
+#include "device/port_test.h"
 
 #include <QThread>
 
@@ -18,17 +19,17 @@ int probe(const CliContext &c)
     const QString port = c.args.first();
     std::unique_ptr<SerialLink> link;
     if (!OpenPort(link, port)) {
-        cliPrint(QStringLiteral("cannot open ") + port);
+        cliPrint(PortPermissionDenied(port) ? MensagemSemPermissao(port)
+                                            : QStringLiteral("cannot open ") + port);
         return 2;
     }
     SendPacket(link, CmdStop);
     QThread::msleep(StopSettleMs);
-    PurgePort(link);
     ReplyBuffer reply{};
     const bool answered =
-        SendPacket(link, CmdIdentify) &&
-        ReadReply(link, reply, CommandIdentify, IdentifyTimeoutMs) &&
-        ReplyLength(reply) >= 1; // an identify reply without its id byte names no device
+        Exchange(link, CommandRequest(CmdIdentify, CommandIdentify, IdentifyTimeoutMs), reply) ==
+            ExchangeResult::Answered &&
+        ReplyLength(reply) >= 1; // a reply without its id byte names no device
     ClosePort(link);
     if (!answered) {
         cliPrint(QStringLiteral("no device"));

@@ -16,7 +16,8 @@ namespace
 {
 const QString Uso =
     QStringLiteral("simular --avaliado A --protocolo P [--minutos M] [--tipo maximo|submaximo] "
-                   "[--fc-limiar BPM] [--peso KG] [--fc-repouso BPM] [--gordura PCT] "
+                   "[--fc-limiar BPM] [--quebra SEG] [--ruido 0..3] [--peso KG] "
+                   "[--fc-repouso BPM] [--gordura PCT] "
                    "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA]");
 
 int simular(const CliContext &c)
@@ -33,7 +34,13 @@ int simular(const CliContext &c)
     const auto fcLimiar = cliIntOption(a, QStringLiteral("--fc-limiar"), 0, 1, FCManualMaxima);
     const auto fcRepouso = cliIntOption(a, QStringLiteral("--fc-repouso"), 60, 1, 200);
     const auto maximo = cliTestType(a, true);
-    if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo)
+    const SimPhysiology padrao;
+    const auto quebra = cliIntOption(a, QStringLiteral("--quebra"), padrao.breakSecond,
+                                     SimMinBreakSecond, SimMaxBreakSecond);
+    const auto ruido =
+        cliIntOption(a, QStringLiteral("--ruido"), padrao.noiseLevel, 0, SimMaxNoiseLevel);
+    if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo || !quebra ||
+        !ruido)
         return 2;
 
     PedidoSimulacao pedido;
@@ -43,6 +50,8 @@ int simular(const CliContext &c)
     pedido.fcLimiar = *fcLimiar;
     pedido.fcRepouso = *fcRepouso;
     pedido.maximo = *maximo;
+    pedido.pessoa.breakSecond = *quebra;
+    pedido.pessoa.noiseLevel = *ruido;
     pedido.peso = cliOption(a, QStringLiteral("--peso"), pedido.peso);
     pedido.gordura = cliOption(a, QStringLiteral("--gordura"), pedido.gordura);
     pedido.individuo = cliOption(a, QStringLiteral("--individuo"), pedido.individuo);

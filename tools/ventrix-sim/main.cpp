@@ -106,12 +106,28 @@ int main(int argc, char *argv[])
         QStringLiteral("type2"),
         QStringLiteral("The interface is the older text-line hardware: 14-character lines at "
                        "19200 baud, no packets."));
+    const QCommandLineOption identifiesIgnored(
+        QStringLiteral("answer-identify-after"),
+        QStringLiteral("Both devices leave the first N identify commands unanswered."),
+        QStringLiteral("N"));
     const QCommandLineOption litres(
         QStringLiteral("litres-per-pulse"),
         QStringLiteral("Sensor calibration the ventilation model is expressed in (default 1.0)."),
         QStringLiteral("X"));
-    parser.addOptions(
-        {rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2, litres});
+    const QCommandLineOption breakSecond(
+        QStringLiteral("quebra"),
+        QStringLiteral("Exercise second of the simulated person's ventilatory break (default "
+                       "600; %1 to %2). The heart rate peaks five minutes after it.")
+            .arg(SimMinBreakSecond)
+            .arg(SimMaxBreakSecond),
+        QStringLiteral("SEG"));
+    const QCommandLineOption variation(
+        QStringLiteral("ruido"),
+        QStringLiteral("Breath-to-breath variation of the ventilation: 0 (none, default) to %1.")
+            .arg(SimMaxNoiseLevel),
+        QStringLiteral("NIVEL"));
+    parser.addOptions({rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2,
+                       litres, breakSecond, variation, identifiesIgnored});
     parser.process(app);
 
     int packetsPerSecond = 1;
@@ -150,6 +166,11 @@ int main(int argc, char *argv[])
          receiverFaults.stopStreamingAfter == 0))
         return fail(QStringLiteral("--receiver-stops-after needs a whole number > 0"));
     interfaceFaults.type2 = parser.isSet(type2);
+    if (parser.isSet(identifiesIgnored)) {
+        if (!nonNegative(parser.value(identifiesIgnored), interfaceFaults.identifiesIgnored))
+            return fail(QStringLiteral("--answer-identify-after needs a whole number >= 0"));
+        receiverFaults.identifiesIgnored = interfaceFaults.identifiesIgnored;
+    }
     if (parser.isSet(litres)) {
         bool ok = false;
         const double value = parser.value(litres).toDouble(&ok);
@@ -158,8 +179,20 @@ int main(int argc, char *argv[])
         interfaceFaults.litresPerPulse = receiverFaults.litresPerPulse = value;
     }
 
-    SimulatedDevice interface(SimDeviceKind::Interface);
-    SimulatedDevice receiver(SimDeviceKind::Receiver);
+    SimPhysiology person;
+    if (parser.isSet(breakSecond) &&
+        (!nonNegative(parser.value(breakSecond), person.breakSecond) ||
+         person.breakSecond < SimMinBreakSecond || person.breakSecond > SimMaxBreakSecond))
+        return fail(QStringLiteral("--quebra needs a whole number of seconds from %1 to %2")
+                        .arg(SimMinBreakSecond)
+                        .arg(SimMaxBreakSecond));
+    if (parser.isSet(variation) && (!nonNegative(parser.value(variation), person.noiseLevel) ||
+                                    person.noiseLevel > SimMaxNoiseLevel))
+        return fail(QStringLiteral("--ruido takes 0 to %1").arg(SimMaxNoiseLevel));
+    interfaceFaults.physiology = receiverFaults.physiology = person;
+
+    SimulatedDevice interface(DeviceKind::Interface);
+    SimulatedDevice receiver(DeviceKind::Receiver);
     interface.setRate(packetsPerSecond);
     receiver.setRate(packetsPerSecond);
     interface.setFaults(interfaceFaults);

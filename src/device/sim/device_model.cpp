@@ -8,27 +8,68 @@
 
 namespace
 {
-constexpr int BreakpointSecond = 600; // ventilatory breakpoint at 10 minutes
-constexpr int PeakSecond = 900;       // 15 minutes
+constexpr int SteepSeconds = 300; // the steep rise after the break lasts five minutes
+constexpr int BreathSeconds = 4;  // one breath, the span of one random factor
 constexpr quint8 ErrorUnknownCommand = 0xF1;
 constexpr quint8 ErrorReplyCommand = 0xF2;
 constexpr int HostPacketMaxData = 16; // anything longer from the host is line garbage
-} // namespace
 
-double SimVentilation(int second)
+quint64 splitMix64(quint64 &state)
 {
-    const double t = std::max(second, 0);
-    if (t <= BreakpointSecond)
-        return 10.0 + 25.0 * t / BreakpointSecond; // 10 -> 35 l/min, gentle
-    if (t <= PeakSecond)
-        return 35.0 + 75.0 * (t - BreakpointSecond) / (PeakSecond - BreakpointSecond); // -> 110
-    return std::min(130.0, 110.0 + 20.0 * (t - PeakSecond) / 300.0);
+    quint64 z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
-int SimHeartRate(int second)
+// The factor of the breath the second falls in: 1 + sd * z, z the centred sum of four uniform
+// numbers scaled to unit variance (close to normal, never beyond 2 sqrt 3, so the ventilation
+// stays positive).
+double breathFactor(int second, const SimPhysiology &person)
 {
-    const double t = std::clamp(second, 0, PeakSecond);
-    return int(std::lround(60.0 + 130.0 * t / PeakSecond));
+    const double sd = SimBreathVariation(person.noiseLevel);
+    if (sd <= 0)
+        return 1.0;
+    quint64 state = (quint64(person.seed) << 32) ^ quint64(std::max(second - 1, 0) / BreathSeconds);
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += double(splitMix64(state) >> 11) * 0x1.0p-53;
+    return 1.0 + sd * (sum - 2.0) * std::sqrt(3.0);
+}
+
+int breakSecond(const SimPhysiology &person)
+{
+    return std::clamp(person.breakSecond, SimMinBreakSecond, SimMaxBreakSecond);
+}
+} // namespace
+
+double SimBreathVariation(int noiseLevel)
+{
+    static constexpr double variation[SimMaxNoiseLevel + 1] = {0.0, 0.015, 0.025, 0.035};
+    return variation[std::clamp(noiseLevel, 0, SimMaxNoiseLevel)];
+}
+
+double SimVentilation(int second, const SimPhysiology &person)
+{
+    const double t = std::max(second, 0);
+    const double b = breakSecond(person);
+    const double atBreak = 10.0 + 25.0 * b / 600; // 10 l/min at rest, 25 more every 10 minutes
+    const double peak = atBreak + 75.0;
+    double ve = 0;
+    if (t <= b)
+        ve = 10.0 + 25.0 * t / 600;
+    else if (t <= b + SteepSeconds)
+        ve = atBreak + 75.0 * (t - b) / SteepSeconds;
+    else
+        ve = std::min(peak + 20.0, peak + 20.0 * (t - b - SteepSeconds) / 300.0);
+    return ve * breathFactor(second, person);
+}
+
+int SimHeartRate(int second, const SimPhysiology &person)
+{
+    const int peakSecond = breakSecond(person) + SteepSeconds;
+    const double t = std::clamp(second, 0, peakSecond);
+    return int(std::lround(60.0 + 130.0 * t / peakSecond));
 }
 
 QString SimType2Line(int pulses)
@@ -37,11 +78,11 @@ QString SimType2Line(int pulses)
     return QStringLiteral("LIMIAR  %1P").arg(std::clamp(pulses, 0, 99999), 5);
 }
 
-DeviceModel::DeviceModel(SimDeviceKind kind) : m_kind(kind) {}
+DeviceModel::DeviceModel(DeviceKind kind) : m_kind(kind) {}
 
 quint8 DeviceModel::deviceId() const
 {
-    return m_kind == SimDeviceKind::Interface ? DeviceIdInterface : DeviceIdReceiver;
+    return m_kind == DeviceKind::Interface ? DeviceIdInterface : DeviceIdReceiver;
 }
 
 void DeviceModel::setFaults(const SimFaults &faults)
@@ -121,6 +162,8 @@ QByteArray DeviceModel::answer(quint8 command)
     }
     if (m_faults.silent)
         return {};
+    if (command == CommandIdentify && m_commandCount[CommandIdentify] <= m_faults.identifiesIgnored)
+        return {};
     const QByteArray data =
         command == CommandIdentify ? QByteArray(1, char(deviceId())) : QByteArray();
     switch (m_faults.replyFault) {
@@ -184,12 +227,13 @@ QByteArray DeviceModel::nextData()
     ++m_sinceStart;
     ++m_dataSent;
     if (m_faults.type2) {
-        m_countCarry += SimVentilation(m_second) / 60.0 / m_faults.litresPerPulse;
+        m_countCarry +=
+            SimVentilation(m_second, m_faults.physiology) / 60.0 / m_faults.litresPerPulse;
         const int pulses = int(m_countCarry);
         m_countCarry -= pulses;
         return line(noise() + (SimType2Line(pulses) + QStringLiteral("\r\n")).toLatin1());
     }
-    QByteArray packet = m_kind == SimDeviceKind::Interface ? interfacePacket() : receiverPacket();
+    QByteArray packet = m_kind == DeviceKind::Interface ? interfacePacket() : receiverPacket();
     const bool spoil = m_faults.badChecksumEvery > 0 && m_dataSent % m_faults.badChecksumEvery == 0;
     if (spoil)
         packet[packet.size() - 2] = char(quint8(packet.at(packet.size() - 2)) + 1);
@@ -199,7 +243,8 @@ QByteArray DeviceModel::nextData()
 QByteArray DeviceModel::interfacePacket()
 {
     // Two sensor counts make one pulse of litresPerPulse litres.
-    m_countCarry += 2.0 * SimVentilation(m_second) / 60.0 / m_faults.litresPerPulse;
+    m_countCarry +=
+        2.0 * SimVentilation(m_second, m_faults.physiology) / 60.0 / m_faults.litresPerPulse;
     const int counts = std::min(int(m_countCarry), 0xFFFF);
     m_countCarry -= counts;
     const quint16 c = m_faults.zeroCount ? 0 : quint16(counts);
@@ -212,7 +257,7 @@ QByteArray DeviceModel::interfacePacket()
 
 QByteArray DeviceModel::receiverPacket()
 {
-    const int period = int(std::lround(60000.0 / SimHeartRate(m_second)));
+    const int period = int(std::lround(60000.0 / SimHeartRate(m_second, m_faults.physiology)));
     const quint16 a = quint16(period / 2);
     const quint16 b = quint16(period - a);
     QByteArray data;

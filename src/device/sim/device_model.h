@@ -9,10 +9,10 @@
 // exercise. The clock starts again at every CmdStart and every purge of the port, which the
 // program does when a test starts (and the idle poller after each read), so a test always meets
 // a person who starts from rest, and a run at full speed is deterministic.
+#include "device/packets.h"
+
 #include <QByteArray>
 #include <QString>
-
-enum class SimDeviceKind { Interface, Receiver };
 
 // How the device spoils its replies to commands (identify, configure, start).
 enum class SimReplyFault {
@@ -22,6 +22,21 @@ enum class SimReplyFault {
     ErrorCommand, // error reply (command 0xF2, code 1) instead of the answer
     Overlong,     // announces 9 data bytes, more than the reply buffer takes
 };
+
+// The simulated person. Ventilation rises gently with the exercise until the break, then three
+// times as steeply for five minutes, then slowly to a ceiling; the heart rate rises in a straight
+// line from rest to its peak at the end of the steep rise. The break is the intensity the
+// person's ventilatory threshold lies at: moving it stretches or shortens the whole response.
+// Breath-to-breath variation scales the ventilation of each 4-second breath by a random factor
+// (a fixed sequence for a seed, so a run is reproducible).
+struct SimPhysiology {
+    int breakSecond = 600; // exercise second of the ventilatory break
+    int noiseLevel = 0;    // breath-to-breath variation: 0 none, 1..3 = 1.5, 2.5, 3.5 %
+    quint32 seed = 1;      // of the breath-to-breath variation
+};
+constexpr int SimMinBreakSecond = 30;
+constexpr int SimMaxBreakSecond = 86400; // the longest test there can be (1440 x 60 s)
+constexpr int SimMaxNoiseLevel = 3;
 
 struct SimFaults {
     bool silent = false;        // answers nothing and sends nothing
@@ -33,12 +48,19 @@ struct SimFaults {
     bool type2 = false; // older text-line interface: streams 14-character lines at 19200 baud,
                         // ignores commands
     SimReplyFault replyFault = SimReplyFault::None;
+    int identifiesIgnored = 0;   // the first n identify commands since the power cycle go
+                                 // unanswered (a receiver slow to wake up)
     double litresPerPulse = 1.0; // sensor calibration the ventilation model is expressed in
+    SimPhysiology physiology{};  // the person the interface and the receiver measure
 };
 
-// The physiological model, by exercise second.
-double SimVentilation(int second); // VE, l/min: 10 at rest, breakpoint at 10 min, 110 at 15 min
-int SimHeartRate(int second);      // bpm: 60 at rest rising to 190 at 15 min, then flat
+// The physiological model, by exercise second. With the default person: VE 10 l/min at rest,
+// 35 at the break at 10 min, 110 at 15 min, at most 130; heart rate 60 at rest rising to 190 at
+// 15 min, then flat.
+double SimVentilation(int second, const SimPhysiology &person = {}); // l/min
+int SimHeartRate(int second, const SimPhysiology &person = {});      // bpm
+// Relative standard deviation of a breath's ventilation at a noise level (0 when none).
+double SimBreathVariation(int noiseLevel);
 
 // Text line of the type-2 hardware carrying a pulse count (14 characters, no line end).
 QString SimType2Line(int pulses);
@@ -48,9 +70,9 @@ constexpr int Type2Baud = 19200;
 class DeviceModel
 {
 public:
-    explicit DeviceModel(SimDeviceKind kind);
+    explicit DeviceModel(DeviceKind kind);
 
-    SimDeviceKind kind() const { return m_kind; }
+    DeviceKind kind() const { return m_kind; }
     quint8 deviceId() const;
 
     const SimFaults &faults() const { return m_faults; }
@@ -93,7 +115,7 @@ private:
     QByteArray interfacePacket();
     QByteArray receiverPacket();
 
-    SimDeviceKind m_kind;
+    DeviceKind m_kind;
     SimFaults m_faults;
     int m_baud = 0; // 0: the transport has no baud rate (pseudo-terminal)
     QByteArray m_input;

@@ -8,7 +8,7 @@ constexpr qsizetype LineBufferBytes = 8192; // what the host's receive buffer ho
 constexpr int MaxCatchUpItems = 100000;     // bound on the items made after a long pause
 } // namespace
 
-SimulatedDevice::SimulatedDevice(SimDeviceKind kind) : m_kind(kind), m_model(kind) {}
+SimulatedDevice::SimulatedDevice(DeviceKind kind) : m_kind(kind), m_model(kind) {}
 
 SimulatedDevice::Clock::duration SimulatedDevice::period() const
 {
@@ -224,13 +224,13 @@ int SimulatedDevice::commandsReceived(quint8 command) const
 
 SimulatedDevice &SimulatedInterface()
 {
-    static SimulatedDevice device(SimDeviceKind::Interface);
+    static SimulatedDevice device(DeviceKind::Interface);
     return device;
 }
 
 SimulatedDevice &SimulatedReceiver()
 {
-    static SimulatedDevice device(SimDeviceKind::Receiver);
+    static SimulatedDevice device(DeviceKind::Receiver);
     return device;
 }
 

@@ -16,9 +16,9 @@
 class SimulatedDevice
 {
 public:
-    explicit SimulatedDevice(SimDeviceKind kind);
+    explicit SimulatedDevice(DeviceKind kind);
 
-    SimDeviceKind kind() const { return m_kind; }
+    DeviceKind kind() const { return m_kind; }
 
     void setRate(int itemsPerSecond);
     int rate() const;
@@ -59,7 +59,7 @@ private:
     void scheduleAfterChange(Clock::time_point now);
     Clock::duration period() const;
 
-    const SimDeviceKind m_kind;
+    const DeviceKind m_kind;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     DeviceModel m_model;

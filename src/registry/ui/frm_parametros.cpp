@@ -4,13 +4,13 @@
 #include "core/messages.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_novo_protocolo.h"
+#include "widgets/caixa_grupo.h"
 #include "widgets/caption_strip.h"
 #include "widgets/dialog_style.h"
 #include "widgets/edicao_pendente.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,27 +30,6 @@ TfrmParametros::Calibracao &calibracao()
     return c;
 }
 
-// A white box with the group's title strip on top; returns the layout of its contents.
-QVBoxLayout *grupo(QWidget *pai, QVBoxLayout *destino, const QString &titulo)
-{
-    auto *caixa = new QFrame(pai);
-    caixa->setAutoFillBackground(true);
-    QPalette p = caixa->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    caixa->setPalette(p);
-    caixa->setFrameShape(QFrame::Box);
-    caixa->setFrameShadow(QFrame::Plain);
-    auto *externo = new QVBoxLayout(caixa);
-    externo->setContentsMargins(1, 1, 1, 1);
-    externo->setSpacing(0);
-    externo->addWidget(faixaGrupo(titulo, caixa));
-    auto *conteudo = new QVBoxLayout;
-    conteudo->setContentsMargins(8, 2, 8, 4);
-    conteudo->setSpacing(2);
-    externo->addLayout(conteudo);
-    destino->addWidget(caixa);
-    return conteudo;
-}
 } // namespace
 
 void TfrmParametros::definirCalibracao(Calibracao c)
@@ -66,7 +45,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
 
-    auto *amostragem = grupo(this, layout, QStringLiteral("Tempo de Amostragem"));
+    auto *amostragem = caixaGrupo(this, layout, QStringLiteral("Tempo de Amostragem"));
     amostragem->addWidget(new QLabel(QStringLiteral("Tempo das Amostras em segundos"), this));
     cpTempoAmostragem = new QComboBox(this);
     cpTempoAmostragem->setObjectName(QStringLiteral("cpTempoAmostragem"));
@@ -74,7 +53,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     cpTempoAmostragem->setMaximumWidth(80);
     amostragem->addWidget(cpTempoAmostragem);
 
-    auto *regressivo = grupo(this, layout, QStringLiteral("Tempo Regressivo"));
+    auto *regressivo = caixaGrupo(this, layout, QStringLiteral("Tempo Regressivo"));
     auto *lbRegressivo =
         new QLabel(QStringLiteral("Tempo Regressivo para Início do Teste em segundos"), this);
     lbRegressivo->setWordWrap(true); // two lines in the dialog's width
@@ -86,7 +65,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     cpTempoRegressivo->setMaximumWidth(80);
     regressivo->addWidget(cpTempoRegressivo);
 
-    auto *aquisicao = grupo(this, layout, QStringLiteral("Aquisição de FC"));
+    auto *aquisicao = caixaGrupo(this, layout, QStringLiteral("Aquisição de FC"));
     cpAutomatica = new QRadioButton(QStringLiteral("Automática"), this);
     cpAutomatica->setObjectName(QStringLiteral("cpAutomatica"));
     cpManual = new QRadioButton(QStringLiteral("Manual"), this);
@@ -97,7 +76,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     radios->addStretch();
     aquisicao->addLayout(radios);
 
-    auto *protocolo = grupo(this, layout, QStringLiteral("Protocolo"));
+    auto *protocolo = caixaGrupo(this, layout, QStringLiteral("Protocolo"));
     cpProtocolo = new QComboBox(this);
     cpProtocolo->setObjectName(QStringLiteral("cpProtocolo"));
     cpProtocolo->setMinimumWidth(60);
@@ -119,7 +98,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     protocolo->addLayout(rotulos);
     protocolo->addLayout(listas);
 
-    auto *calibracaoGrupo = grupo(this, layout, QStringLiteral("Calibração"));
+    auto *calibracaoGrupo = caixaGrupo(this, layout, QStringLiteral("Calibração"));
     calibracaoGrupo->addWidget(
         new QLabel(QStringLiteral("Índice de Calibração (Litro x Pulso)"), this));
     cpIC = new QLineEdit(QStringLiteral("1,0000"), this);

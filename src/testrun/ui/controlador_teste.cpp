@@ -158,7 +158,7 @@ void ControladorTeste::IniciarTeste()
         TfrmTempoRegressivo contagem(
             m_estadoTeste.TempoRegressivo,
             [&dispositivos] {
-                dispositivos.post([](DeviceLinks &l) { PurgePort(l.InterfaceLink); });
+                dispositivos.post([](DeviceLinks &l) { PurgePort(l.m_interface.m_link); });
             },
             principal);
         if (contagem.exec() != QDialog::Accepted)
@@ -249,9 +249,9 @@ void ControladorTeste::iniciarAquisicao()
     m_janela.EnableDevicePolling(false);
     const bool receiver = m_estadoTeste.AquisicaoFC;
     dispositivos.post([receiver](DeviceLinks &l) {
-        PurgePort(l.InterfaceLink);
+        PurgePort(l.m_interface.m_link);
         if (receiver)
-            PurgePort(l.ReceiverLink);
+            PurgePort(l.m_receiver.m_link);
     });
     m_entradaManual->ativar(!m_estadoTeste.AquisicaoFC);
     m_encerramentoPedido = false;

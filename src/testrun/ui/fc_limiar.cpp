@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -370,6 +371,16 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
             &TfrmFCLimiar::btExcluirRegistrosClick);
     connect(m_btConfirmar, &QPushButton::clicked, this, &TfrmFCLimiar::btConfirmarClick);
     connect(m_btCancelar, &QPushButton::clicked, this, &TfrmFCLimiar::btCancelarClick);
+    // The suggestion, in the colour of its mark on the chart.
+    m_lbSugestao = new QLabel(this);
+    m_lbSugestao->setObjectName(QStringLiteral("lbSugestao"));
+    m_lbSugestao->setFont(negrito);
+    m_lbSugestao->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor(CorArgb(CorGrafico::Sugestao)).name()));
+    m_btUsarSugestao = new QPushButton(QStringLiteral("Usar Sugestão"), this);
+    m_btUsarSugestao->setObjectName(QStringLiteral("btUsarSugestao"));
+    m_btUsarSugestao->setAutoDefault(false);
+    connect(m_btUsarSugestao, &QPushButton::clicked, this, &TfrmFCLimiar::btUsarSugestaoClick);
     m_btSalvarDados->hide();
     m_btCancelarDados->hide();
     m_btExcluirRegistros->setEnabled(false);
@@ -399,9 +410,14 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     escolhas->addWidget(imInfo);
     escolhas->addWidget(Label4);
     escolhas->addWidget(m_cpFCGrafico);
+    auto *sugestao = new QHBoxLayout;
+    sugestao->addWidget(m_lbSugestao);
+    sugestao->addStretch();
+    sugestao->addWidget(m_btUsarSugestao);
     auto *colunaGrafico = new QVBoxLayout;
     colunaGrafico->addLayout(escolhas);
     colunaGrafico->addWidget(m_imGfc);
+    colunaGrafico->addLayout(sugestao);
     colunaGrafico->addStretch();
 
     auto *meio = new QHBoxLayout;
@@ -422,6 +438,7 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     prepararDialogo(this);
     FillTable();
     definirModoEdicao(false);
+    atualizarSugestao();
     RedrawChart();
     m_fechamentoPermitido = false;
 }
@@ -477,6 +494,14 @@ void TfrmFCLimiar::WriteBackTable()
     if (GravarTabelaLimiar(m_modelo->linhas(), m_dados, m_protocolo))
         m_cpFCLimiar->clear();
     m_rowCount = m_modelo->rowCount();
+    atualizarSugestao();
+}
+
+void TfrmFCLimiar::atualizarSugestao()
+{
+    m_sugestao = SugerirLimiar(m_dados);
+    m_lbSugestao->setText(TextoSugestaoLimiar(m_sugestao));
+    m_btUsarSugestao->setEnabled(m_sugestao.encontrada);
 }
 
 void TfrmFCLimiar::RedrawChart()
@@ -484,6 +509,8 @@ void TfrmFCLimiar::RedrawChart()
     DescreverGraficoLimiar(*m_grafico, m_rbVE4->isChecked());
     m_imGfc->limpar();
     DrawChart(m_imGfc->bitmap(), 1, 1, 1, *m_grafico, m_dados);
+    if (m_sugestao.encontrada) // the chart's points are the samples, from sample 1
+        MarcarPonto(m_imGfc->bitmap(), *m_grafico, m_sugestao.amostra, CorGrafico::Sugestao);
     m_imGfc->atualizar();
 }
 
@@ -518,12 +545,24 @@ void TfrmFCLimiar::definirModoEdicao(bool edicao)
 
 void TfrmFCLimiar::imGfcMouseMove(int x)
 {
-    const int n = AmostraSobPonteiro(x, *m_grafico, m_tempoAmostragem, m_dados.NumAmostras);
-    if (n < 1)
+    apontarAmostra(AmostraSobPonteiro(x, *m_grafico, m_tempoAmostragem, m_dados.NumAmostras));
+}
+
+void TfrmFCLimiar::apontarAmostra(int n)
+{
+    if (n < 1 || n > std::min(m_dados.NumAmostras, MaxAmostras))
         return;
     m_cpFCGrafico->setText(QString::number(m_dados.Amostras[n].FC));
     if (!m_edicao)
         irParaLinha(n);
+}
+
+void TfrmFCLimiar::btUsarSugestaoClick()
+{
+    if (!m_sugestao.encontrada)
+        return;
+    apontarAmostra(m_sugestao.amostra);
+    imGfcClick();
 }
 
 void TfrmFCLimiar::imGfcClick()

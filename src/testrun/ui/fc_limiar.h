@@ -6,6 +6,13 @@
 //
 // Opened after a test in view mode, and from the evaluation browser in edit mode
 // (abrirEmEdicao). The close box is refused until "&Confirmar" or "C&ancelar" succeeded.
+//
+// Beside the chart the editor offers a suggested threshold (testrun/limiar_sugerido.h): its
+// sample is marked on the chart in its own colour, a caption gives its heart rate and time, and
+// "Usar Sugestão" selects it as a click on the chart would. The evaluator's choice decides;
+// the suggestion stores nothing by itself. It follows the samples: after the table is written
+// back it is computed again.
+#include "testrun/limiar_sugerido.h"
 #include "testrun/run_tabela_limiar.h"
 
 #include <QDialog>
@@ -57,6 +64,9 @@ public:
     QPushButton *btCancelarDados() const { return m_btCancelarDados; }
     QPushButton *btExcluirRegistros() const { return m_btExcluirRegistros; }
     QPushButton *btConfirmar() const { return m_btConfirmar; }
+    QLabel *lbSugestao() const { return m_lbSugestao; }
+    QPushButton *btUsarSugestao() const { return m_btUsarSugestao; }
+    const SugestaoLimiar &sugestao() const { return m_sugestao; }
     QPushButton *btCancelar() const { return m_btCancelar; }
 
 public slots:
@@ -69,6 +79,8 @@ public slots:
     void btExcluirRegistrosClick();
     void btConfirmarClick();
     void btCancelarClick();
+    // "Usar Sugestão": the pointer on the suggested sample, then a click.
+    void btUsarSugestaoClick();
     // Esc: refused like the close box until the dialog may close.
     void reject() override;
 
@@ -82,6 +94,8 @@ private:
     void salvarOuCancelarTabela(bool salvar);
     void definirModoEdicao(bool edicao);
     void irParaLinha(int linha);
+    void apontarAmostra(int amostra);
+    void atualizarSugestao();
 
     TDados &m_dados;
     const TProtocolo &m_protocolo;
@@ -91,6 +105,7 @@ private:
     int m_rowCount = 0;
     bool m_edicao = false;
     bool m_fechamentoPermitido = false;
+    SugestaoLimiar m_sugestao;
 
     QLineEdit *m_cpFCLimiar = nullptr;
     QLabel *m_cpFCGrafico = nullptr;
@@ -104,4 +119,6 @@ private:
     QPushButton *m_btExcluirRegistros = nullptr;
     QPushButton *m_btConfirmar = nullptr;
     QPushButton *m_btCancelar = nullptr;
+    QLabel *m_lbSugestao = nullptr;
+    QPushButton *m_btUsarSugestao = nullptr;
 };
