@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
+  libqt6sql6-psql postgresql # a shared server; its tests start a private cluster
   libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
   qt6-translations-l10n # Qt's own dialogs (save, print preview) in Portuguese
   python3 python3-openpyxl # the export tests read files back with independent readers

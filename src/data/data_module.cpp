@@ -187,15 +187,28 @@ template <class R> QString sqlSelecao()
            QStringLiteral(" FROM ") + tabelaDe<R>().nome;
 }
 
-template <class R> QString sqlInsercao(const QString &verbo = QStringLiteral("INSERT"))
+template <class R> QString sqlInsercao()
 {
     const ColunasGravadas<R> &g = gravadas<R>();
     QStringList marcas;
     for (qsizetype i = 0; i < g.nomes.size(); ++i)
         marcas << QStringLiteral("?");
-    return verbo + QStringLiteral(" INTO ") + tabelaDe<R>().nome + QStringLiteral(" (") +
+    return QStringLiteral("INSERT INTO ") + tabelaDe<R>().nome + QStringLiteral(" (") +
            g.nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
            marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// INSERT that updates the row of the same single-column key instead when there is one (the
+// upsert form both engines share).
+template <class R> QString sqlSubstituicao()
+{
+    const QString chave = tabelaDe<R>().chave.first();
+    QStringList atribuicoes;
+    for (const QString &n : gravadas<R>().nomes)
+        if (n != chave)
+            atribuicoes << n + QStringLiteral(" = excluded.") + n;
+    return sqlInsercao<R>() + QStringLiteral(" ON CONFLICT (") + chave +
+           QStringLiteral(") DO UPDATE SET ") + atribuicoes.join(QStringLiteral(", "));
 }
 
 // UPDATE of every stored column but the single-column key, which goes last as the condition.
@@ -242,12 +255,9 @@ template <class R> R lerLinha(const QSqlQuery &q, int primeira = 0)
     return r;
 }
 
-// SQLite reports a duplicate key as a constraint failure (code 19, or an extended code whose
-// low byte is 19) with a "UNIQUE constraint failed" text.
-bool violacaoChave(const QSqlError &e)
+bool violacaoChave(const QSqlDatabase &db, const QSqlError &e)
 {
-    const int codigo = e.nativeErrorCode().toInt();
-    return (codigo & 0xff) == 19 && e.databaseText().contains(QLatin1String("UNIQUE"));
+    return Motores::violacaoChave(Motores::deConexao(db), e);
 }
 
 const QString SqlConsultaAvMestre = [] {
@@ -361,16 +371,22 @@ TfrmDM::TfrmDM(const QString &pastaDados) : m_pasta(pastaDados)
     AbrirTabelas();
 }
 
+TfrmDM::TfrmDM(const EnderecoServidor &servidor) : m_servidor(servidor)
+{
+    AbrirTabelas();
+}
+
 TfrmDM::~TfrmDM() = default;
 
 bool TfrmDM::AbrirTabelas()
 {
     m_erro.clear();
-    TabelasAbertas = m_db.abrir(m_pasta);
+    TabelasAbertas = m_servidor ? m_db.abrirServidor(*m_servidor) : m_db.abrir(m_pasta);
     if (TabelasAbertas)
         return true;
     m_erro = m_db.erro();
-    if (m_db.falha() == BancoDados::Falha::EmUso || m_db.falha() == BancoDados::Falha::Trava) {
+    if (m_db.falha() == BancoDados::Falha::EmUso || m_db.falha() == BancoDados::Falha::Trava ||
+        m_db.falha() == BancoDados::Falha::Servidor) {
         Messages::error(m_db.erro());
         return false;
     }
@@ -399,14 +415,19 @@ bool TfrmDM::falhou(const QString &erro) const
 
 QString TfrmDM::arquivoBanco() const
 {
+    if (m_servidor)
+        return {};
     return QDir(m_pasta).absoluteFilePath(BancoDados::NomeArquivo);
 }
 
 bool TfrmDM::CompactarTabela()
 {
     m_erro.clear();
+    const QString compactar = Motores::sqlCompactar(m_db.motor());
+    if (compactar.isEmpty())
+        return true;
     QSqlQuery q(m_db.conexao());
-    if (!q.exec(QStringLiteral("VACUUM")))
+    if (!q.exec(compactar))
         return falhou(QStringLiteral("Erro ao compactar o banco de dados: ") +
                       q.lastError().text());
     return true;
@@ -653,7 +674,7 @@ ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLin
                     q.addBindValue(CampoInteiro(c) ? QVariant(qint64(v)) : QVariant(v));
                 }
                 if (!q.exec()) {
-                    chaveDuplicada = violacaoChave(q.lastError());
+                    chaveDuplicada = violacaoChave(db, q.lastError());
                     erro = QStringLiteral("Erro ao gravar a amostra %1 da avaliação %2: %3")
                                .arg(a.SeqAmostra)
                                .arg(numero)
@@ -770,7 +791,7 @@ template <class R> bool inserir(const QSqlDatabase &db, const R &r, QString *err
     vincularInsercao(q, r);
     if (q.exec())
         return true;
-    *erro = violacaoChave(q.lastError())
+    *erro = violacaoChave(db, q.lastError())
                 ? QStringLiteral("Já existe um registro com o código %1 na tabela %2.")
                       .arg(lerMembro(r, gravadas<R>().membros.first()).toInt())
                       .arg(tabelaDe<R>().nome)
@@ -963,7 +984,7 @@ bool TfrmDM::gravarProtocolo(const TProtocolo &p)
     QSqlDatabase db = m_db.conexao();
     return transacao(db, &m_erro, [&] {
         QSqlQuery q(db);
-        q.prepare(sqlInsercao<ProtocoloLinha>(QStringLiteral("INSERT OR REPLACE")));
+        q.prepare(sqlSubstituicao<ProtocoloLinha>());
         vincularInsercao(q, linha);
         if (!q.exec()) {
             m_erro = q.lastError().text();

@@ -182,6 +182,8 @@ public:
     // Creates the module for a data folder (the program's own one by default) and opens the
     // tables (AbrirTabelas), recording the outcome in TabelasAbertas.
     explicit TfrmDM(const QString &pastaDados = BancoDados::pastaDadosPadrao());
+    // The same on a database of a PostgreSQL server shared by several stations (no folder).
+    explicit TfrmDM(const EnderecoServidor &servidor);
     ~TfrmDM();
     TfrmDM(const TfrmDM &) = delete;
     TfrmDM &operator=(const TfrmDM &) = delete;
@@ -200,7 +202,8 @@ public:
     // and restore) and opened again with AbrirTabelas. Closing a SQLite connection cannot fail:
     // it always returns true.
     bool FecharTabelas();
-    // Reclaims the space of deleted rows (VACUUM; the whole file).
+    // Reclaims the space of deleted rows (VACUUM; the whole file). On a server its own
+    // autovacuum does this: nothing to do.
     bool CompactarTabela();
     // The repair after a save met sample rows of its number: removes the sample rows of
     // evaluation `primeira` and every later number that have no evaluation row (what an
@@ -211,7 +214,7 @@ public:
     bool copiarBanco(const QString &destino);
 
     QString pastaDados() const { return m_pasta; }
-    QString arquivoBanco() const;
+    QString arquivoBanco() const; // empty on a server
     QString ultimoErro() const { return m_erro; }
     // The database file (for checks, backups and tests).
     BancoDados &database() { return m_db; }
@@ -277,6 +280,7 @@ private:
     bool falhou(const QString &erro) const;
 
     QString m_pasta;
+    std::optional<EnderecoServidor> m_servidor;
     BancoDados m_db;
     mutable QString m_erro;
 };

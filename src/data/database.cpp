@@ -207,20 +207,6 @@ Tabela protocolostabs()
             {QStringLiteral("Protocolo"), QStringLiteral("Estagio")}};
 }
 
-QString tipoSql(Tipo t)
-{
-    switch (t) {
-    case Tipo::Inteiro:
-    case Tipo::Inteiro16:
-        return QStringLiteral("INTEGER");
-    case Tipo::Real:
-        return QStringLiteral("REAL");
-    case Tipo::Texto:
-    case Tipo::Data:
-        break;
-    }
-    return QStringLiteral("TEXT");
-}
 } // namespace
 
 int Tabela::indice(const QString &nomeColuna) const
@@ -263,14 +249,14 @@ const Tabela &tabela(const QString &nome)
     return tabelas().first();
 }
 
-QString sqlCriacao(const Tabela &t)
+QString sqlCriacao(const Tabela &t, Motor motor)
 {
     QStringList partes;
     const bool chaveInteira = t.chave.size() == 1;
     for (const Coluna &c : t.colunas) {
         if (!c.armazenada())
             continue;
-        QString def = c.nome + QLatin1Char(' ') + tipoSql(c.tipo);
+        QString def = c.nome + QLatin1Char(' ') + Motores::tipoColuna(motor, c.tipo, c.tamanho);
         // A single integer key is the row id itself: unique, ordered, never null.
         if (chaveInteira && c.nome == t.chave.first())
             def += QStringLiteral(" PRIMARY KEY NOT NULL");
@@ -282,7 +268,7 @@ QString sqlCriacao(const Tabela &t)
                   partes.join(QStringLiteral(", "));
     if (!chaveInteira) // rows kept in key order
         return sql + QStringLiteral(", PRIMARY KEY (") + t.chave.join(QStringLiteral(", ")) +
-               QStringLiteral(")) WITHOUT ROWID");
+               QStringLiteral("))") + Motores::sufixoChaveComposta(motor);
     return sql + QLatin1Char(')');
 }
 
@@ -353,6 +339,19 @@ bool GruposAfterOpen(const QSqlDatabase &db, QString *erro)
     return true;
 }
 
+// Our mark and the six tables, on a database that holds nothing yet.
+bool criarEsquema(QSqlQuery &q, Motor motor, QString *erro)
+{
+    for (const QString &sql :
+         Motores::sqlMarcar(motor, BancoDados::IdAplicacao, BancoDados::VersaoEsquema))
+        if (!executar(q, sql, erro))
+            return false;
+    for (const Esquema::Tabela &t : Esquema::tabelas())
+        if (!executar(q, Esquema::sqlCriacao(t, motor), erro))
+            return false;
+    return true;
+}
+
 // A file whose size is not what its header says: page size (offset 16, 1 for 65536) times the
 // page count (offset 28; valid only while the change counter at 24 equals the number at 92,
 // else any whole number of pages).
@@ -415,6 +414,10 @@ bool BancoDados::arquivoEhNosso(const QString &arquivo, QString *motivo)
 
 bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro)
 {
+    if (Motores::deConexao(db) != Motor::SQLite) {
+        *erro = MensagemCopiaSoLocal;
+        return false;
+    }
     if (QFileInfo::exists(destino)) {
         *erro = QStringLiteral("O arquivo %1 já existe.").arg(QDir::toNativeSeparators(destino));
         return false;
@@ -448,6 +451,8 @@ bool BancoDados::falhar(Falha f, const QString &erro, const QString &tabela)
 bool BancoDados::abrir(const QString &pasta, bool somenteLeitura)
 {
     fechar();
+    m_motor = Motor::SQLite;
+    m_descricaoServidor.clear();
     m_falha = Falha::Nenhuma;
     m_erro.clear();
     m_tabelaFalha.clear();
@@ -526,17 +531,8 @@ bool BancoDados::criar(const QString &arq)
             erro = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            bool ok =
-                executar(q,
-                         QStringLiteral("PRAGMA application_id = %1").arg(BancoDados::IdAplicacao),
-                         &erro) &&
-                executar(q,
-                         QStringLiteral("PRAGMA user_version = %1").arg(BancoDados::VersaoEsquema),
-                         &erro) &&
-                db.transaction();
-            for (const Esquema::Tabela &t : Esquema::tabelas())
-                ok = ok && executar(q, Esquema::sqlCriacao(t), &erro);
-            ok = ok && GruposAfterOpen(db, &erro);
+            bool ok = db.transaction() && criarEsquema(q, Motor::SQLite, &erro) &&
+                      GruposAfterOpen(db, &erro);
             if (ok && !db.commit()) {
                 ok = false;
                 erro = db.lastError().text();
@@ -565,7 +561,6 @@ bool BancoDados::conectar(bool somenteLeitura)
     const QString primeira = Esquema::tabelas().first().objeto();
     m_nomeConexao = nomeConexaoNovo("ventrix.dados");
     QString erro;
-    int versao = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nomeConexao);
         db.setDatabaseName(arquivo());
@@ -575,11 +570,8 @@ bool BancoDados::conectar(bool somenteLeitura)
             erro = db.lastError().text();
         } else {
             QSqlQuery q(db);
-            if (executar(q, QStringLiteral("PRAGMA synchronous = FULL"), &erro) &&
-                (somenteLeitura ||
-                 executar(q, QStringLiteral("PRAGMA journal_mode = DELETE"), &erro)) &&
-                executar(q, QStringLiteral("PRAGMA user_version"), &erro) && q.next())
-                versao = q.value(0).toInt();
+            if (executar(q, QStringLiteral("PRAGMA synchronous = FULL"), &erro) && !somenteLeitura)
+                executar(q, QStringLiteral("PRAGMA journal_mode = DELETE"), &erro);
         }
     }
     if (!erro.isEmpty())
@@ -587,39 +579,138 @@ bool BancoDados::conectar(bool somenteLeitura)
                       QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                           .arg(QDir::toNativeSeparators(arquivo()), erro),
                       primeira);
+    return conferirVersao();
+}
+
+QString BancoDados::descricao() const
+{
+    return m_motor == Motor::PostgreSQL ? QStringLiteral("%1 no servidor").arg(m_descricaoServidor)
+                                        : QDir::toNativeSeparators(arquivo());
+}
+
+bool BancoDados::conferirVersao()
+{
+    const QString primeira = Esquema::tabelas().first().objeto();
+    QSqlQuery q(conexao());
+    if (!q.exec(Motores::sqlVersao(m_motor, BancoDados::IdAplicacao)) || !q.next())
+        return falhar(Falha::Tabela,
+                      QStringLiteral("O banco de dados %1 não é um banco de dados do Ventrix.")
+                          .arg(descricao()),
+                      primeira);
+    const int versao = q.value(0).toInt();
     if (versao != BancoDados::VersaoEsquema)
         return falhar(Falha::Tabela,
                       QStringLiteral("O banco de dados %1 tem o leiaute %2, que esta versão do "
                                      "Ventrix (leiaute %3) não sabe usar.")
-                          .arg(QDir::toNativeSeparators(arquivo()))
+                          .arg(descricao())
                           .arg(versao)
                           .arg(BancoDados::VersaoEsquema),
                       primeira);
     return true;
 }
 
+bool BancoDados::abrirServidor(const EnderecoServidor &servidor)
+{
+    liberar(); // a server has no folder
+    m_motor = Motor::PostgreSQL;
+    m_falha = Falha::Nenhuma;
+    m_erro.clear();
+    m_tabelaFalha.clear();
+    m_descricaoServidor = servidor.descricao();
+    const QString primeira = Esquema::tabelas().first().objeto();
+    if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL)))
+        return falhar(Falha::Sessao,
+                      QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado."));
+    m_nomeConexao = nomeConexaoNovo("ventrix.servidor");
+    QString erro;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), m_nomeConexao);
+        db.setHostName(servidor.host);
+        db.setPort(servidor.porta);
+        db.setDatabaseName(servidor.banco);
+        db.setUserName(servidor.usuario);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open())
+            erro = db.lastError().text();
+    }
+    if (!erro.isEmpty())
+        return falhar(Falha::Servidor,
+                      QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1: %2")
+                          .arg(servidor.descricao(), erro.trimmed()));
+    if (!criarNoServidorVazio(&erro))
+        return falhar(Falha::Tabela,
+                      QStringLiteral("Não foi possível criar as tabelas no banco de dados %1: %2")
+                          .arg(descricao(), erro),
+                      primeira);
+    if (!conferirVersao() || !conferirTabelas())
+        return false;
+    if (!GruposAfterOpen(conexao(), &erro))
+        return falhar(Falha::Tabela, erro, Esquema::tabela(TabelaGrupos).objeto());
+    return true;
+}
+
+bool BancoDados::criarNoServidorVazio(QString *erro)
+{
+    QSqlDatabase db = conexao();
+    if (!db.transaction()) {
+        *erro = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    // Stations starting together: one creates, the others wait and then find the tables.
+    bool ok =
+        executar(q, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(BancoDados::IdAplicacao),
+                 erro) &&
+        executar(q, Motores::sqlContarTabelas(m_motor), erro) && q.next();
+    if (ok && q.value(0).toLongLong() == 0) {
+        ok = criarEsquema(q, m_motor, erro) && GruposAfterOpen(db, erro);
+    }
+    q.finish();
+    if (ok && db.commit())
+        return true;
+    if (ok)
+        *erro = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+QString BancoDados::versaoMotor() const
+{
+    QSqlQuery q(conexao());
+    if (!q.exec(Motores::sqlVersaoMotor(m_motor)) || !q.next())
+        return {};
+    return Motores::nome(m_motor) + QLatin1Char(' ') + q.value(0).toString();
+}
+
 bool BancoDados::conferirTabelas()
+{
+    if (const auto falta = tabelaIncompleta())
+        return falhar(Falha::Tabela, falta->second, falta->first);
+    return true;
+}
+
+std::optional<std::pair<QString, QString>> BancoDados::tabelaIncompleta() const
 {
     QSqlQuery q(conexao());
     for (const Esquema::Tabela &t : Esquema::tabelas()) {
-        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.prepare(Motores::sqlColunas(m_motor));
         q.addBindValue(t.nome);
         if (!q.exec())
-            return falhar(Falha::Tabela, q.lastError().text(), t.objeto());
+            return std::pair{t.objeto(), q.lastError().text()};
         QStringList existentes;
         while (q.next())
             existentes << q.value(0).toString();
         if (existentes.isEmpty())
-            return falhar(Falha::Tabela,
-                          QStringLiteral("A tabela %1 não existe no banco de dados.").arg(t.nome),
-                          t.objeto());
+            return std::pair{
+                t.objeto(),
+                QStringLiteral("A tabela %1 não existe no banco de dados.").arg(t.nome)};
         for (const QString &c : t.colunasArmazenadas())
             if (!existentes.contains(c, Qt::CaseInsensitive))
-                return falhar(Falha::Tabela,
-                              QStringLiteral("A tabela %1 não tem a coluna %2.").arg(t.nome, c),
-                              t.objeto());
+                return std::pair{t.objeto(),
+                                 QStringLiteral("A tabela %1 não tem a coluna %2.").arg(t.nome, c)};
     }
-    return true;
+    return std::nullopt;
 }
 
 void BancoDados::fechar()
@@ -640,6 +731,8 @@ void BancoDados::liberar()
     fechar();
     m_trava.reset();
     m_pasta.clear();
+    m_motor = Motor::SQLite;
+    m_descricaoServidor.clear();
 }
 
 bool BancoDados::aberto() const
@@ -674,6 +767,12 @@ bool BancoDados::gravacaoInterrompida() const
 
 QStringList BancoDados::verificarIntegridade() const
 {
+    // The server keeps its own files whole; what can be checked from here is our layout.
+    if (m_motor == Motor::PostgreSQL) {
+        if (const auto falta = tabelaIncompleta())
+            return {falta->second};
+        return {QStringLiteral("ok")};
+    }
     if (const std::optional<QString> p = tamanhoIncoerente(arquivo()))
         return {*p};
     QSqlQuery q(conexao());
@@ -701,7 +800,7 @@ qint64 BancoDados::contarLinhas(const QString &nomeTabela) const
 int BancoDados::versaoEsquema() const
 {
     QSqlQuery q(conexao());
-    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+    if (q.exec(Motores::sqlVersao(m_motor, BancoDados::IdAplicacao)) && q.next())
         return q.value(0).toInt();
     return 0;
 }

@@ -22,6 +22,7 @@
 //   back when it next opens the file for writing. A read-only open cannot do that, so it is
 //   refused with Falha::GravacaoInterrompida and the file is left as it is.
 #include "data/folder_lock.h"
+#include "data/motor.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -29,6 +30,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLockFile;
 
@@ -96,8 +99,8 @@ Coluna oculta(Coluna c);
 Coluna consulta(Coluna c, Origem origem, const char *campoOrigem);
 Coluna exibida(Coluna c, QString (*exibicao)(int));
 
-// CREATE TABLE statement of the stored columns.
-QString sqlCriacao(const Tabela &t);
+// CREATE TABLE statement of the stored columns, in the engine's types.
+QString sqlCriacao(const Tabela &t, Motor motor = Motor::SQLite);
 
 // Display text of a column value: numbers through the column's mask with the decimal comma
 // (no mask: general number text), dates "dd/mm/yyyy", texts as they are; empty for null.
@@ -128,6 +131,10 @@ public:
     static bool arquivoEhNosso(const QString &arquivo, QString *motivo);
     // A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM
     // INTO: one read transaction, so writers of other connections never show half in the copy).
+    // Backups and restores are of the local file; a server's data is copied with its own tools.
+    static inline const QString MensagemCopiaSoLocal = QStringLiteral(
+        "A cópia de segurança e a restauração valem para o banco de dados local; os dados do "
+        "servidor PostgreSQL são copiados com as ferramentas do próprio servidor (pg_dump).");
     static bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
 
     enum class Falha {
@@ -139,6 +146,7 @@ public:
         // Read-only open only: the last save was cut off and must be rolled back first, which
         // the program does when it opens the file.
         GravacaoInterrompida,
+        Servidor, // the PostgreSQL server cannot be reached or refuses the login (see erro())
     };
 
     BancoDados();
@@ -150,6 +158,14 @@ public:
     // every table has its columns. Read-only: nothing is written to an existing file (used by
     // checks). On failure see falha(), tabelaFalha() and erro().
     bool abrir(const QString &pasta, bool somenteLeitura = false);
+    // Connects to a database on a PostgreSQL server instead of a folder's file (no folder lock:
+    // the server serialises the stations' transactions). An empty database receives the six
+    // tables, our mark and group 0 in one transaction; a database that holds anything else and
+    // lacks our mark is refused and never altered. On failure see falha() and erro().
+    bool abrirServidor(const EnderecoServidor &servidor);
+    Motor motor() const { return m_motor; }
+    // The engine and its version ("PostgreSQL 15.18", "SQLite 3.40.1"); empty when unreadable.
+    QString versaoMotor() const;
     // Closes the connection; the folder lock is kept (backup and restore work on the closed file
     // while the program still owns the folder).
     void fechar();
@@ -157,6 +173,7 @@ public:
     void liberar();
 
     bool aberto() const;
+    QString descricao() const; // the file, or the database on its server, for messages
     QSqlDatabase conexao() const;
     QString pasta() const { return m_pasta; }
     QString arquivo() const;
@@ -175,16 +192,21 @@ public:
     bool gravacaoInterrompida() const;
     // Rows of a table of the schema; -1 when it cannot be counted.
     qint64 contarLinhas(const QString &tabela) const;
-    int versaoEsquema() const; // PRAGMA user_version
+    int versaoEsquema() const; // the layout version in the database's mark; 0 when unreadable
 
 private:
     ArquivosPasta::Trava travar(const QString &pasta, QString *motivo);
     bool criar(const QString &arquivo);
     bool conectar(bool somenteLeitura);
+    bool criarNoServidorVazio(QString *erro);
+    bool conferirVersao();
     bool conferirTabelas();
+    std::optional<std::pair<QString, QString>> tabelaIncompleta() const; // table, reason
     bool falhar(Falha f, const QString &erro, const QString &tabela = QString());
 
+    Motor m_motor = Motor::SQLite;
     QString m_nomeConexao;
+    QString m_descricaoServidor;
     QString m_pasta;
     std::unique_ptr<QLockFile> m_trava;
     Falha m_falha = Falha::Nenhuma;

@@ -2,6 +2,7 @@
 // exit with a message on a damaged one or on a path that is not a regular file, which are left
 // exactly as they were; a save cut off by a kill is checked as the program will find it.
 #include "data/data_module.h"
+#include "support/servidor_postgres.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -24,11 +26,10 @@ struct Saida {
     QString err;
 };
 
-Saida rodarCheck(const QString &pasta)
+Saida rodarCli(const QStringList &argumentos)
 {
     QProcess p;
-    p.start(QStringLiteral(VENTRIX_CLI),
-            {QStringLiteral("--data"), pasta, QStringLiteral("check")});
+    p.start(QStringLiteral(VENTRIX_CLI), argumentos);
     Saida s;
     if (!p.waitForFinished(60000)) {
         p.kill(); // it hangs
@@ -39,6 +40,11 @@ Saida rodarCheck(const QString &pasta)
     s.out = QString::fromUtf8(p.readAllStandardOutput());
     s.err = QString::fromUtf8(p.readAllStandardError());
     return s;
+}
+
+Saida rodarCheck(const QString &pasta)
+{
+    return rodarCli({QStringLiteral("--data"), pasta, QStringLiteral("check")});
 }
 
 QByteArray ler(const QString &arquivo)
@@ -57,6 +63,8 @@ private slots:
     void bancoDanificadoRecusadoSemMudarUmByte();
     void arquivoNaoComumRecusadoSemEsperar();
     void gravacaoInterrompidaVerificadaNumaCopia();
+    void servidorVerificadoComMotorEVersao();
+    void enderecoComSenhaRecusadoSemRepeti_la();
 };
 
 void TstCliCheck::bancoIntegroContaAsLinhas()
@@ -206,6 +214,59 @@ void TstCliCheck::gravacaoInterrompidaVerificadaNumaCopia()
     QVERIFY(dm.TabelasAbertas);
     QCOMPARE(dm.avaliados().size(), 3);
     QVERIFY(!QFile::exists(copia + QStringLiteral("-journal")));
+}
+
+// --database: check names the engine and the server's version; the other commands work on the
+// server's database; backup and restore say they are for the local database.
+void TstCliCheck::servidorVerificadoComMotorEVersao()
+{
+    ServidorPostgres servidor;
+    if (!servidor.start())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL server rows skipped: ") + servidor.motivo()));
+    const std::optional<EnderecoServidor> e = servidor.novoBanco();
+    QVERIFY2(e, qPrintable(servidor.motivo()));
+    // Concatenated: the encoded socket folder holds "%2F", which arg() would take for a marker.
+    const QString url = QStringLiteral("postgresql://") + e->usuario + QLatin1Char('@') +
+                        QString::fromLatin1(QUrl::toPercentEncoding(e->host)) + QLatin1Char(':') +
+                        QString::number(e->porta) + QLatin1Char('/') + e->banco;
+
+    const Saida check = rodarCli({QStringLiteral("--database"), url, QStringLiteral("check")});
+    QVERIFY2(check.codigo == 0, qPrintable(check.err));
+    const QStringList linhas = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(linhas.value(0).startsWith(QStringLiteral("motor: PostgreSQL ")),
+             qPrintable(check.out + check.err));
+    QCOMPARE(linhas.value(1), QStringLiteral("ok"));
+    QVERIFY(linhas.contains(QStringLiteral("grupos 1")));
+    QVERIFY(linhas.contains(QStringLiteral("avmestre 0")));
+
+    const Saida lista = rodarCli({QStringLiteral("--database"), url, QStringLiteral("list")});
+    QCOMPARE(lista.codigo, 0);
+    QCOMPARE(lista.out, QString());
+
+    QTemporaryDir dir;
+    for (const QStringList &comando :
+         {QStringList{QStringLiteral("backup"), QStringLiteral("--out"),
+                      dir.filePath(QStringLiteral("c.zip"))},
+          QStringList{QStringLiteral("restore"), QStringLiteral("--from"),
+                      dir.filePath(QStringLiteral("c.zip")), QStringLiteral("--yes")}}) {
+        const Saida s = rodarCli(QStringList{QStringLiteral("--database"), url} + comando);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY2(s.err.contains(QStringLiteral("valem para o banco de dados local")),
+                 qPrintable(s.err));
+    }
+    QVERIFY(QDir(dir.path()).isEmpty());
+    servidor.stop();
+}
+
+void TstCliCheck::enderecoComSenhaRecusadoSemRepeti_la()
+{
+    const Saida s = rodarCli({QStringLiteral("--database"),
+                              QStringLiteral("postgresql://ana:segredo@servidor:5432/lab"),
+                              QStringLiteral("check")});
+    QCOMPARE(s.codigo, 2);
+    QVERIFY(s.err.contains(QStringLiteral("senha")));
+    QVERIFY(!s.err.contains(QStringLiteral("segredo")) &&
+            !s.out.contains(QStringLiteral("segredo")));
 }
 
 QTEST_GUILESS_MAIN(TstCliCheck)

@@ -1,4 +1,5 @@
 // The database file, the data module's row operations and the evaluation save.
+#include "avaliacao_teste.h"
 #include "data/data_module.h"
 #include "support/banco_teste.h"
 #include "support/messages_recorder.h"
@@ -46,65 +47,6 @@ QStringList colunas(const QSqlDatabase &db, const QString &tabela)
     return r;
 }
 
-qint64 contar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toLongLong();
-}
-
-// An evaluation of n samples with distinct values in every field kind.
-std::unique_ptr<TDados> avaliacaoCom(int numero, int n)
-{
-    auto d = std::make_unique<TDados>();
-    d->Avaliacao = numero;
-    d->Avaliado = 1;
-    d->Grupo = 0;
-    d->Data = deData(QDate(2008, 3, 5)) + 0.5;
-    d->Avaliador = QStringLiteral("DR. TESTE");
-    d->Idade = 34;
-    d->Sexo = QLatin1Char('M');
-    d->Peso = 72.5;
-    d->Gordura = 12.3;
-    d->Individuo = QStringLiteral("ATLETA");
-    d->FCLimiar = 165;
-    d->FCLimiarAmostra = n / 2;
-    d->FCRepouso = 60;
-    d->VO2Maximo = 55.25;
-    d->NumAmostras = n;
-    for (int i = 1; i <= n; ++i) {
-        TAmostra &a = d->Amostras[i];
-        a.SeqAmostra = i;
-        a.TempoTotal = i * 10;
-        a.Carga = 50 + i * 0.5;
-        a.VE = 10 + i * 0.25;
-        a.FC = quint16(80 + i % 100);
-        a.DifFC = qint16(i % 2 ? -3 : 2);
-        a.PFCLimiar = i / 3.0;
-    }
-    return d;
-}
-
-AvMestreLinha linhaDe(const TDados &d)
-{
-    AvMestreLinha l;
-    l.lerDeDados(d);
-    l.Protocolo = 3;
-    l.TipoTeste = QStringLiteral("MÁXIMO");
-    l.TipoErgometro = QStringLiteral("CICLO");
-    l.AquisicaoFC = QStringLiteral("AUTOMÁTICA");
-    l.UnidCarga = QStringLiteral("watts");
-    l.RPM = 60;
-    return l;
-}
-
-bool gravar(TfrmDM &dm, int numero, int n, ModoGravacao modo = ModoGravacao::Nova)
-{
-    const auto d = avaliacaoCom(numero, n);
-    return dm.gravarAvaliacao(*d, linhaDe(*d), modo) == ResultadoGravacao::Gravada;
-}
-
 } // namespace
 
 class TstDatabase : public QObject
@@ -125,23 +67,13 @@ private slots:
     void arquivoNaoComumRecusadoSemAbrir();
     void grupoZeroRecriadoAoAbrir();
     void gravacaoConfirmadaEstaNoDisco();
-    void avaliacaoGravadaVoltaIgual();
     void falhaNoMeioDaGravacaoNaoDeixaNada();
     void falhaAoConfirmarNomeiaAAvaliacao();
-    void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
-    void novaAvaliacaoComNumeroGravadoRecusadaSemApagar();
-    void reanaliseSubstituiAmostrasELinha();
-    void reanaliseDeAvaliacaoInexistenteNaoGrava();
-    void recuperarAvaliacaoRemoveSoAmostrasSemAvaliacao();
     void proximaAvaliacaoSoComNumeroValido_data();
     void proximaAvaliacaoSoComNumeroValido();
-    void carregarAmostrasParaEm1440();
     void textosDeExibicao_data();
     void textosDeExibicao();
     void textosDeAmostra();
-    void textosCortadosNoTamanhoDaColuna();
-    void proximosCodigos();
-    void exclusoesRecusadasQuandoHaAvaliacoes();
     void protocoloGravadoComEstagiosNumaTransacao();
     void copiaDoBancoAbreComOsMesmosDados();
     void fecharEAbrirDeNovo();
@@ -519,58 +451,6 @@ void TstDatabase::gravacaoConfirmadaEstaNoDisco()
     QSqlDatabase::removeDatabase(QStringLiteral("leitor"));
 }
 
-void TstDatabase::avaliacaoGravadaVoltaIgual()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    AvaliadoLinha p;
-    p.Avaliado = 1;
-    p.NomeAval = QStringLiteral("JOÃO DA SILVA");
-    p.Altura = 1.75;
-    QVERIFY(dm.inserirAvaliado(p));
-
-    const auto d = avaliacaoCom(7, 30);
-    int ultimoProgresso = 0;
-    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova,
-                                [&](int i) { ultimoProgresso = i; }),
-             ResultadoGravacao::Gravada);
-    QCOMPARE(ultimoProgresso, 30);
-
-    auto lido = std::make_unique<TDados>();
-    lido->Amostras[31].VE = 99; // stale entry beyond the loaded samples is cleared
-    const CargaAmostras c = dm.carregarAmostras(7, *lido);
-    QVERIFY(c.ok);
-    QCOMPARE(c.carregadas, 30);
-    QVERIFY(!c.limiteAtingido);
-    QCOMPARE(lido->NumAmostras, 30);
-    QCOMPARE(lido->Amostras[31].VE, 0.0);
-    for (int i = 1; i <= 30; ++i)
-        for (int campo = 0; campo < NumCamposAmostra; ++campo)
-            QCOMPARE(ValorCampo(lido->Amostras[i], campo), ValorCampo(d->Amostras[i], campo));
-    QCOMPARE(dm.amostras(7).size(), 30);
-
-    const auto l = dm.avaliacao(7);
-    QVERIFY(l);
-    QCOMPARE(l->Data, QDate(2008, 3, 5));
-    QCOMPARE(l->TipoTeste, QStringLiteral("MÁXIMO"));
-    QCOMPARE(l->AquisicaoFC, QStringLiteral("AUTOMÁTICA"));
-    QCOMPARE(l->Peso, 72.5);
-    QCOMPARE(l->FCLimiar, 165);
-    QCOMPARE(l->RPM, 60);
-    // Lookups of the view.
-    QVERIFY(l->avaliadoEncontrado && l->grupoEncontrado);
-    QCOMPARE(l->NomeAval, QStringLiteral("JOÃO DA SILVA"));
-    QCOMPARE(l->NomeGrupo, QStringLiteral("INDIVIDUAL"));
-    QCOMPARE(l->textoExibicao(QStringLiteral("Altura")), QStringLiteral("1,75"));
-
-    TDados cabecalho;
-    l->copiarParaDados(cabecalho);
-    QCOMPARE(cabecalho.Sexo, QLatin1Char('M'));
-    QCOMPARE(cabecalho.Data, deData(QDate(2008, 3, 5)));
-    QCOMPARE(cabecalho.Avaliador, d->Avaliador);
-    QCOMPARE(cabecalho.Altura, 1.75);
-}
-
 void TstDatabase::falhaNoMeioDaGravacaoNaoDeixaNada()
 {
     QTemporaryDir dir;
@@ -629,111 +509,6 @@ void TstDatabase::falhaAoConfirmarNomeiaAAvaliacao()
 #endif
 }
 
-void TstDatabase::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QVERIFY(gravar(dm, 1, 4));
-    // A sample row left without its evaluation (as an interrupted older save leaves them).
-    QSqlQuery q(dm.database().conexao());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (2, 3)")));
-    q.finish();
-
-    const auto d = avaliacaoCom(dm.proximaAvaliacao().value_or(0), 6);
-    QCOMPARE(d->Avaliacao, 2);
-    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova),
-             ResultadoGravacao::ViolacaoChave);
-    const QSqlDatabase db = dm.database().conexao();
-    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2")), 1);
-    QVERIFY(!dm.avaliacao(2));
-
-    QVERIFY(dm.RecuperarAvaliacao(2));
-    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
-    QCOMPARE(dm.amostras(2).size(), 6);
-    QCOMPARE(dm.amostras(1).size(), 4);
-}
-
-void TstDatabase::novaAvaliacaoComNumeroGravadoRecusadaSemApagar()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QVERIFY(gravar(dm, 1, 4));
-    QVERIFY(gravar(dm, 2, 0)); // an evaluation stored without samples
-    QVERIFY(gravar(dm, 3, 4));
-    for (int numero : {1, 2}) {
-        const auto e = avaliacaoCom(numero, 5);
-        auto linha = linhaDe(*e);
-        linha.VO2Maximo = 1;
-        QCOMPARE(dm.gravarAvaliacao(*e, linha, ModoGravacao::Nova), ResultadoGravacao::Erro);
-        QCOMPARE(dm.ultimoErro(),
-                 QStringLiteral("Já existe uma avaliação %1 gravada no banco de dados. A nova "
-                                "avaliação não foi gravada e nenhuma avaliação foi apagada.")
-                     .arg(numero));
-    }
-    QCOMPARE(dm.amostras(1).size(), 4);
-    QCOMPARE(dm.amostras(2).size(), 0);
-    QCOMPARE(dm.amostras(3).size(), 4);
-    QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
-    QCOMPARE(dm.todasAvaliacoes().size(), 3);
-}
-
-void TstDatabase::reanaliseSubstituiAmostrasELinha()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QVERIFY(gravar(dm, 1, 8));
-    QVERIFY(gravar(dm, 2, 10));
-    QVERIFY(gravar(dm, 3, 8));
-
-    const auto d = avaliacaoCom(2, 5);
-    d->Amostras[1].VE = 42.5;
-    auto linha = linhaDe(*d);
-    linha.TipoTeste = QStringLiteral("SUBMÁXIMO");
-    QCOMPARE(dm.gravarAvaliacao(*d, linha, ModoGravacao::Substituir), ResultadoGravacao::Gravada);
-
-    const QList<TAmostra> amostras = dm.amostras(2);
-    QCOMPARE(amostras.size(), 5);
-    QCOMPARE(amostras.first().VE, 42.5);
-    QCOMPARE(dm.avaliacao(2)->TipoTeste, QStringLiteral("SUBMÁXIMO"));
-    QCOMPARE(dm.amostras(1).size(), 8);
-    QCOMPARE(dm.amostras(3).size(), 8);
-    QCOMPARE(dm.todasAvaliacoes().size(), 3);
-}
-
-void TstDatabase::reanaliseDeAvaliacaoInexistenteNaoGrava()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QVERIFY(!gravar(dm, 5, 3, ModoGravacao::Substituir));
-    QVERIFY(!dm.ultimoErro().isEmpty());
-    QCOMPARE(contar(dm.database().conexao(), QStringLiteral("SELECT COUNT(*) FROM avdados")), 0);
-}
-
-void TstDatabase::recuperarAvaliacaoRemoveSoAmostrasSemAvaliacao()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    for (int n = 1; n <= 14; ++n)
-        QVERIFY(gravar(dm, n, 3));
-    // Sample rows without their evaluation row, above and below the first number repaired.
-    QSqlQuery q(dm.database().conexao());
-    for (const char *sql : {"INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (15, 1)",
-                            "INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (20, 2)",
-                            "INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (0, 1)"})
-        QVERIFY(q.exec(QLatin1String(sql)));
-    q.finish();
-
-    QVERIFY(dm.RecuperarAvaliacao(12));
-    const QList<AvMestreLinha> restantes = dm.todasAvaliacoes();
-    QCOMPARE(restantes.size(), 14);
-    for (int n = 1; n <= 14; ++n)
-        QCOMPARE(dm.amostras(n).size(), 3);
-    const QSqlDatabase db = dm.database().conexao();
-    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao > 14")), 0);
-    QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 0")), 1);
-    QCOMPARE(dm.proximaAvaliacao().value_or(0), 15);
-}
-
 void TstDatabase::proximaAvaliacaoSoComNumeroValido_data()
 {
     QTest::addColumn<QList<int>>("gravadas");
@@ -777,23 +552,6 @@ void TstDatabase::proximaAvaliacaoSoComNumeroValido()
         QVERIFY(dm.ultimoErro().isEmpty());
     }
     QCOMPARE(dm.todasAvaliacoes().size(), gravadas.size());
-}
-
-void TstDatabase::carregarAmostrasParaEm1440()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QVERIFY(gravar(dm, 1, MaxAmostras));
-    QSqlQuery q(dm.database().conexao());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra, VE) "
-                                  "VALUES (1, 1441, 7)")));
-    q.finish();
-    auto d = std::make_unique<TDados>();
-    const CargaAmostras c = dm.carregarAmostras(1, *d);
-    QVERIFY(c.limiteAtingido);
-    QCOMPARE(c.carregadas, MaxAmostras);
-    QCOMPARE(d->NumAmostras, MaxAmostras);
-    QCOMPARE(d->Amostras[MaxAmostras].SeqAmostra, MaxAmostras);
 }
 
 void TstDatabase::textosDeExibicao_data()
@@ -867,89 +625,6 @@ void TstDatabase::textosDeAmostra()
     QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("FC")), QStringLiteral("07"));
     QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("DifFC")), QStringLiteral("-03"));
     QCOMPARE(textoExibicaoAmostra(a, QStringLiteral("Avaliacao")), QString());
-}
-
-void TstDatabase::textosCortadosNoTamanhoDaColuna()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    AvaliadoLinha p;
-    p.Avaliado = 1;
-    p.NomeAval = QString(60, QLatin1Char('N'));
-    p.Apelido = QStringLiteral("APELIDO-MUITO-COMPRIDO");
-    p.Sexo = QStringLiteral("MASCULINO");
-    QVERIFY(dm.inserirAvaliado(p));
-    const auto lido = dm.avaliado(1);
-    QCOMPARE(lido->NomeAval, QString(50, QLatin1Char('N')));
-    QCOMPARE(lido->Apelido, QStringLiteral("APELIDO-MUITO-C"));
-    QCOMPARE(lido->Sexo, QStringLiteral("M"));
-
-    auto d = avaliacaoCom(1, 2);
-    d->Obs = QString(300, QLatin1Char('o'));
-    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
-    QCOMPARE(dm.avaliacao(1)->Obs.size(), 255);
-}
-
-void TstDatabase::proximosCodigos()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    QCOMPARE(dm.proximoAvaliado(), 1);
-    QCOMPARE(dm.proximoGrupo(), 1);
-    QCOMPARE(dm.proximoProtocolo(), 1);
-    QCOMPARE(dm.proximaAvaliacao().value_or(0), 1);
-    for (int codigo : {1, 2, 7}) {
-        AvaliadoLinha p;
-        p.Avaliado = codigo;
-        p.NomeAval = QStringLiteral("P%1").arg(codigo);
-        QVERIFY(dm.inserirAvaliado(p));
-    }
-    QCOMPARE(dm.proximoAvaliado(), 8);
-    AvaliadoLinha repetido;
-    repetido.Avaliado = 2;
-    QVERIFY(!dm.inserirAvaliado(repetido));
-    QVERIFY(!dm.ultimoErro().isEmpty());
-}
-
-void TstDatabase::exclusoesRecusadasQuandoHaAvaliacoes()
-{
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
-    AvaliadoLinha p;
-    p.Avaliado = 1;
-    QVERIFY(dm.inserirAvaliado(p));
-    p.Avaliado = 2;
-    QVERIFY(dm.inserirAvaliado(p));
-    QVERIFY(dm.inserirGrupo({5, QStringLiteral("TIME"), QStringLiteral("2008"), {}}));
-    QVERIFY(dm.inserirGrupo({6, QStringLiteral("OUTRO"), {}, {}}));
-    TProtocolo prot;
-    prot.Protocolo = 3; // used by the saved evaluation
-    prot.NumEstagios = 1;
-    QVERIFY(dm.gravarProtocolo(prot));
-    prot.Protocolo = 4;
-    QVERIFY(dm.gravarProtocolo(prot));
-    auto d = avaliacaoCom(1, 2);
-    d->Grupo = 5;
-    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
-
-    QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::EmUso);
-    QCOMPARE(dm.excluirGrupo(5), ResultadoExclusao::EmUso);
-    QCOMPARE(dm.excluirProtocolo(3), ResultadoExclusao::EmUso);
-    QCOMPARE(dm.excluirGrupo(0), ResultadoExclusao::Protegido);
-    QVERIFY(!dm.alterarGrupo({0, QStringLiteral("OUTRO NOME"), {}, {}}));
-    QVERIFY(dm.avaliado(1) && dm.grupo(5) && dm.protocolo(3) && dm.grupo(0));
-    QCOMPARE(dm.grupo(0)->Nome, QStringLiteral("INDIVIDUAL"));
-
-    QCOMPARE(dm.excluirAvaliado(2), ResultadoExclusao::Excluido);
-    QCOMPARE(dm.excluirGrupo(6), ResultadoExclusao::Excluido);
-    QCOMPARE(dm.excluirProtocolo(4), ResultadoExclusao::Excluido);
-    QVERIFY(!dm.avaliado(2) && !dm.grupo(6) && !dm.protocolo(4));
-    QVERIFY(dm.estagios(4).isEmpty());
-
-    QVERIFY(dm.excluirAvaliacao(1));
-    QVERIFY(dm.amostras(1).isEmpty());
-    QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::Excluido);
-    QVERIFY(dm.CompactarTabela());
 }
 
 void TstDatabase::protocoloGravadoComEstagiosNumaTransacao()

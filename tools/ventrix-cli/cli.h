@@ -1,6 +1,7 @@
 #pragma once
 // Command registry of ventrix-cli. Each cmd_*.cpp defines one command and registers it with a
 // static CliCommandRegistration, so adding a command never touches the dispatcher.
+#include "data/motor.h"
 #include "data/record_filter.h"
 
 #include <QList>
@@ -14,7 +15,9 @@ class TfrmDM;
 struct AvMestreLinha;
 
 struct CliContext {
-    QString dataDir;  // --data DIR, empty for the program's own data folder
+    QString dataDir; // --data DIR, empty for the program's own data folder
+    // --database postgresql://user@host:port/db: a server's database instead of the folder's
+    std::optional<EnderecoServidor> servidor;
     QStringList args; // arguments after the command name
 };
 
@@ -52,9 +55,13 @@ std::optional<int> cliIntOption(const QStringList &args, const QString &name, in
 std::optional<bool> cliTestType(const QStringList &args, bool padrao);
 // The data folder of --data DIR, or the program's own.
 QString cliDataFolder(const CliContext &c);
-// The data module over the folder's existing database; null (after a message) when the folder
-// has no database or its tables do not open. A folder without a database gets none.
+// The data module over the server's database (--database), or over the folder's existing one; null
+// (after a message) when the folder has no database or its tables do not open. A folder without a
+// database gets none.
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
+// Backup and restore apply to the folder's file: with --database they refuse (exit 2) after
+// saying so. True when the command may go on.
+bool cliSomenteLocal(const CliContext &c);
 // One warning of the analysis on stderr, on one line, after "Atenção: ".
 void cliWarning(const QString &text);
 

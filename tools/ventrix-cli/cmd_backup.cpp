@@ -15,6 +15,8 @@ const QString Uso = QStringLiteral("backup --out ARQUIVO.zip");
 
 int fazerBackup(const CliContext &c)
 {
+    if (!cliSomenteLocal(c))
+        return 2;
     const QString destino = cliOption(c.args, QStringLiteral("--out"));
     if (destino.isEmpty()) {
         cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);

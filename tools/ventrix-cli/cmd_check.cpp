@@ -1,7 +1,7 @@
 // ventrix-cli check: opens the database of the data folder (creating it when the folder has
 // none), compares its size with its header, runs SQLite's integrity check and counts the rows of
 // every table. An existing file is opened read-only, so a damaged or foreign file is left exactly
-// as it was.
+// as it was. On a server (--database) it first prints the engine and the server's version.
 //
 // A save cut off by a kill leaves its journal, and SQLite reads the file only after rolling that
 // save back, which a read-only open cannot do. The file and its journal are then copied into a
@@ -21,8 +21,7 @@ int verificar(const BancoDados &db)
 {
     const QStringList problemas = db.verificarIntegridade();
     if (problemas != QStringList{QStringLiteral("ok")}) {
-        cliError(QStringLiteral("O banco de dados %1 está danificado:")
-                     .arg(QDir::toNativeSeparators(db.arquivo())));
+        cliError(QStringLiteral("O banco de dados %1 está danificado:").arg(db.descricao()));
         for (const QString &p : problemas)
             cliError(p);
         return 1;
@@ -81,6 +80,14 @@ static CliCommandRegistration
         QStringLiteral("verifica a integridade do banco de dados e conta as linhas de cada tabela"),
         [](const CliContext &c) {
             BancoDados db;
+            if (c.servidor) {
+                if (!db.abrirServidor(*c.servidor)) {
+                    cliError(db.erro());
+                    return 1;
+                }
+                cliPrint(QStringLiteral("motor: ") + db.versaoMotor());
+                return verificar(db);
+            }
             if (db.abrir(cliDataFolder(c), true))
                 return verificar(db);
             if (db.falha() != BancoDados::Falha::GravacaoInterrompida) {

@@ -41,6 +41,8 @@ bool confirmar()
 
 int restaurar(const CliContext &c)
 {
+    if (!cliSomenteLocal(c))
+        return 2;
     const QString arquivo = cliOption(c.args, QStringLiteral("--from"));
     if (arquivo.isEmpty()) {
         cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);

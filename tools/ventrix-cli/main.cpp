@@ -79,8 +79,20 @@ QString cliDataFolder(const CliContext &c)
     return c.dataDir.isEmpty() ? BancoDados::pastaDadosPadrao() : c.dataDir;
 }
 
+bool cliSomenteLocal(const CliContext &c)
+{
+    if (!c.servidor)
+        return true;
+    cliError(BancoDados::MensagemCopiaSoLocal);
+    return false;
+}
+
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
 {
+    if (c.servidor) {
+        auto dm = std::make_unique<TfrmDM>(*c.servidor);
+        return dm->TabelasAbertas ? std::move(dm) : nullptr; // the data module has said why
+    }
     const QString pasta = cliDataFolder(c);
     if (!QFileInfo::exists(QDir(pasta).filePath(BancoDados::NomeArquivo))) {
         cliError(
@@ -187,6 +199,9 @@ QStringList ajudaGeral()
                        QStringLiteral("     ventrix-cli --version"),
                        QString(),
                        QStringLiteral("--data PASTA: a pasta de dados (sem ela, a do programa)"),
+                       QStringLiteral("--database postgresql://usuario@servidor:porta/banco: o "
+                                      "banco de dados de um servidor PostgreSQL (a senha, do "
+                                      "~/.pgpass ou PGPASSFILE)"),
                        QString(),
                        QStringLiteral("comandos:")};
     QList<CliCommand> comandos = cliCommands();
@@ -219,9 +234,23 @@ int main(int argc, char *argv[])
 
     QStringList args = app.arguments().mid(1);
     CliContext ctx;
-    if (args.size() >= 2 && args.first() == QStringLiteral("--data")) {
-        ctx.dataDir = args.at(1);
+    while (args.size() >= 2 && (args.first() == QStringLiteral("--data") ||
+                                args.first() == QStringLiteral("--database"))) {
+        if (args.first() == QStringLiteral("--data")) {
+            ctx.dataDir = args.at(1);
+        } else {
+            QString erro;
+            ctx.servidor = EnderecoServidor::deUrl(args.at(1), &erro);
+            if (!ctx.servidor) {
+                cliError(erro);
+                return 2;
+            }
+        }
         args = args.mid(2);
+    }
+    if (ctx.servidor && !ctx.dataDir.isEmpty()) {
+        cliError(QStringLiteral("--data e --database não podem ser usados juntos."));
+        return 2;
     }
     if (args.isEmpty() || args.first() == QStringLiteral("--help"))
         return mostrarAjuda(ajudaGeral(), !args.isEmpty());

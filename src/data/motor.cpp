@@ -1,0 +1,145 @@
+#include "data/motor.h"
+
+#include "data/database.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+std::optional<EnderecoServidor> EnderecoServidor::deUrl(const QString &texto, QString *erro)
+{
+    // scheme://[user[:password]@]host[:port]/database, each part percent-encoded (a socket
+    // folder as host: "%2Fvar%2Frun%2Fpostgresql").
+    static const QRegularExpression forma(
+        QStringLiteral("^postgres(?:ql)?://(?:([^@/:?#]*)(:[^@/?#]*)?@)?([^@/"
+                       ":?#]+)(?::([0-9]{1,5}))?/([^/?#]+)$"));
+    const QRegularExpressionMatch m = forma.match(texto.trimmed());
+    if (!m.hasMatch()) {
+        *erro = QStringLiteral("Endereço de servidor inválido: use "
+                               "postgresql://usuario@servidor:porta/banco.");
+        return std::nullopt;
+    }
+    if (!m.captured(2).isEmpty()) {
+        *erro = QStringLiteral("A senha não pode fazer parte do endereço do servidor: guarde-a "
+                               "no arquivo ~/.pgpass (ou no indicado por PGPASSFILE).");
+        return std::nullopt;
+    }
+    const auto decodificado = [&m](int i) {
+        return QUrl::fromPercentEncoding(m.captured(i).toUtf8());
+    };
+    EnderecoServidor s;
+    s.usuario = decodificado(1);
+    s.host = decodificado(3);
+    s.porta = m.captured(4).isEmpty() ? PortaPadrao : m.captured(4).toInt();
+    s.banco = decodificado(5);
+    if (s.porta < 1 || s.porta > 65535) {
+        *erro = QStringLiteral("Porta inválida no endereço do servidor: %1.").arg(m.captured(4));
+        return std::nullopt;
+    }
+    return s;
+}
+
+QString EnderecoServidor::descricao() const
+{
+    const QString quem = usuario.isEmpty() ? QString() : usuario + QLatin1Char('@');
+    return QStringLiteral("%1%2:%3/%4").arg(quem, host).arg(porta).arg(banco);
+}
+
+namespace Motores
+{
+QString driver(Motor m)
+{
+    return m == Motor::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+}
+
+QString nome(Motor m)
+{
+    return m == Motor::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
+Motor deConexao(const QSqlDatabase &db)
+{
+    return db.driverName() == driver(Motor::PostgreSQL) ? Motor::PostgreSQL : Motor::SQLite;
+}
+
+QString tipoColuna(Motor m, Esquema::Tipo t, int tamanho)
+{
+    switch (t) {
+    case Esquema::Tipo::Inteiro:
+    case Esquema::Tipo::Inteiro16:
+        return QStringLiteral("INTEGER");
+    case Esquema::Tipo::Real:
+        return m == Motor::PostgreSQL ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case Esquema::Tipo::Data:
+        // SQLite has no date type: ISO text, which sorts as the days do.
+        return m == Motor::PostgreSQL ? QStringLiteral("DATE") : QStringLiteral("TEXT");
+    case Esquema::Tipo::Texto:
+        break;
+    }
+    if (m == Motor::PostgreSQL && tamanho > 0)
+        return QStringLiteral("VARCHAR(%1)").arg(tamanho);
+    return QStringLiteral("TEXT");
+}
+
+QString sufixoChaveComposta(Motor m)
+{
+    return m == Motor::SQLite ? QStringLiteral(" WITHOUT ROWID") : QString();
+}
+
+QStringList sqlMarcar(Motor m, qint32 idAplicacao, int versao)
+{
+    if (m == Motor::SQLite)
+        return {QStringLiteral("PRAGMA application_id = %1").arg(idAplicacao),
+                QStringLiteral("PRAGMA user_version = %1").arg(versao)};
+    return {QStringLiteral("CREATE TABLE ventrix_esquema (aplicacao INTEGER PRIMARY KEY NOT NULL, "
+                           "versao INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO ventrix_esquema (aplicacao, versao) VALUES (%1, %2)")
+                .arg(idAplicacao)
+                .arg(versao)};
+}
+
+QString sqlVersao(Motor m, qint32 idAplicacao)
+{
+    if (m == Motor::SQLite)
+        return QStringLiteral("PRAGMA user_version");
+    return QStringLiteral("SELECT versao FROM ventrix_esquema WHERE aplicacao = %1")
+        .arg(idAplicacao);
+}
+
+QString sqlContarTabelas(Motor m)
+{
+    if (m == Motor::SQLite)
+        return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    return QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                          "WHERE table_schema = current_schema()");
+}
+
+QString sqlColunas(Motor m)
+{
+    if (m == Motor::SQLite)
+        return QStringLiteral("SELECT name FROM pragma_table_info(?)");
+    // Unquoted names are folded to lower case by the server.
+    return QStringLiteral("SELECT column_name FROM information_schema.columns "
+                          "WHERE table_schema = current_schema() AND table_name = lower(?)");
+}
+
+QString sqlCompactar(Motor m)
+{
+    return m == Motor::SQLite ? QStringLiteral("VACUUM") : QString();
+}
+
+QString sqlVersaoMotor(Motor m)
+{
+    return m == Motor::SQLite ? QStringLiteral("SELECT sqlite_version()")
+                              : QStringLiteral("SHOW server_version");
+}
+
+bool violacaoChave(Motor m, const QSqlError &e)
+{
+    if (m == Motor::PostgreSQL) // SQLSTATE unique_violation
+        return e.nativeErrorCode() == QStringLiteral("23505");
+    // SQLite: a constraint failure (code 19, or an extended code whose low byte is 19) with a
+    // "UNIQUE constraint failed" text.
+    const int codigo = e.nativeErrorCode().toInt();
+    return (codigo & 0xff) == 19 && e.databaseText().contains(QLatin1String("UNIQUE"));
+}
+} // namespace Motores
