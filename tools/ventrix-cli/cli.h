@@ -59,6 +59,9 @@ QString cliDataFolder(const CliContext &c);
 // (after a message) when the folder has no database or its tables do not open. A folder without a
 // database gets none.
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
+// The stored evaluation `numero`; nothing (after a message) when it is not stored or the table
+// cannot be read, the reason in the message.
+std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero);
 // Backup and restore apply to the folder's file: with --database they refuse (exit 2) after
 // saying so. True when the command may go on.
 bool cliSomenteLocal(const CliContext &c);

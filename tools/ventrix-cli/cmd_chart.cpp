@@ -44,11 +44,9 @@ int desenharGrafico(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    const std::optional<AvMestreLinha> linha = dm->avaliacao(*avaliacao);
-    if (!linha) {
-        cliError(QStringLiteral("Avaliação %1 não encontrada.").arg(*avaliacao));
+    const std::optional<AvMestreLinha> linha = cliAvaliacaoGravada(*dm, *avaliacao);
+    if (!linha)
         return 1;
-    }
     auto dados = std::make_unique<TDados>();
     const CargaAmostras carga = dm->carregarAmostras(*avaliacao, *dados);
     if (!carga.ok) {

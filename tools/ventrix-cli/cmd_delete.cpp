@@ -24,12 +24,8 @@ int excluir(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    if (!dm->avaliacao(*avaliacao)) {
-        cliError(dm->ultimoErro().isEmpty()
-                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(*avaliacao)
-                     : dm->ultimoErro());
+    if (!cliAvaliacaoGravada(*dm, *avaliacao))
         return 1;
-    }
     QString erro;
     bool excluida = false;
     const bool ok = ExcluirAvaliacao(*dm, *avaliacao, &erro, &excluida);

@@ -32,13 +32,9 @@ QString descreverSeparador(const QString &arquivo)
 int exportarUma(const CliContext &c, TfrmDM &dm, int numero, const ExportFlags &flags,
                 const QString &saida)
 {
-    const std::optional<AvMestreLinha> linha = dm.avaliacao(numero);
-    if (!linha) {
-        cliError(dm.ultimoErro().isEmpty()
-                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
-                     : dm.ultimoErro());
+    const std::optional<AvMestreLinha> linha = cliAvaliacaoGravada(dm, numero);
+    if (!linha)
         return 1;
-    }
     const QList<TAmostra> amostras = dm.amostras(numero);
     if (!dm.ultimoErro().isEmpty()) {
         cliError(dm.ultimoErro());

@@ -26,12 +26,8 @@ int sugerir(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    if (!dm->avaliacao(*avaliacao)) {
-        cliError(dm->ultimoErro().isEmpty()
-                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(*avaliacao)
-                     : dm->ultimoErro());
+    if (!cliAvaliacaoGravada(*dm, *avaliacao))
         return 1;
-    }
     auto dados = std::make_unique<TDados>();
     const CargaAmostras carga = dm->carregarAmostras(*avaliacao, *dados);
     if (!carga.ok) {

@@ -110,6 +110,16 @@ void cliWarning(const QString &text)
     cliError(QStringLiteral("Atenção: ") + QString(text).replace(QLatin1Char('\n'), ' '));
 }
 
+std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero)
+{
+    std::optional<AvMestreLinha> linha = dm.avaliacao(numero);
+    if (!linha)
+        cliError(dm.ultimoErro().isEmpty()
+                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
+                     : dm.ultimoErro());
+    return linha;
+}
+
 std::optional<ListaCriterios> cliCriterios(const QStringList &args)
 {
     ListaCriterios criterios;
