@@ -57,8 +57,9 @@ void gravarSubstituindo(benchmark::State &state)
     AvMestreLinha linha;
     linha.lerDeDados(*d);
     dm.gravarAvaliacao(*d, linha, ModoGravacao::Nova);
+    const ModoGravacao substituir = ModoGravacao::Substituir(dm.avaliacao(1).value_or(linha));
     for (auto _ : state)
-        if (dm.gravarAvaliacao(*d, linha, ModoGravacao::Substituir) != ResultadoGravacao::Gravada)
+        if (dm.gravarAvaliacao(*d, linha, substituir) != ResultadoGravacao::Gravada)
             state.SkipWithError("save failed");
 }
 BENCHMARK(gravarSubstituindo)

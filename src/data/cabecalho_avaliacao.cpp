@@ -4,6 +4,7 @@
 #include "data/data_module.h"
 #include "data/records.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace
@@ -65,6 +66,16 @@ template <auto Linha, auto Dado = nullptr> CampoCabecalho campo(Esquema::Coluna 
         return {std::move(coluna), Linha,
                 [](const TDados &d, AvMestreLinha &l) { converter(l.*Linha, d.*Dado); },
                 [](const AvMestreLinha &l, TDados &d) { converter(d.*Dado, l.*Linha); }};
+}
+
+bool iguais(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+template <class T> bool iguais(const T &a, const T &b)
+{
+    return a == b;
 }
 
 Esquema::Coluna idade()
@@ -163,4 +174,17 @@ const QList<CampoCabecalho> &CamposCabecalho()
         };
     }();
     return campos;
+}
+
+bool MesmosCamposGravados(const AvMestreLinha &a, const AvMestreLinha &b)
+{
+    for (const CampoCabecalho &c : CamposCabecalho()) {
+        if (!c.coluna.armazenada())
+            continue;
+        const bool mesmo =
+            std::visit([&](auto membro) { return iguais(a.*membro, b.*membro); }, c.linha);
+        if (!mesmo)
+            return false;
+    }
+    return true;
 }

@@ -35,3 +35,8 @@ struct CampoCabecalho {
 
 // The fields in the view's column order (which is also the stored columns' order).
 const QList<CampoCabecalho> &CamposCabecalho();
+
+// The stored fields of two rows are equal: what tells whether an evaluation is still as it was
+// read. The lookups are not compared (they belong to the person and the group); numbers compare
+// as read back from the same engine, a NaN equal to a NaN.
+bool MesmosCamposGravados(const AvMestreLinha &a, const AvMestreLinha &b);

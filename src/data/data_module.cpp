@@ -492,6 +492,14 @@ bool transacao(QSqlDatabase db, QString *erro, F &&passos, bool *falhaTransacao 
 // ---------------------------------------------------------------------------------------------
 // Evaluations.
 
+QString MsgAlteradaEmOutraEstacao(int numero, bool exclusao)
+{
+    return QStringLiteral("A avaliação %1 foi alterada ou excluída em outra estação depois de "
+                          "aberta aqui. Nada foi %2; abra-a de novo.")
+        .arg(numero)
+        .arg(exclusao ? QStringLiteral("excluído") : QStringLiteral("gravado"));
+}
+
 namespace
 {
 QString erroGravacaoAvaliacao(int numero, const QString &detalhe)
@@ -499,20 +507,60 @@ QString erroGravacaoAvaliacao(int numero, const QString &detalhe)
     return QStringLiteral("Erro ao gravar a avaliação %1: %2").arg(numero).arg(detalhe);
 }
 
-// True when no evaluation row has the number; else false with the reason in *erro.
-bool numeroLivre(QSqlQuery &q, int numero, QString *erro)
+// The highest stored evaluation number + 1 (1 for none); nothing, with the reason in *erro, when
+// the numbers cannot be read or the highest is the largest an int holds.
+std::optional<int> seguinteAoMaior(QSqlQuery &q, QString *erro)
 {
-    if (!executar(q, QStringLiteral("SELECT 1 FROM avmestre WHERE Avaliacao = ?"), {numero},
+    if (!q.exec(QStringLiteral("SELECT MAX(Avaliacao) FROM avmestre")) || !q.next()) {
+        *erro = QStringLiteral("Não foi possível numerar a nova avaliação: %1")
+                    .arg(q.lastError().text());
+        return std::nullopt;
+    }
+    const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    if (maior >= std::numeric_limits<int>::max()) {
+        *erro = QStringLiteral("Não há número livre para uma nova avaliação: a avaliação %1 já "
+                               "usa o maior número possível.")
+                    .arg(maior);
+        return std::nullopt;
+    }
+    return int(std::max<qint64>(maior, 0) + 1);
+}
+
+// Inside the save's transaction, once the numbering is ours: the proposed number while no
+// evaluation row has it, else the next after the highest.
+std::optional<int> numeroDaNova(QSqlQuery &q, int proposto, QString *erro)
+{
+    if (!executar(q, QStringLiteral("SELECT 1 FROM avmestre WHERE Avaliacao = ?"), {proposto},
                   erro)) {
-        *erro = erroGravacaoAvaliacao(numero, *erro);
-        return false;
+        *erro = erroGravacaoAvaliacao(proposto, *erro);
+        return std::nullopt;
     }
     if (!q.next())
-        return true;
-    *erro = QStringLiteral("Já existe uma avaliação %1 gravada no banco de dados. A nova "
-                           "avaliação não foi gravada e nenhuma avaliação foi apagada.")
-                .arg(numero);
-    return false;
+        return proposto;
+    return seguinteAoMaior(q, erro);
+}
+
+// Takes the numbering of new evaluations until the transaction ends (nothing to do on SQLite).
+bool serializarNumeracao(QSqlQuery &q, Motor motor, QString *erro)
+{
+    const QString sql = Motores::sqlSerializarNumeracao(motor, BancoDados::IdAplicacao);
+    return sql.isEmpty() || executar(q, sql, {}, erro);
+}
+
+enum class Conferencia { Igual, Alterada, Erro };
+
+// Inside a transaction: the stored row of lida.Avaliacao, read again and held until the
+// transaction ends, is still the one read (the same stored fields).
+Conferencia conferirLida(QSqlQuery &q, Motor motor, const AvMestreLinha &lida, QString *erro)
+{
+    if (!executar(q,
+                  sqlSelecao<AvMestreLinha>() + QStringLiteral(" WHERE Avaliacao = ?") +
+                      Motores::sufixoTravarLinha(motor),
+                  {lida.Avaliacao}, erro))
+        return Conferencia::Erro;
+    if (q.next() && MesmosCamposGravados(lerLinha<AvMestreLinha>(q), lida))
+        return Conferencia::Igual;
+    return Conferencia::Alterada;
 }
 } // namespace
 
@@ -520,19 +568,7 @@ std::optional<int> TfrmDM::proximaAvaliacao() const
 {
     m_erro.clear();
     QSqlQuery q(m_db.conexao());
-    if (!q.exec(QStringLiteral("SELECT MAX(Avaliacao) FROM avmestre")) || !q.next()) {
-        falhou(QStringLiteral("Não foi possível numerar a nova avaliação: %1")
-                   .arg(q.lastError().text()));
-        return std::nullopt;
-    }
-    const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-    if (maior >= std::numeric_limits<int>::max()) {
-        falhou(QStringLiteral("Não há número livre para uma nova avaliação: a avaliação %1 já usa "
-                              "o maior número possível.")
-                   .arg(maior));
-        return std::nullopt;
-    }
-    return int(std::max<qint64>(maior, 0) + 1);
+    return seguinteAoMaior(q, &m_erro);
 }
 
 QList<AvMestreLinha> TfrmDM::todasAvaliacoes() const
@@ -629,36 +665,54 @@ CargaAmostras TfrmDM::carregarAmostras(int avaliacao, TDados &dados) const
     return r;
 }
 
-ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
-                                          ModoGravacao modo,
-                                          const std::function<void(int)> &progresso)
+Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
+                                 const ModoGravacao &modo,
+                                 const std::function<void(int)> &progresso)
 {
     m_erro.clear();
+    Gravacao g;
     if (dados.NumAmostras < 0 || dados.NumAmostras > MaxAmostras) {
         falhou(QStringLiteral("Número de amostras inválido: %1.").arg(dados.NumAmostras));
-        return ResultadoGravacao::Erro;
+        return g;
     }
-    const int numero = linha.Avaliacao;
-    // Every failure names the evaluation; a failed sample row also names the sample.
-    const auto erroAvaliacao = [numero](const QString &detalhe) {
+    // The proposed number until the new one is taken; every failure names it.
+    int numero = linha.Avaliacao;
+    const auto erroAvaliacao = [&numero](const QString &detalhe) {
         return erroGravacaoAvaliacao(numero, detalhe);
     };
     bool chaveDuplicada = false;
+    bool alterada = false;
     bool falhaTransacao = false;
     QString erro;
     QSqlDatabase db = m_db.conexao();
+    const Motor motor = m_db.motor();
     const bool ok = transacao(
         db, &erro,
         [&] {
             QSqlQuery q(db);
-            // A new evaluation never takes the number of a stored one, nor touches it.
-            if (modo == ModoGravacao::Nova && !numeroLivre(q, numero, &erro))
-                return false;
-            if (modo == ModoGravacao::Substituir &&
-                !executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
-                          &erro)) {
-                erro = erroAvaliacao(erro);
-                return false;
+            if (modo.nova()) {
+                // A new evaluation never takes the number of a stored one, nor touches it.
+                if (!serializarNumeracao(q, motor, &erro)) {
+                    erro = erroAvaliacao(erro);
+                    return false;
+                }
+                const std::optional<int> livre = numeroDaNova(q, numero, &erro);
+                if (!livre)
+                    return false;
+                numero = *livre;
+            } else {
+                const Conferencia c = conferirLida(q, motor, *modo.lida, &erro);
+                if (c != Conferencia::Igual) {
+                    alterada = c == Conferencia::Alterada;
+                    erro =
+                        alterada ? MsgAlteradaEmOutraEstacao(numero, false) : erroAvaliacao(erro);
+                    return false;
+                }
+                if (!executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"),
+                              {numero}, &erro)) {
+                    erro = erroAvaliacao(erro);
+                    return false;
+                }
             }
             if (!q.prepare(QStringLiteral("INSERT INTO avdados (Avaliacao, ") + SqlCamposAmostra +
                            QStringLiteral(") VALUES (?") +
@@ -684,12 +738,14 @@ ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLin
                 if (progresso)
                     progresso(i);
             }
-            if (modo == ModoGravacao::Nova) {
+            AvMestreLinha gravada = linha;
+            gravada.Avaliacao = numero;
+            if (modo.nova()) {
                 q.prepare(sqlInsercao<AvMestreLinha>());
-                vincularInsercao(q, linha);
+                vincularInsercao(q, gravada);
             } else {
                 q.prepare(sqlAlteracao<AvMestreLinha>());
-                vincularAlteracao(q, linha);
+                vincularAlteracao(q, gravada);
             }
             if (!q.exec()) {
                 erro = erroAvaliacao(q.lastError().text());
@@ -702,25 +758,44 @@ ResultadoGravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLin
             return true;
         },
         &falhaTransacao);
-    if (ok)
-        return ResultadoGravacao::Gravada;
+    if (ok) {
+        g.resultado = ResultadoGravacao::Gravada;
+        g.avaliacao = numero;
+        return g;
+    }
     falhou(falhaTransacao ? erroAvaliacao(erro) : erro);
-    return chaveDuplicada ? ResultadoGravacao::ViolacaoChave : ResultadoGravacao::Erro;
+    g.resultado = chaveDuplicada ? ResultadoGravacao::ViolacaoChave
+                  : alterada     ? ResultadoGravacao::Alterada
+                                 : ResultadoGravacao::Erro;
+    return g;
 }
 
-bool TfrmDM::excluirAvaliacao(int numero)
+ResultadoExclusao TfrmDM::excluirAvaliacao(const AvMestreLinha &lida)
 {
     m_erro.clear();
+    const int numero = lida.Avaliacao;
     QString erro;
+    bool alterada = false;
     QSqlDatabase db = m_db.conexao();
+    const Motor motor = m_db.motor();
     const bool ok = transacao(db, &erro, [&] {
         QSqlQuery q(db);
+        const Conferencia c = conferirLida(q, motor, lida, &erro);
+        if (c != Conferencia::Igual) {
+            alterada = c == Conferencia::Alterada;
+            if (alterada)
+                erro = MsgAlteradaEmOutraEstacao(numero, true);
+            return false;
+        }
         return executar(q, QStringLiteral("DELETE FROM avdados WHERE Avaliacao = ?"), {numero},
                         &erro) &&
                executar(q, QStringLiteral("DELETE FROM avmestre WHERE Avaliacao = ?"), {numero},
                         &erro);
     });
-    return ok || falhou(erro);
+    if (ok)
+        return ResultadoExclusao::Excluido;
+    falhou(erro);
+    return alterada ? ResultadoExclusao::Alterado : ResultadoExclusao::Erro;
 }
 
 bool TfrmDM::RecuperarAvaliacao(int primeira)
@@ -728,11 +803,14 @@ bool TfrmDM::RecuperarAvaliacao(int primeira)
     m_erro.clear();
     QString erro;
     QSqlDatabase db = m_db.conexao();
+    const Motor motor = m_db.motor();
     // Sample rows without their evaluation row are what an interrupted save leaves; an evaluation
-    // with its row is stored data, whatever its number.
+    // with its row is stored data, whatever its number. Another station's save in progress is
+    // waited for, so that its rows are never taken for left-overs.
     const bool ok = transacao(db, &erro, [&] {
         QSqlQuery q(db);
-        return executar(q,
+        return serializarNumeracao(q, motor, &erro) &&
+               executar(q,
                         QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ? AND Avaliacao "
                                        "NOT IN (SELECT Avaliacao FROM avmestre)"),
                         {primeira}, &erro);

@@ -149,26 +149,53 @@ struct EstagioLinha {
 // VE 12.34); empty for a name that is no sample field.
 QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna);
 
-enum class ModoGravacao {
-    Nova,       // a new test: the samples and the row are appended
-    Substituir, // a re-analysis: the stored samples of that number are replaced, its row updated
+// How an evaluation is saved.
+struct ModoGravacao {
+    // A new test: its samples and row are appended under a number taken inside the save, while
+    // the stations' numbering goes one at a time: the proposed one (linha.Avaliacao) when no
+    // stored evaluation has it, else the highest stored number + 1.
+    static const ModoGravacao Nova;
+    // A re-analysis: the stored samples of linha.Avaliacao are replaced and its row updated,
+    // provided the stored row is still `lida`, the row as it was read when the edit began.
+    static ModoGravacao Substituir(const AvMestreLinha &lida) { return ModoGravacao{lida}; }
+
+    bool nova() const { return !lida.has_value(); }
+
+    std::optional<AvMestreLinha> lida; // a re-analysis only
 };
+inline const ModoGravacao ModoGravacao::Nova{};
 
 enum class ResultadoGravacao {
     Gravada,
     // A sample row met a stored row of the same (Avaliacao, SeqAmostra). Nothing was written.
-    // After a new test such rows belong to no evaluation (a stored number is refused as Erro):
+    // After a new test such rows belong to no evaluation (a number with its row is never taken):
     // the caller sets RepetirGravacao, repairs (RecuperarAvaliacao) and repeats the save.
     ViolacaoChave,
+    // Another station changed or deleted the evaluation after it was read here. Nothing was
+    // written; ultimoErro() says so (MsgAlteradaEmOutraEstacao).
+    Alterada,
     Erro, // nothing was written; see ultimoErro()
+};
+
+// What a save did: its result and, once stored, the number it is stored under.
+struct Gravacao {
+    ResultadoGravacao resultado = ResultadoGravacao::Erro;
+    int avaliacao = 0;
+
+    friend bool operator==(const Gravacao &g, ResultadoGravacao r) { return g.resultado == r; }
 };
 
 enum class ResultadoExclusao {
     Excluido,
     EmUso,     // evaluations refer to it; nothing deleted
     Protegido, // group 0
+    Alterado,  // another station changed or deleted the evaluation after it was read here
     Erro,      // see ultimoErro()
 };
+
+// The refusal of a save (`exclusao` false) or a deletion of evaluation `numero` that another
+// station changed or deleted after it was read here.
+QString MsgAlteradaEmOutraEstacao(int numero, bool exclusao);
 
 struct CargaAmostras {
     bool ok = true;              // false: the table could not be read (see ultimoErro())
@@ -221,9 +248,10 @@ public:
     const BancoDados &database() const { return m_db; }
 
     // --- Evaluations -------------------------------------------------------------------------
-    // The number of a new evaluation: the highest stored number + 1 (1 for none). Nothing when
-    // the numbers cannot be read or no number is left (the highest is the largest an int holds);
-    // the reason is in ultimoErro().
+    // The number proposed for a new evaluation, which its windows show while the test runs (the
+    // save may store it under another, see ModoGravacao::Nova): the highest stored number + 1
+    // (1 for none). Nothing when the numbers cannot be read or no number is left (the highest is
+    // the largest an int holds); the reason is in ultimoErro().
     std::optional<int> proximaAvaliacao() const;
     // The evaluation view in key order with its lookups, through the record filter.
     QList<AvMestreLinha> avaliacoes();
@@ -235,15 +263,16 @@ public:
     // the evaluation in sample order into entries 1.., at most 1440 (limiteAtingido when there
     // are more). The header is not touched.
     CargaAmostras carregarAmostras(int avaliacao, TDados &dados) const;
-    // Saves an evaluation as one transaction: samples 1..NumAmostras of the record under the
-    // number linha.Avaliacao, then the row. A new evaluation whose number is stored already is
-    // refused before anything is written. `progresso` is called after each sample with its
-    // index. Every error message names the evaluation (and the sample, for a sample row).
-    ResultadoGravacao gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
-                                      ModoGravacao modo,
-                                      const std::function<void(int)> &progresso = {});
-    // Deletes an evaluation and its samples (one transaction).
-    bool excluirAvaliacao(int numero);
+    // Saves an evaluation as one transaction: samples 1..NumAmostras of the record, then the
+    // row, under the number the mode gives (see ModoGravacao); the record's and the row's number
+    // fields are not used otherwise. `progresso` is called after each sample with its index.
+    // Every error message names the evaluation (and the sample, for a sample row).
+    Gravacao gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
+                             const ModoGravacao &modo,
+                             const std::function<void(int)> &progresso = {});
+    // Deletes evaluation lida.Avaliacao and its samples (one transaction), provided its stored
+    // row is still `lida`, the row as read (Alterado otherwise, nothing deleted).
+    ResultadoExclusao excluirAvaliacao(const AvMestreLinha &lida);
 
     // --- Persons -----------------------------------------------------------------------------
     QList<AvaliadoLinha> avaliados() const; // key order

@@ -133,6 +133,20 @@ QString sqlVersaoMotor(Motor m)
                               : QStringLiteral("SHOW server_version");
 }
 
+QString sqlSerializarNumeracao(Motor m, qint32 idAplicacao)
+{
+    // A lock of the transaction under a key of our own (the two-number form, so that it never
+    // meets the one-number lock of the database's creation).
+    return m == Motor::PostgreSQL
+               ? QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(idAplicacao)
+               : QString();
+}
+
+QString sufixoTravarLinha(Motor m)
+{
+    return m == Motor::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 bool violacaoChave(Motor m, const QSqlError &e)
 {
     if (m == Motor::PostgreSQL) // SQLSTATE unique_violation

@@ -63,6 +63,14 @@ QString sqlColunas(Motor m);
 QString sqlCompactar(Motor m);
 // One row, one value: the engine's version text.
 QString sqlVersaoMotor(Motor m);
+// The first statement of a transaction that numbers a new evaluation (or repairs what a save left
+// behind): stations doing that at the same moment go one after the other, each until its
+// transaction ends. Empty on SQLite, where one program holds the file and writes one transaction
+// at a time.
+QString sqlSerializarNumeracao(Motor m, qint32 idAplicacao);
+// What follows a SELECT of the row a transaction is about to change or delete, so that no other
+// station changes it before the transaction ends; empty on SQLite (one program per file).
+QString sufixoTravarLinha(Motor m);
 
 // The error is a duplicate primary key.
 bool violacaoChave(Motor m, const QSqlError &e);

@@ -10,16 +10,13 @@ QString MsgConsulta::PerguntaExcluir(int avaliacao)
     return QStringLiteral("Deseja realmente Excluir a Avaliação %1?").arg(avaliacao);
 }
 
-bool ExcluirAvaliacao(TfrmDM &dm, int avaliacao, QString *erro, bool *excluida)
+ResultadoExclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida, QString *erro)
 {
-    const bool ok = dm.excluirAvaliacao(avaliacao);
-    if (excluida)
-        *excluida = ok;
-    if (!ok || !dm.CompactarTabela()) {
+    erro->clear();
+    const ResultadoExclusao r = dm.excluirAvaliacao(lida);
+    if (r != ResultadoExclusao::Excluido || !dm.CompactarTabela())
         *erro = dm.ultimoErro();
-        return false;
-    }
-    return true;
+    return r;
 }
 
 Consulta::Consulta(TfrmDM &dm, TDados &dados)
@@ -132,17 +129,33 @@ bool Consulta::excluirAtual()
         return true;
     const int numero = atual->Avaliacao;
     QString erro;
-    bool excluida = false;
-    const bool ok = ExcluirAvaliacao(m_dm, numero, &erro, &excluida);
-    if (!excluida)
+    const ResultadoExclusao r = ExcluirAvaliacao(m_dm, *atual, &erro);
+    if (r == ResultadoExclusao::Alterado) {
+        // The list shows what is stored now; a failed re-read is reported with the refusal.
+        const bool relida = recarregar();
+        return falhou(relida ? erro : erro + QLatin1Char('\n') + m_erro);
+    }
+    if (r != ResultadoExclusao::Excluido)
         return falhou(erro);
     if (m_avaliacaoCarregada == numero)
         m_avaliacaoCarregada = 0;
     m_avaliacoes.removerAvaliacao(numero);
     const bool selecionada = selecionarLinha(0);
-    if (!ok) // the deletion stands; the failed compaction is still reported
+    if (!erro.isEmpty()) // the deletion stands; the failed compaction is still reported
         return falhou(erro);
     return selecionada;
+}
+
+bool Consulta::recarregar()
+{
+    m_erro.clear();
+    const AvMestreLinha *atual = avaliacaoAtual();
+    const int numero = atual ? atual->Avaliacao : 0;
+    // The record's samples may be of a row that changed.
+    m_avaliacaoCarregada = 0;
+    if (!m_avaliacoes.carregar(m_dm))
+        return falhou(m_dm.ultimoErro());
+    return manterOuPrimeira(numero);
 }
 
 bool Consulta::atualizarAvaliacao(int numero)

@@ -26,9 +26,11 @@ QString PerguntaExcluir(int avaliacao);
 } // namespace MsgConsulta
 
 // Deleting an evaluation as the browser does: its samples and its row in one transaction (an
-// interruption leaves it whole), then the file compacted. False with the reason in *erro; a
-// failed compaction after a deletion that stands is reported too (`*excluida` tells which).
-bool ExcluirAvaliacao(TfrmDM &dm, int avaliacao, QString *erro, bool *excluida = nullptr);
+// interruption leaves it whole), provided its stored row is still `lida`, the row as read; then
+// the file compacted. Excluido when it was deleted (*erro then empty, or the failed compaction's
+// reason); Alterado when another station changed or deleted it meanwhile and Erro when the
+// deletion failed, nothing deleted and the reason in *erro.
+ResultadoExclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida, QString *erro);
 
 class Consulta
 {
@@ -88,8 +90,13 @@ public:
     // --- Deletion ------------------------------------------------------------------------------
     // Deletes the current evaluation with its samples (one transaction), compacts the file and
     // makes the first row current. False (nothing deleted when the deletion failed) with the
-    // reason in erro().
+    // reason in erro(). When another station changed or deleted it after the rows were read,
+    // nothing is deleted and the rows are read again (recarregar).
     bool excluirAtual();
+
+    // Reads the evaluation rows again (another station changed them); the current evaluation
+    // stays current when it is still shown, otherwise the first row is.
+    bool recarregar();
 
     // --- After an edit -------------------------------------------------------------------------
     // Reads evaluation `numero`'s row and samples again and shows them; it stays current when

@@ -94,23 +94,21 @@ ResultadoEdicao EditarAvaliacao(TfrmDM &dm, const PedidoEdicao &pedido)
     CargaReanalise carga = CarregarAvaliacaoParaReanalise(dm, pedido.avaliacao, *dados, *protocolo);
     if (!carga.ok)
         return resultado(Estado::Erro, carga.erro);
-    const std::optional<AvMestreLinha> linha = dm.avaliacao(pedido.avaliacao);
-    if (!linha)
-        return resultado(Estado::Erro, dm.ultimoErro());
-    const std::optional<AvaliadoLinha> pessoa = dm.avaliado(linha->Avaliado);
+    const AvMestreLinha &linha = carga.linha;
+    const std::optional<AvaliadoLinha> pessoa = dm.avaliado(linha.Avaliado);
     if (!pessoa && !dm.ultimoErro().isEmpty())
         return resultado(Estado::Erro, dm.ultimoErro());
 
     CamposNovaAvaliacao campos =
-        CamposIniciaisEdicao(*linha, pessoa, linha->Avaliador, QDate::currentDate());
+        CamposIniciaisEdicao(linha, pessoa, linha.Avaliador, QDate::currentDate());
     if (const std::optional<QString> recusa = aplicarPedido(pedido, campos))
         return resultado(Estado::Recusada, *recusa);
     if (const std::optional<FalhaNovaAvaliacao> falha = ValidarNovaAvaliacao(campos))
         return resultado(Estado::Recusada, falha->texto);
     CopiarCamposParaDados(campos, *dados);
 
-    carga.entrada.maximo = linha->TipoTeste != TextoSubmaximo;
-    const ResultadoReanalise r = ReanalisarAvaliacao(dm, *dados, *protocolo, carga.entrada);
+    carga.entrada.maximo = linha.TipoTeste != TextoSubmaximo;
+    const ResultadoReanalise r = ReanalisarAvaliacao(dm, *dados, *protocolo, carga.entrada, linha);
     ResultadoEdicao e = resultado(r.gravada ? Estado::Gravada : Estado::Erro, r.erro);
     e.avisos = r.analise.avisos;
     e.VO2Maximo = dados->VO2Maximo;

@@ -65,5 +65,6 @@ struct ResultadoEdicao {
 };
 
 // Changes the header as "&Salvar" does and analyses the evaluation again in edit mode: its
-// samples and row are replaced under its number in one transaction.
+// samples and row are replaced under its number in one transaction, unless another station
+// changed or deleted it since it was read here (Erro, nothing changed).
 ResultadoEdicao EditarAvaliacao(TfrmDM &dm, const PedidoEdicao &pedido);

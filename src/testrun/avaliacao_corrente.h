@@ -4,6 +4,7 @@
 // evaluations get and the two flags of the save. A new test fills it, the analysis saves it.
 // The program state of the main window owns the one instance and hands references out; nothing
 // here is a global.
+#include "data/data_module.h"
 #include "data/records.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     QString AvaliadorAtual;
     // A stored evaluation is being analysed again (edit flow); cleared at start.
     bool ModoEdicao = false;
+    // In the edit flow: its stored row as read when the edit began; the save is refused when
+    // another station changed it since.
+    AvMestreLinha LinhaLida;
     // A save failed with a key violation and is to be repeated.
     bool RepetirGravacao = false;
 

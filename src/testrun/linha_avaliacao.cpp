@@ -17,27 +17,28 @@ AvMestreLinha LinhaAvaliacaoAnalisada(const TDados &dados, const TProtocolo &pro
     return linha;
 }
 
-ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
-                                           const TProtocolo &protocolo,
-                                           const ResultadoAnalise &resultado, ModoGravacao modo,
-                                           const std::function<void(int)> &progresso)
+Gravacao GravarAvaliacaoAnalisada(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
+                                  const ResultadoAnalise &resultado, const ModoGravacao &modo,
+                                  const std::function<void(int)> &progresso)
 {
-    return dm.gravarAvaliacao(dados, LinhaAvaliacaoAnalisada(dados, protocolo, resultado), modo,
-                              progresso);
+    const Gravacao g = dm.gravarAvaliacao(
+        dados, LinhaAvaliacaoAnalisada(dados, protocolo, resultado), modo, progresso);
+    if (g == ResultadoGravacao::Gravada)
+        dados.Avaliacao = g.avaliacao;
+    return g;
 }
 
-std::optional<ResultadoGravacao>
-GravarComRecuperacao(TfrmDM &dm, int avaliacao, ModoGravacao modo,
-                     const std::function<std::optional<ResultadoGravacao>()> &executar,
+std::optional<Gravacao>
+GravarComRecuperacao(TfrmDM &dm, int avaliacao, const ModoGravacao &modo,
+                     const std::function<std::optional<Gravacao>()> &executar,
                      bool *repetirGravacao)
 {
     bool repetir = false;
     if (!repetirGravacao)
         repetirGravacao = &repetir;
     *repetirGravacao = false;
-    std::optional<ResultadoGravacao> r = executar();
-    if (r == ResultadoGravacao::ViolacaoChave && modo == ModoGravacao::Nova &&
-        dm.RecuperarAvaliacao(avaliacao)) {
+    std::optional<Gravacao> r = executar();
+    if (r == ResultadoGravacao::ViolacaoChave && modo.nova() && dm.RecuperarAvaliacao(avaliacao)) {
         *repetirGravacao = true;
         r = executar();
     }

@@ -14,25 +14,26 @@
 AvMestreLinha LinhaAvaliacaoAnalisada(const TDados &dados, const TProtocolo &protocolo,
                                       const ResultadoAnalise &resultado);
 
-// Saves samples 1..NumAmostras and the row under dados.Avaliacao: appended after a new test
-// (ModoGravacao::Nova), replacing the stored samples and row of that number in a re-analysis
-// (ModoGravacao::Substituir). `progresso` is called after each sample with its index.
-ResultadoGravacao GravarAvaliacaoAnalisada(TfrmDM &dm, const TDados &dados,
-                                           const TProtocolo &protocolo,
-                                           const ResultadoAnalise &resultado, ModoGravacao modo,
-                                           const std::function<void(int)> &progresso = {});
+// Saves samples 1..NumAmostras and the row: appended after a new test (ModoGravacao::Nova) under
+// the number the save takes, replacing the stored samples and row of dados.Avaliacao in a
+// re-analysis (ModoGravacao::Substituir, refused when another station changed the evaluation).
+// Once stored, dados.Avaliacao is the number it is stored under. `progresso` is called after
+// each sample with its index.
+Gravacao GravarAvaliacaoAnalisada(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
+                                  const ResultadoAnalise &resultado, const ModoGravacao &modo,
+                                  const std::function<void(int)> &progresso = {});
 
 // A save with its one repetition, used by every save that repeats itself. `executar` is one run:
 // the save and what has to run again with it (the operator's answers, the analysis); it returns
 // the save's result, or nothing when the run stopped before it saved (cancelled). When the save
 // met stored sample rows of its number (ResultadoGravacao::ViolacaoChave) after a new test, such
-// rows belong to no stored evaluation (a stored number is refused before anything is written):
-// they are removed (RecuperarAvaliacao) and the run is repeated once, with *repetirGravacao
-// set while it starts. A re-analysis replaces its own rows inside the save, so nothing is
-// removed and nothing repeated. Returns the last run's result; when it is not Gravada the reason
-// is in dm.ultimoErro() (the repair's own when the repair failed). *repetirGravacao is false on
-// return.
-std::optional<ResultadoGravacao>
-GravarComRecuperacao(TfrmDM &dm, int avaliacao, ModoGravacao modo,
-                     const std::function<std::optional<ResultadoGravacao>()> &executar,
+// rows belong to no stored evaluation (a number with its row is never taken): those from the
+// proposed number `avaliacao` on are removed (RecuperarAvaliacao) and the run is repeated once,
+// with *repetirGravacao set while it starts. A re-analysis replaces its own rows inside the
+// save, so nothing is removed and nothing repeated. Returns the last run's result; when it is
+// not Gravada the reason is in dm.ultimoErro() (the repair's own when the repair failed).
+// *repetirGravacao is false on return.
+std::optional<Gravacao>
+GravarComRecuperacao(TfrmDM &dm, int avaliacao, const ModoGravacao &modo,
+                     const std::function<std::optional<Gravacao>()> &executar,
                      bool *repetirGravacao = nullptr);

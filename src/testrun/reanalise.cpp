@@ -38,6 +38,7 @@ CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, T
         return r;
     }
     r.entrada = PrepararReanalise(*linha, dados, protocolo);
+    r.linha = *linha;
     r.ok = true;
     return r;
 }
@@ -95,12 +96,12 @@ EntradaAnalise PrepararReanalise(const AvMestreLinha &linha, TDados &dados, TPro
 }
 
 ResultadoReanalise ReanalisarAvaliacao(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
-                                       const EntradaAnalise &entrada)
+                                       const EntradaAnalise &entrada, const AvMestreLinha &lida)
 {
     ResultadoReanalise r;
     r.analise = AnalisarAvaliacao(dados, protocolo, entrada);
-    const ResultadoGravacao g =
-        GravarAvaliacaoAnalisada(dm, dados, protocolo, r.analise, ModoGravacao::Substituir);
+    const Gravacao g =
+        GravarAvaliacaoAnalisada(dm, dados, protocolo, r.analise, ModoGravacao::Substituir(lida));
     r.gravada = g == ResultadoGravacao::Gravada;
     if (!r.gravada)
         r.erro = dm.ultimoErro();

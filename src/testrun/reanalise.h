@@ -31,6 +31,8 @@ struct CargaReanalise {
     QString erro; // why not, for the operator
     // Sampling timing and stored acquisition mode; `maximo` is left to the caller's answer.
     EntradaAnalise entrada;
+    // The stored row as read, which the save checks is still stored (ReanalisarAvaliacao).
+    AvMestreLinha linha;
 };
 
 // Why the samples of evaluation `avaliacao` loaded in `dados` give no sampling period (for the
@@ -54,7 +56,9 @@ struct ResultadoReanalise {
 };
 
 // Step 5: analyses the records with the operator's answer in `entrada.maximo` and replaces the
-// stored evaluation dados.Avaliacao (samples and row) in one transaction. The warnings of a
-// submaximal answer computed as a maximal test are in analise.avisos.
+// stored evaluation dados.Avaliacao (samples and row) in one transaction, provided its stored
+// row is still `lida` (the row as read in step 1; nothing is changed when another station
+// changed or deleted it). The warnings of a submaximal answer computed as a maximal test are in
+// analise.avisos.
 ResultadoReanalise ReanalisarAvaliacao(TfrmDM &dm, TDados &dados, const TProtocolo &protocolo,
-                                       const EntradaAnalise &entrada);
+                                       const EntradaAnalise &entrada, const AvMestreLinha &lida);

@@ -207,14 +207,14 @@ ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerrame
     r.avisos << analise.avisos;
 
     // The save, repeated once after the repair of sample rows an earlier failure left behind.
-    const std::optional<ResultadoGravacao> g =
+    const std::optional<Gravacao> g =
         GravarComRecuperacao(dm, dados.Avaliacao, ModoGravacao::Nova, [&] {
             return GravarAvaliacaoAnalisada(dm, dados, protocolo, analise, ModoGravacao::Nova);
         });
     if (g != ResultadoGravacao::Gravada)
         return falha(dm.ultimoErro());
     r.ok = true;
-    r.avaliacao = dados.Avaliacao;
+    r.avaliacao = g->avaliacao;
     return r;
 }
 

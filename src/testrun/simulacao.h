@@ -3,7 +3,7 @@
 // windows: the checks of the new-evaluation dialog, the test start, the whole acquisition over
 // the simulated devices at full speed with automatic heart rate, the choice of the threshold,
 // the analysis with a given answer "Máximo" / "Submáximo" and the save under the next free
-// number. Nothing is stored unless every step succeeded.
+// number, taken when it is stored. Nothing is stored unless every step succeeded.
 #include "data/data_module.h"
 #include "testrun/analise.h"
 #include "testrun/estado_teste.h"
@@ -49,8 +49,9 @@ struct RespostasEncerramento {
     SimPhysiology pessoa; // the simulated person whose break is the threshold when fcLimiar is 0
 };
 
-// The end of a test without windows: threshold, analysis and the save under dados.Avaliacao
-// (repeated once after the repair of sample rows an earlier failure left behind).
+// The end of a test without windows: threshold, analysis and the save of a new evaluation
+// proposed as dados.Avaliacao (repeated once after the repair of sample rows an earlier failure
+// left behind). Once stored, dados.Avaliacao and the result hold the number it is stored under.
 ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerramento &respostas,
                                             const EntradaAnalise &entrada, TDados &dados,
                                             const TProtocolo &protocolo);

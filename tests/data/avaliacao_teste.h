@@ -60,7 +60,7 @@ inline AvMestreLinha linhaDe(const TDados &d)
     return l;
 }
 
-inline bool gravar(TfrmDM &dm, int numero, int n, ModoGravacao modo = ModoGravacao::Nova)
+inline bool gravar(TfrmDM &dm, int numero, int n, const ModoGravacao &modo = ModoGravacao::Nova)
 {
     const auto d = avaliacaoCom(numero, n);
     return dm.gravarAvaliacao(*d, linhaDe(*d), modo) == ResultadoGravacao::Gravada;

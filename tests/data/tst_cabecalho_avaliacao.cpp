@@ -293,6 +293,27 @@ private slots:
         QCOMPARE(d->Sexo, QLatin1Char(' '));
     }
 
+    // The check that an evaluation is still as read: each stored field changed alone makes the
+    // rows differ, a lookup changed alone does not, and a NaN read twice is no change.
+    void camposGravadosComparadosUmAUm()
+    {
+        AvMestreLinha base;
+        for (qsizetype i = 0; i < CamposCabecalho().size(); ++i)
+            definir(base, CamposCabecalho()[i], int(i), 0);
+        QVERIFY(MesmosCamposGravados(base, base));
+        for (qsizetype i = 0; i < CamposCabecalho().size(); ++i) {
+            const CampoCabecalho &c = CamposCabecalho()[i];
+            AvMestreLinha outra = base;
+            definir(outra, c, int(i), 1000);
+            QVERIFY2(MesmosCamposGravados(base, outra) == !c.coluna.armazenada(),
+                     qPrintable(c.coluna.nome));
+        }
+        AvMestreLinha comNaN = base;
+        comNaN.VO2Maximo = std::numeric_limits<double>::quiet_NaN();
+        QVERIFY(MesmosCamposGravados(comNaN, comNaN));
+        QVERIFY(!MesmosCamposGravados(comNaN, base));
+    }
+
     // Every stored column with a value of its own, inserted and then updated: each lands in
     // its own column and is read back into its own member.
     void linhaIdaEVoltaPeloBanco()
@@ -308,8 +329,9 @@ private slots:
             if (*e.tipo)
                 armazenadas << QString::fromLatin1(e.nome);
 
-        for (const auto &[passo, modo] :
-             {std::pair{0, ModoGravacao::Nova}, std::pair{1000, ModoGravacao::Substituir}}) {
+        for (const int passo : {0, 1000}) {
+            const ModoGravacao modo =
+                passo == 0 ? ModoGravacao::Nova : ModoGravacao::Substituir(*dm.avaliacao(5));
             AvMestreLinha l;
             for (qsizetype i = 0; i < CamposCabecalho().size(); ++i)
                 definir(l, CamposCabecalho()[i], int(i), passo);

@@ -474,7 +474,8 @@ void TstDatabase::falhaNoMeioDaGravacaoNaoDeixaNada()
     const auto r = avaliacaoCom(1, 1200);
     auto linha = linhaDe(*r);
     linha.VO2Maximo = 1;
-    QCOMPARE(dm.gravarAvaliacao(*r, linha, ModoGravacao::Substituir), ResultadoGravacao::Erro);
+    QCOMPARE(dm.gravarAvaliacao(*r, linha, ModoGravacao::Substituir(*dm.avaliacao(1))),
+             ResultadoGravacao::Erro);
     QCOMPARE(contar(db, QStringLiteral("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 1")), 10);
     QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
 }
@@ -491,7 +492,7 @@ void TstDatabase::falhaAoConfirmarNomeiaAAvaliacao()
     // The rows fit in memory and in the journal (a few pages of the old file); the file itself
     // cannot grow, so the commit fails, as on a full disk.
     const auto d = avaliacaoCom(2, 300);
-    ResultadoGravacao r;
+    Gravacao r;
     {
         LimiteTamanhoArquivo limite{rlim_t(tamanho)};
         QVERIFY(limite.ok());

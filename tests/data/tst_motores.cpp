@@ -3,16 +3,20 @@
 // whole program; each case gets a new empty database). Without the PostgreSQL programs the server
 // rows skip and say why.
 #include "avaliacao_teste.h"
+#include "data/cabecalho_avaliacao.h"
 #include "data/data_module.h"
 #include "support/messages_recorder.h"
 #include "support/servidor_postgres.h"
 
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
+#include <thread>
 
 // Opens an empty database of the row's engine as `dm`, or skips the row.
 #define ABRIR_BANCO(dm)                                                                            \
@@ -29,6 +33,7 @@ class TstMotores : public QObject
     ServidorPostgres m_servidor;
     QString m_semServidor;
     std::unique_ptr<QTemporaryDir> m_pasta;
+    std::optional<EnderecoServidor> m_endereco; // the server database abrir() opened
 
     std::unique_ptr<TfrmDM> abrir()
     {
@@ -39,13 +44,46 @@ class TstMotores : public QObject
         }
         if (!m_servidor.disponivel())
             return nullptr;
-        const std::optional<EnderecoServidor> e = m_servidor.novoBanco();
-        if (!e) {
+        m_endereco = m_servidor.novoBanco();
+        if (!m_endereco) {
             m_semServidor =
                 QStringLiteral("no new database on the test server: ") + m_servidor.motivo();
             return nullptr;
         }
-        return std::make_unique<TfrmDM>(*e);
+        return std::make_unique<TfrmDM>(*m_endereco);
+    }
+
+    // A second station on the database abrir() opened. On SQLite the folder's lock refuses it,
+    // which is checked (when `conferirRecusa`); nothing is returned then.
+    std::unique_ptr<TfrmDM> outraEstacao(bool conferirRecusa = true)
+    {
+        if (m_endereco) {
+            auto outra = std::make_unique<TfrmDM>(*m_endereco);
+            if (!outra->TabelasAbertas)
+                QTest::qFail(qPrintable(outra->ultimoErro()), __FILE__, __LINE__);
+            return outra;
+        }
+        if (conferirRecusa) {
+            MessagesRecorder rec;
+            const TfrmDM outra(m_pasta->path());
+            if (outra.TabelasAbertas || outra.database().falha() != BancoDados::Falha::EmUso)
+                QTest::qFail("a second station opened the SQLite file", __FILE__, __LINE__);
+        }
+        return nullptr;
+    }
+
+    // Waits (10 s at most) until a session of the server waits for a lock another holds.
+    static bool esperarBloqueio(const TfrmDM &observador)
+    {
+        QSqlQuery q(observador.database().conexao());
+        QDeadlineTimer prazo(10000);
+        while (!prazo.hasExpired()) {
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) &&
+                q.next() && q.value(0).toInt() > 0)
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
     }
 
 private slots:
@@ -63,7 +101,11 @@ private slots:
         QTest::newRow("postgresql") << Motor::PostgreSQL;
     }
     void cleanupTestCase() { m_servidor.stop(); }
-    void cleanup() { m_pasta.reset(); }
+    void cleanup()
+    {
+        m_pasta.reset();
+        m_endereco.reset();
+    }
 
     void bancoVazioRecebeAsSeisTabelasEOGrupoZero();
     void bancoAlheioRecusadoSemMudanca();
@@ -71,7 +113,12 @@ private slots:
 
     void avaliacaoGravadaVoltaIgual();
     void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
-    void novaAvaliacaoComNumeroGravadoRecusadaSemApagar();
+    void novaAvaliacaoRecebeNumeroLivreSemApagar();
+    void duasEstacoesComONumeroProposto();
+    void duasEstacoesAoMesmoTempo_data();
+    void duasEstacoesAoMesmoTempo();
+    void alteradaEmOutraEstacaoRecusada_data();
+    void alteradaEmOutraEstacaoRecusada();
     void reanaliseSubstituiAmostrasELinha();
     void reanaliseDeAvaliacaoInexistenteNaoGrava();
     void recuperarAvaliacaoRemoveSoAmostrasSemAvaliacao();
@@ -155,27 +202,209 @@ void TstMotores::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QCOMPARE(dm.amostras(1).size(), 4);
 }
 
-void TstMotores::novaAvaliacaoComNumeroGravadoRecusadaSemApagar()
+void TstMotores::novaAvaliacaoRecebeNumeroLivreSemApagar()
 {
     ABRIR_BANCO(dm);
     QVERIFY(gravar(dm, 1, 4));
     QVERIFY(gravar(dm, 2, 0)); // an evaluation stored without samples
     QVERIFY(gravar(dm, 3, 4));
-    for (int numero : {1, 2}) {
-        const auto e = avaliacaoCom(numero, 5);
+    // Proposed numbers that were stored meanwhile, then one still free.
+    for (const auto &[proposto, gravado] : {std::pair{1, 4}, std::pair{2, 5}, std::pair{9, 9}}) {
+        const auto e = avaliacaoCom(proposto, 5);
         auto linha = linhaDe(*e);
         linha.VO2Maximo = 1;
-        QCOMPARE(dm.gravarAvaliacao(*e, linha, ModoGravacao::Nova), ResultadoGravacao::Erro);
-        QCOMPARE(dm.ultimoErro(),
-                 QStringLiteral("Já existe uma avaliação %1 gravada no banco de dados. A nova "
-                                "avaliação não foi gravada e nenhuma avaliação foi apagada.")
-                     .arg(numero));
+        const Gravacao g = dm.gravarAvaliacao(*e, linha, ModoGravacao::Nova);
+        QCOMPARE(g.resultado, ResultadoGravacao::Gravada);
+        QCOMPARE(g.avaliacao, gravado);
+        QCOMPARE(dm.amostras(gravado).size(), 5);
+        QCOMPARE(dm.avaliacao(gravado)->VO2Maximo, 1.0);
     }
     QCOMPARE(dm.amostras(1).size(), 4);
     QCOMPARE(dm.amostras(2).size(), 0);
     QCOMPARE(dm.amostras(3).size(), 4);
     QCOMPARE(dm.avaliacao(1)->VO2Maximo, 55.25);
-    QCOMPARE(dm.todasAvaliacoes().size(), 3);
+    QCOMPARE(dm.todasAvaliacoes().size(), 6);
+}
+
+void TstMotores::duasEstacoesComONumeroProposto()
+{
+    ABRIR_BANCO(dm);
+    const std::unique_ptr<TfrmDM> outra = outraEstacao();
+    if (!outra)
+        return; // SQLite: one station per file, checked by outraEstacao
+    QVERIFY(gravar(dm, 1, 3));
+    const int proposto = dm.proximaAvaliacao().value_or(0);
+    QCOMPARE(outra->proximaAvaliacao().value_or(0), proposto);
+
+    const auto a = avaliacaoCom(proposto, 30);
+    const auto b = avaliacaoCom(proposto, 20);
+    b->VO2Maximo = 40;
+    const Gravacao ga = dm.gravarAvaliacao(*a, linhaDe(*a), ModoGravacao::Nova);
+    const Gravacao gb = outra->gravarAvaliacao(*b, linhaDe(*b), ModoGravacao::Nova);
+    QCOMPARE(ga.resultado, ResultadoGravacao::Gravada);
+    QCOMPARE(gb.resultado, ResultadoGravacao::Gravada);
+    QCOMPARE(ga.avaliacao, proposto);
+    QCOMPARE(gb.avaliacao, proposto + 1);
+    QCOMPARE(outra->amostras(ga.avaliacao).size(), 30);
+    QCOMPARE(dm.amostras(gb.avaliacao).size(), 20);
+    QCOMPARE(dm.avaliacao(gb.avaliacao)->VO2Maximo, 40.0);
+    QCOMPARE(dm.avaliacao(ga.avaliacao)->VO2Maximo, 55.25);
+    QCOMPARE(dm.amostras(1).size(), 3);
+}
+
+// Station B acts while station A's save of evaluation 2 is open (after A's first sample): B
+// waits for A's locks, and when A has committed B stores under the next number (a new
+// evaluation) or refuses to overwrite or delete what A just changed.
+void TstMotores::duasEstacoesAoMesmoTempo_data()
+{
+    QTest::addColumn<QString>("segunda");
+    QTest::newRow("both new, same number") << "nova";
+    QTest::newRow("re-analysis during a re-analysis") << "substituir";
+    QTest::newRow("deletion during a re-analysis") << "excluir";
+}
+
+void TstMotores::duasEstacoesAoMesmoTempo()
+{
+    QFETCH(QString, segunda);
+    ABRIR_BANCO(dm);
+    if (!outraEstacao())
+        return; // SQLite: one station per file, checked by outraEstacao
+    const bool novas = segunda == QStringLiteral("nova");
+    QVERIFY(gravar(dm, 1, 3));
+    if (!novas)
+        QVERIFY(gravar(dm, 2, 8));
+    const std::optional<AvMestreLinha> lida = dm.avaliacao(2); // both stations read it
+    const TfrmDM observador(*m_endereco);
+
+    const auto a = avaliacaoCom(2, 30);
+    auto linhaA = linhaDe(*a);
+    linhaA.VO2Maximo = 30;
+    const auto b = avaliacaoCom(2, 20);
+    auto linhaB = linhaDe(*b);
+    linhaB.VO2Maximo = 40;
+    std::thread estacaoB;
+    std::optional<Gravacao> gb;
+    std::optional<ResultadoExclusao> eb;
+    QString erroB;
+    bool bEsperou = false;
+    const auto aoGravarA = [&](int i) {
+        if (i != 1)
+            return;
+        estacaoB = std::thread([&] {
+            TfrmDM dmB(*m_endereco);
+            if (segunda == QStringLiteral("excluir"))
+                eb = dmB.excluirAvaliacao(*lida);
+            else
+                gb = dmB.gravarAvaliacao(
+                    *b, linhaB, novas ? ModoGravacao::Nova : ModoGravacao::Substituir(*lida), {});
+            erroB = dmB.ultimoErro();
+        });
+        bEsperou = esperarBloqueio(observador);
+    };
+    const Gravacao ga = dm.gravarAvaliacao(
+        *a, linhaA, novas ? ModoGravacao::Nova : ModoGravacao::Substituir(*lida), aoGravarA);
+    estacaoB.join();
+    QVERIFY(bEsperou);
+    QCOMPARE(ga.resultado, ResultadoGravacao::Gravada);
+    QCOMPARE(ga.avaliacao, 2);
+    QCOMPARE(dm.amostras(2).size(), 30);
+    QVERIFY(dm.avaliacao(2));
+    QCOMPARE(dm.avaliacao(2)->VO2Maximo, 30.0);
+    QCOMPARE(dm.amostras(1).size(), 3);
+    if (novas) {
+        QCOMPARE(gb->resultado, ResultadoGravacao::Gravada);
+        QCOMPARE(gb->avaliacao, 3);
+        QCOMPARE(dm.amostras(3).size(), 20);
+        QCOMPARE(dm.avaliacao(3)->VO2Maximo, 40.0);
+    } else {
+        QVERIFY(eb ? *eb == ResultadoExclusao::Alterado : gb == ResultadoGravacao::Alterada);
+        QCOMPARE(erroB, MsgAlteradaEmOutraEstacao(2, bool(eb)));
+        QCOMPARE(dm.todasAvaliacoes().size(), 2);
+    }
+}
+
+// Evaluation 2 read here, then changed (or not) by another station before this one deletes it or
+// saves its re-analysis: refused with nothing changed when a stored field differs or the row is
+// gone; a lookup of another table (the person's name) is no change of the evaluation.
+void TstMotores::alteradaEmOutraEstacaoRecusada_data()
+{
+    QTest::addColumn<bool>("exclusao");
+    QTest::addColumn<QStringList>("mudanca"); // statements of the other station
+    QTest::addColumn<bool>("recusada");
+    const QStringList nada;
+    const QStringList excluida = {QStringLiteral("DELETE FROM avdados WHERE Avaliacao = 2"),
+                                  QStringLiteral("DELETE FROM avmestre WHERE Avaliacao = 2")};
+    const QStringList renomeada = {
+        QStringLiteral("UPDATE avaliados SET NomeAval = 'OUTRO NOME' WHERE Avaliado = 1")};
+    const auto mudar = [](const char *atribuicao) {
+        return QStringList{QStringLiteral("UPDATE avmestre SET %1 WHERE Avaliacao = 2")
+                               .arg(QLatin1String(atribuicao))};
+    };
+    for (const bool exclusao : {true, false}) {
+        const char *op = exclusao ? "delete" : "re-analysis";
+        QTest::addRow("%s, unchanged", op) << exclusao << nada << false;
+        QTest::addRow("%s, person renamed", op) << exclusao << renomeada << false;
+        QTest::addRow("%s, VO2 changed", op) << exclusao << mudar("VO2Maximo = 61.5") << true;
+        QTest::addRow("%s, deleted", op) << exclusao << excluida << true;
+    }
+    QTest::newRow("re-analysis, threshold changed") << false << mudar("FCLimiar = 150") << true;
+    QTest::newRow("re-analysis, notes changed") << false << mudar("Obs = 'NOVA'") << true;
+    QTest::newRow("re-analysis, date changed") << false << mudar("Data = '2009-01-02'") << true;
+}
+
+void TstMotores::alteradaEmOutraEstacaoRecusada()
+{
+    QFETCH(bool, exclusao);
+    QFETCH(QStringList, mudanca);
+    QFETCH(bool, recusada);
+    ABRIR_BANCO(dm);
+    AvaliadoLinha p;
+    p.Avaliado = 1;
+    p.NomeAval = QStringLiteral("JOÃO");
+    QVERIFY(dm.inserirAvaliado(p));
+    QVERIFY(gravar(dm, 1, 3));
+    // Numbers that a text form would not give back exactly.
+    const auto d = avaliacaoCom(2, 6);
+    d->Peso = 72.123456789012345;
+    d->VO2Maximo = 1.0 / 3;
+    d->Gordura = 0.1 + 0.2;
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova).resultado,
+             ResultadoGravacao::Gravada);
+    QVERIFY(gravar(dm, 3, 3));
+    const AvMestreLinha lida = *dm.avaliacao(2);
+
+    {
+        const std::unique_ptr<TfrmDM> outra = outraEstacao(false);
+        QSqlQuery q(outra ? outra->database().conexao() : dm.database().conexao());
+        for (const QString &sql : mudanca)
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    const std::optional<AvMestreLinha> antes = dm.avaliacao(2);
+    const qsizetype amostrasAntes = dm.amostras(2).size();
+
+    const auto novos = avaliacaoCom(2, 4);
+    auto linhaNova = linhaDe(*novos);
+    linhaNova.VO2Maximo = 2;
+    const bool feita =
+        exclusao ? dm.excluirAvaliacao(lida) == ResultadoExclusao::Excluido
+                 : dm.gravarAvaliacao(*novos, linhaNova, ModoGravacao::Substituir(lida)) ==
+                       ResultadoGravacao::Gravada;
+    QCOMPARE(feita, !recusada);
+    if (recusada) {
+        QCOMPARE(dm.ultimoErro(), MsgAlteradaEmOutraEstacao(2, exclusao));
+        const std::optional<AvMestreLinha> depois = dm.avaliacao(2);
+        QCOMPARE(bool(depois), bool(antes));
+        QVERIFY(!depois || MesmosCamposGravados(*depois, *antes));
+        QCOMPARE(dm.amostras(2).size(), amostrasAntes);
+    } else if (exclusao) {
+        QVERIFY(!dm.avaliacao(2));
+        QVERIFY(dm.amostras(2).isEmpty());
+    } else {
+        QCOMPARE(dm.amostras(2).size(), 4);
+        QCOMPARE(dm.avaliacao(2)->VO2Maximo, 2.0);
+    }
+    QCOMPARE(dm.amostras(1).size(), 3);
+    QCOMPARE(dm.amostras(3).size(), 3);
 }
 
 void TstMotores::reanaliseSubstituiAmostrasELinha()
@@ -189,7 +418,8 @@ void TstMotores::reanaliseSubstituiAmostrasELinha()
     d->Amostras[1].VE = 42.5;
     auto linha = linhaDe(*d);
     linha.TipoTeste = QStringLiteral("SUBMÁXIMO");
-    QCOMPARE(dm.gravarAvaliacao(*d, linha, ModoGravacao::Substituir), ResultadoGravacao::Gravada);
+    QCOMPARE(dm.gravarAvaliacao(*d, linha, ModoGravacao::Substituir(*dm.avaliacao(2))),
+             ResultadoGravacao::Gravada);
 
     const QList<TAmostra> amostras = dm.amostras(2);
     QCOMPARE(amostras.size(), 5);
@@ -203,7 +433,8 @@ void TstMotores::reanaliseSubstituiAmostrasELinha()
 void TstMotores::reanaliseDeAvaliacaoInexistenteNaoGrava()
 {
     ABRIR_BANCO(dm);
-    QVERIFY(!gravar(dm, 5, 3, ModoGravacao::Substituir));
+    // As if it had been read before another station deleted it.
+    QVERIFY(!gravar(dm, 5, 3, ModoGravacao::Substituir(linhaDe(*avaliacaoCom(5, 3)))));
     QVERIFY(!dm.ultimoErro().isEmpty());
     QCOMPARE(contar(dm.database().conexao(), QStringLiteral("SELECT COUNT(*) FROM avdados")), 0);
 }
@@ -322,7 +553,7 @@ void TstMotores::exclusoesRecusadasQuandoHaAvaliacoes()
     QVERIFY(!dm.avaliado(2) && !dm.grupo(6) && !dm.protocolo(4));
     QVERIFY(dm.estagios(4).isEmpty());
 
-    QVERIFY(dm.excluirAvaliacao(1));
+    QCOMPARE(dm.excluirAvaliacao(*dm.avaliacao(1)), ResultadoExclusao::Excluido);
     QVERIFY(dm.amostras(1).isEmpty());
     QCOMPARE(dm.excluirAvaliado(1), ResultadoExclusao::Excluido);
     QVERIFY(dm.CompactarTabela());

@@ -1,6 +1,7 @@
 // The browser window (TfrmConsulta) headless: criteria through the criterion dialog and their
 // colour, the cycle / treadmill columns, single-variable charts in the viewer, the keyboard
-// rules, deleting, and both edits that store the evaluation again under its number.
+// rules, deleting, and both edits that store the evaluation again under its number (refused,
+// with the list read again, when another station changed it).
 #include "chart/descriptions.h"
 #include "chart/ui/frm_visu_grafico.h"
 #include "fixture_consulta.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -434,6 +436,48 @@ private slots:
         QCOMPARE(depois.TipoErgometro, TextoEsteira);
         QVERIFY(depois.VO2Maximo != antes.VO2Maximo); // recomputed from the samples
         QCOMPARE(c->dbAvaliacoes()->linhaAtual(), 1);
+    }
+
+    // Evaluation 2 changed by another station after the browser read it: deleting it or saving
+    // its edit is refused with the message, nothing is written and the list shows what is stored.
+    void alteradaEmOutraEstacaoRecusadaEListaRelida_data()
+    {
+        QTest::addColumn<bool>("exclusao");
+        QTest::newRow("delete") << true;
+        QTest::newRow("edit") << false;
+    }
+    void alteradaEmOutraEstacaoRecusadaEListaRelida()
+    {
+        QFETCH(bool, exclusao);
+        base->tresAvaliacoes();
+        auto c = abrir();
+        selecionar(*c, 1);
+        QSqlQuery q(base->dm->database().conexao());
+        QVERIFY(q.exec("UPDATE avmestre SET VO2Maximo = 61.5 WHERE Avaliacao = 2"));
+        q.finish();
+        if (exclusao) {
+            c->btExcluir()->click(); // answered Yes
+        } else {
+            quandoAbrir<TfrmEditarAvaliacao>([](TfrmEditarAvaliacao *d) {
+                d->cpPeso->setText(QStringLiteral("90"));
+                d->btSalvarClick();
+            });
+            c->btEditarAvaliacao()->click();
+            QVERIFY(!estado->ModoEdicao);
+        }
+        QCOMPARE(rec->last().kind, MessageKind::Error);
+        QCOMPARE(rec->last().text, MsgAlteradaEmOutraEstacao(2, exclusao));
+        QCOMPARE(numeros(*c), (QList<int>{1, 2, 3}));
+        QCOMPARE(c->dbAvaliacoes()->linhaAtual(), 1);
+        QCOMPARE(c->dbAvaliacoes()
+                     ->model()
+                     ->index(1, ModeloAvaliacoes::colunaDoCampo("VO2Maximo"))
+                     .data()
+                     .toString(),
+                 QStringLiteral("61,5"));
+        QVERIFY(c->dbAvaliacoes()->isEnabled());
+        QCOMPARE(base->dm->avaliacao(2)->Peso, 70.0);
+        QCOMPARE(base->contar("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2"), 21);
     }
 
     void avaliacaoDeUmaAmostraNaoAbreEdicao()

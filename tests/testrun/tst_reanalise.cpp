@@ -5,8 +5,10 @@
 #include "support_teste.h"
 #include "testrun/reanalise.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace
@@ -57,7 +59,8 @@ struct Reanalise {
     ResultadoReanalise resultado;
 };
 
-Reanalise Reanalisar(TfrmDM &dm, int numero, bool maximo)
+// `entre` runs between the reading and the save (another station at work).
+Reanalise Reanalisar(TfrmDM &dm, int numero, bool maximo, const std::function<void()> &entre = {})
 {
     Reanalise r;
     auto dados = std::make_unique<TDados>();
@@ -67,7 +70,9 @@ Reanalise Reanalisar(TfrmDM &dm, int numero, bool maximo)
     r.erroCarga = carga.erro;
     if (carga.ok) {
         carga.entrada.maximo = maximo;
-        r.resultado = ReanalisarAvaliacao(dm, *dados, *protocolo, carga.entrada);
+        if (entre)
+            entre();
+        r.resultado = ReanalisarAvaliacao(dm, *dados, *protocolo, carga.entrada, carga.linha);
     }
     return r;
 }
@@ -238,6 +243,26 @@ private slots:
         QVERIFY(!r.carregada);
         QCOMPARE(r.erroCarga, QStringLiteral("A avaliação 3 não tem amostras."));
         QCOMPARE(m_dm->avaliacao(3)->VO2Maximo, 42.0);
+    }
+
+    // Another station changed the evaluation after it was read here: nothing is written.
+    void alteradaDepoisDeLidaNadaMuda()
+    {
+        GravarAvaliacaoRegular(*m_dm, 1);
+        const QList<TAmostra> antes = m_dm->amostras(1);
+        const Reanalise r = Reanalisar(*m_dm, 1, false, [this] {
+            QSqlQuery q(m_dm->database().conexao());
+            QVERIFY(q.exec("UPDATE avmestre SET Avaliador = 'BIA' WHERE Avaliacao = 1"));
+        });
+        QVERIFY(r.carregada);
+        QVERIFY(!r.resultado.gravada);
+        QCOMPARE(r.resultado.erro, MsgAlteradaEmOutraEstacao(1, false));
+        const AvMestreLinha l = *m_dm->avaliacao(1);
+        QCOMPARE(l.Avaliador, QStringLiteral("BIA"));
+        QCOMPARE(l.TipoTeste, QStringLiteral("MÁXIMO"));
+        const QList<TAmostra> depois = m_dm->amostras(1);
+        QCOMPARE(depois.size(), antes.size());
+        QCOMPARE(depois[11].PFCLimiar, antes[11].PFCLimiar);
     }
 };
 

@@ -405,7 +405,7 @@ private slots:
         QVERIFY2(carga.ok, qPrintable(carga.erro));
         carga.entrada.maximo = maximo;
         const ResultadoReanalise re =
-            ReanalisarAvaliacao(dm, *outros, *outroProtocolo, carga.entrada);
+            ReanalisarAvaliacao(dm, *outros, *outroProtocolo, carga.entrada, carga.linha);
         QVERIFY2(re.gravada, qPrintable(re.erro));
         CompararAvaliacoes(*dm.avaliacao(r.avaliacao), antes);
         CompararAmostras(dm.amostras(r.avaliacao), amostrasAntes);

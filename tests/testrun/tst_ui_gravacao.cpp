@@ -1,6 +1,7 @@
 // Analysis and saving with their windows: the test-type question, the two warnings, the save in
-// one transaction with the confirmation, cancelling, the repeated save after a key violation and
-// the re-analysis of a stored evaluation.
+// one transaction with the confirmation under the stored number, cancelling, the repeated save
+// after a key violation and the re-analysis of a stored evaluation (refused when another station
+// changed it).
 #include "support/base_temporaria.h"
 #include "support/messages_recorder.h"
 #include "support_teste.h"
@@ -152,7 +153,9 @@ private slots:
         QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
     }
 
-    void numeroDeAvaliacaoGravadaRecusadoSemApagar()
+    // Another station stored the proposed number while the test ran: the evaluation is stored
+    // under the next one, which the confirmation and the record show; nothing stored is touched.
+    void numeroPropostoGravadoEmOutraEstacaoRecebeOSeguinte()
     {
         MessagesRecorder rec;
         QVERIFY(gravacao()->executar(Entrada()));
@@ -160,17 +163,14 @@ private slots:
         QVERIFY(gravacao()->executar(Entrada()));
         rec.clear();
         perguntas = 0;
-        // A new test that took a stored number (the numbering gave a wrong answer).
-        avaliacao->dados().Avaliacao = 1;
+        avaliacao->dados().Avaliacao = 1; // proposed before 1 and 2 were stored
         avaliacao->dados().Amostras[1].FC = 90;
-        QVERIFY(!gravacao()->executarComRepeticao(Entrada()));
+        QVERIFY(gravacao()->executarComRepeticao(Entrada()));
         QCOMPARE(perguntas, 1);
-        QCOMPARE(rec.texts(),
-                 QStringList({"Já existe uma avaliação 1 gravada no banco de dados. A nova "
-                              "avaliação não foi gravada e nenhuma avaliação foi apagada."}));
-        QCOMPARE(rec.last().kind, MessageKind::Error);
-        QVERIFY(!avaliacao->RepetirGravacao);
-        QCOMPARE(base->dm->todasAvaliacoes().size(), 2);
+        QCOMPARE(rec.texts(), QStringList({"Avaliação 3 foi salva com sucesso!"}));
+        QCOMPARE(avaliacao->dados().Avaliacao, 3);
+        QCOMPARE(base->dm->todasAvaliacoes().size(), 3);
+        QCOMPARE(base->dm->amostras(3).first().FC, quint16(90));
         QCOMPARE(base->dm->amostras(1).size(), 18);
         QCOMPARE(base->dm->amostras(1).first().FC, quint16(102));
         QCOMPARE(base->dm->amostras(2).size(), 18);
@@ -201,12 +201,39 @@ private slots:
         d.NumAmostras = 12; // the stored evaluation was cut in the editor
         d.Amostras[1].FC = 90;
         avaliacao->ModoEdicao = true;
+        avaliacao->LinhaLida = *base->dm->avaliacao(1);
         respostas << false;
         QVERIFY(gravacao()->executar(Entrada()));
         QCOMPARE(base->dm->todasAvaliacoes().size(), 1);
         QCOMPARE(base->dm->amostras(1).size(), 12);
         QCOMPARE(int(base->dm->amostras(1).first().FC), 90);
         QCOMPARE(base->dm->avaliacao(1)->TipoTeste, QStringLiteral("SUBMÁXIMO"));
+    }
+
+    // Another station changed the evaluation after it was read here: the re-analysis says so
+    // and writes nothing.
+    void reanaliseDeAvaliacaoAlteradaEmOutraEstacaoRecusada()
+    {
+        MessagesRecorder rec;
+        QVERIFY(gravacao()->executar(Entrada()));
+        avaliacao->ModoEdicao = true;
+        avaliacao->LinhaLida = *base->dm->avaliacao(1);
+        QSqlQuery q(base->dm->database().conexao());
+        QVERIFY(q.exec("UPDATE avmestre SET FCLimiar = 150 WHERE Avaliacao = 1"));
+        q.finish();
+        avaliacao->dados().NumAmostras = 12;
+        rec.clear();
+        const auto g = gravacao();
+        QVERIFY(!g->executarComRepeticao(Entrada()));
+        QVERIFY(g->alteradaEmOutraEstacao());
+        QCOMPARE(rec.texts().size(), 1);
+        QCOMPARE(rec.last().kind, MessageKind::Error);
+        QCOMPARE(rec.last().text,
+                 QStringLiteral("A avaliação 1 foi alterada ou excluída em outra estação depois "
+                                "de aberta aqui. Nada foi gravado; abra-a de novo."));
+        QCOMPARE(base->dm->amostras(1).size(), 18);
+        QCOMPARE(base->dm->avaliacao(1)->FCLimiar, 150);
+        QCOMPARE(janelasProgresso(), 0);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -24,18 +25,16 @@ int excluir(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    if (!cliAvaliacaoGravada(*dm, *avaliacao))
+    const std::optional<AvMestreLinha> lida = cliAvaliacaoGravada(*dm, *avaliacao);
+    if (!lida)
         return 1;
     QString erro;
-    bool excluida = false;
-    const bool ok = ExcluirAvaliacao(*dm, *avaliacao, &erro, &excluida);
-    if (excluida)
+    const ResultadoExclusao r = ExcluirAvaliacao(*dm, *lida, &erro);
+    if (r == ResultadoExclusao::Excluido)
         cliPrint(QStringLiteral("Avaliação %1 excluída.").arg(*avaliacao));
-    if (!ok) {
+    if (!erro.isEmpty())
         cliError(erro);
-        return 1;
-    }
-    return 0;
+    return r == ResultadoExclusao::Excluido && erro.isEmpty() ? 0 : 1;
 }
 } // namespace
 

@@ -60,7 +60,8 @@ int reanalisar(const CliContext &c)
         dados->FCLimiarAmostra = *amostra;
     }
     carga.entrada.maximo = *maximo;
-    const ResultadoReanalise r = ReanalisarAvaliacao(*dm, *dados, *protocolo, carga.entrada);
+    const ResultadoReanalise r =
+        ReanalisarAvaliacao(*dm, *dados, *protocolo, carga.entrada, carga.linha);
     for (const QString &aviso : r.analise.avisos)
         cliWarning(aviso);
     if (!r.gravada) {

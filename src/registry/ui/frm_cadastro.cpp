@@ -156,6 +156,7 @@ bool TfrmCadastro::exclusaoFeita(ResultadoExclusao resultado, const QString &men
         break;
     case ResultadoExclusao::Protegido:
         break;
+    case ResultadoExclusao::Alterado: // evaluations only
     case ResultadoExclusao::Erro:
         Messages::error(m_dm.ultimoErro(), this);
         break;

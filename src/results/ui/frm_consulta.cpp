@@ -386,6 +386,8 @@ std::optional<PreparacaoEdicao> TfrmConsulta::iniciarEdicao(const AvMestreLinha 
         return std::nullopt;
     }
     m_avaliacao.ModoEdicao = true;
+    m_avaliacao.LinhaLida = linha;
+    m_alteradaEmOutraEstacao = false;
     return p;
 }
 
@@ -393,7 +395,9 @@ bool TfrmConsulta::analisar(const EntradaAnalise &entrada)
 {
     GravacaoAvaliacao gravacao(m_dm, m_avaliacao, this);
     gravacao.perguntarTipo = perguntarTipo;
-    return gravacao.executarComRepeticao(entrada);
+    const bool gravada = gravacao.executarComRepeticao(entrada);
+    m_alteradaEmOutraEstacao = gravacao.alteradaEmOutraEstacao();
+    return gravada;
 }
 
 void TfrmConsulta::terminarEdicao(int avaliacao, bool gravada)
@@ -407,10 +411,15 @@ void TfrmConsulta::terminarEdicao(int avaliacao, bool gravada)
     }
     // Unless the evaluation was stored, the record's samples may hold edits or an analysis
     // that were never stored: the next chart reads them again.
-    if (!gravada)
+    if (m_alteradaEmOutraEstacao) {
+        m_alteradaEmOutraEstacao = false;
+        if (!m_consulta.recarregar())
+            Messages::error(m_consulta.erro(), this);
+    } else if (!gravada) {
         m_consulta.esquecerAmostras();
-    else if (!m_consulta.atualizarAvaliacao(avaliacao))
+    } else if (!m_consulta.atualizarAvaliacao(avaliacao)) {
         Messages::error(m_consulta.erro(), this);
+    }
     m_dbAvaliacoes->setEnabled(true);
     mostrarLinhaAtual();
     m_dbAvaliacoes->viewport()->update();

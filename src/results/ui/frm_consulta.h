@@ -103,7 +103,7 @@ private:
     // The analysis in edit mode and its save (twice when the save asks for it).
     bool analisar(const EntradaAnalise &entrada);
     // The end of both edits: edit mode off, the grid on, the protocol record as before, the
-    // evaluation's row and samples shown anew.
+    // evaluation's row and samples shown anew (every row, when another station had changed it).
     void terminarEdicao(int avaliacao, bool gravada);
     // Both exports of the current evaluation: `exportacao` is the text or spreadsheet one.
     void exportar(bool (*exportacao)(const AmbienteExportacao &, int));
@@ -112,6 +112,7 @@ private:
     AvaliacaoCorrente &m_avaliacao;
     Consulta m_consulta;
     std::unique_ptr<TProtocolo> m_protocoloAntesEdicao;
+    bool m_alteradaEmOutraEstacao = false; // the edit's save was refused for that
     QSet<QToolButton *> m_semComando;
     QString m_pastaExportados;
     bool m_primeiraExibicao = true;

@@ -44,10 +44,11 @@ void GravacaoAvaliacao::fecharProgresso()
 
 ModoGravacao GravacaoAvaliacao::modo() const
 {
-    return m_avaliacao.ModoEdicao ? ModoGravacao::Substituir : ModoGravacao::Nova;
+    return m_avaliacao.ModoEdicao ? ModoGravacao::Substituir(m_avaliacao.LinhaLida)
+                                  : ModoGravacao::Nova;
 }
 
-std::optional<ResultadoGravacao> GravacaoAvaliacao::analisarEGravar(EntradaAnalise entrada)
+std::optional<Gravacao> GravacaoAvaliacao::analisarEGravar(EntradaAnalise entrada)
 {
     TDados &dados = m_avaliacao.dados();
     const TProtocolo &protocolo = m_avaliacao.protocolo();
@@ -72,15 +73,16 @@ std::optional<ResultadoGravacao> GravacaoAvaliacao::analisarEGravar(EntradaAnali
     });
 }
 
-bool GravacaoAvaliacao::concluir(std::optional<ResultadoGravacao> gravacao)
+bool GravacaoAvaliacao::concluir(std::optional<Gravacao> gravacao)
 {
+    m_alterada = gravacao == ResultadoGravacao::Alterada;
     if (!gravacao) // cancelled; the progress window is closed
         return false;
     if (*gravacao == ResultadoGravacao::Gravada) {
         progresso(100);
         QThread::msleep(100);
         fecharProgresso();
-        Messages::information(MensagemAvaliacaoSalva(m_avaliacao.dados().Avaliacao), m_parent);
+        Messages::information(MensagemAvaliacaoSalva(gravacao->avaliacao), m_parent);
         return true;
     }
     fecharProgresso();

@@ -1,10 +1,12 @@
 #pragma once
 // AnalisarAvaliacao with its windows: asks "Máximo" / "Submáximo", completes the evaluation
 // (testrun/analise.h), shows the warnings, saves the samples and the evaluation row in one
-// transaction with the progress window "Salvando..." and confirms the save.
+// transaction with the progress window "Salvando..." and confirms the save with the number it
+// is stored under (a new test's record takes that number).
 //
 // Used after a test (the threshold editor closed with OK) and when a stored evaluation is
-// analysed again (avaliacao.ModoEdicao: its sample rows are replaced and its row updated). A save
+// analysed again (avaliacao.ModoEdicao: its sample rows are replaced and its row updated, unless
+// another station changed it after avaliacao.LinhaLida was read). A save
 // after a new test that meets sample rows of its number left without their evaluation (a key
 // violation) is repaired and repeated by GravarComRecuperacao (testrun/linha_avaliacao.h): the
 // whole run, dialog included, once more, reusing the open progress window.
@@ -38,13 +40,17 @@ public:
     // The run, repaired and repeated once after a key violation (avaliacao.RepetirGravacao is
     // set while the repetition starts).
     bool executarComRepeticao(const EntradaAnalise &entrada);
+    // The last run's save was refused because another station changed or deleted the evaluation
+    // being analysed again (its message shown).
+    bool alteradaEmOutraEstacao() const { return m_alterada; }
 
 private:
     ModoGravacao modo() const;
     // Asks, analyses, warns and saves; nothing when the question was cancelled.
-    std::optional<ResultadoGravacao> analisarEGravar(EntradaAnalise entrada);
-    // Confirms the save or shows why it failed, and closes the progress window.
-    bool concluir(std::optional<ResultadoGravacao> gravacao);
+    std::optional<Gravacao> analisarEGravar(EntradaAnalise entrada);
+    // Confirms the save under its stored number or shows why it failed, and closes the progress
+    // window.
+    bool concluir(std::optional<Gravacao> gravacao);
     void progresso(int valor);
     void fecharProgresso();
 
@@ -52,4 +58,5 @@ private:
     AvaliacaoCorrente &m_avaliacao;
     QWidget *m_parent;
     QPointer<TfrmProgBar> m_progresso;
+    bool m_alterada = false;
 };
