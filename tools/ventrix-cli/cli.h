@@ -13,6 +13,7 @@
 
 class TfrmDM;
 struct AvMestreLinha;
+struct ResultadoSimulacao;
 
 struct CliContext {
     QString dataDir; // --data DIR, empty for the program's own data folder
@@ -67,6 +68,9 @@ std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero);
 bool cliSomenteLocal(const CliContext &c);
 // One warning of the analysis on stderr, on one line, after "Atenção: ".
 void cliWarning(const QString &text);
+// A simulated or recovered test's outcome: its warnings, then the number it is stored under on
+// stdout or why nothing was stored. True when it was stored.
+bool cliResultadoSimulacao(const ResultadoSimulacao &r);
 
 // The browser's selection criteria of the "--criterio CAMPO=TEXTO" arguments (TEXTO as the
 // browser stores it: kind digit then value); other arguments are not looked at. Nothing (after

@@ -88,14 +88,7 @@ int gravar(const CliContext &c)
         return 1;
     const ResultadoSimulacao r =
         GravarDiarioSemJanela(*dm, caminho, {*maximo, *fcLimiar, SimPhysiology{}});
-    for (const QString &aviso : r.avisos)
-        cliWarning(aviso);
-    if (!r.ok) {
-        cliError(r.erro);
-        return 1;
-    }
-    cliPrint(QString::number(r.avaliacao));
-    return 0;
+    return cliResultadoSimulacao(r) ? 0 : 1;
 }
 
 int journal(const CliContext &c)

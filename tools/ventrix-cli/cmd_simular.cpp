@@ -1,7 +1,8 @@
 // ventrix-cli simular: a whole test on the in-process simulator, run as fast as the code allows
 // with automatic heart rate and the sampling period and calibration index of the settings, then
 // analysed and stored as a new evaluation (testrun/simulacao.h). Prints the new evaluation's
-// number; the analysis's warnings go to the error output.
+// number (one line per test with --vezes N: N tests one after the other); the analysis's warnings
+// go to the error output.
 #include "cli.h"
 #include "core/settings.h"
 #include "data/data_module.h"
@@ -18,7 +19,7 @@ const QString Uso =
     QStringLiteral("simular --avaliado A --protocolo P [--minutos M] [--tipo maximo|submaximo] "
                    "[--fc-limiar BPM] [--quebra SEG] [--ruido 0..3] [--peso KG] "
                    "[--fc-repouso BPM] [--gordura PCT] "
-                   "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--ritmo N]");
+                   "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--ritmo N] [--vezes N]");
 
 int simular(const CliContext &c)
 {
@@ -41,8 +42,9 @@ int simular(const CliContext &c)
         cliIntOption(a, QStringLiteral("--ruido"), padrao.noiseLevel, 0, SimMaxNoiseLevel);
     // Device packets per second; 0 (absent): as fast as the simulator sends.
     const auto ritmo = cliIntOption(a, QStringLiteral("--ritmo"), 0, 1, 1000);
+    const auto vezes = cliIntOption(a, QStringLiteral("--vezes"), 1, 1, 10000);
     if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo || !quebra ||
-        !ruido || !ritmo)
+        !ruido || !ritmo || !vezes)
         return 2;
 
     PedidoSimulacao pedido;
@@ -67,15 +69,11 @@ int simular(const CliContext &c)
 
     auto dados = std::make_unique<TDados>();
     auto registro = std::make_unique<TProtocolo>();
-    const ResultadoSimulacao r =
-        SimularAvaliacao(*dm, pedido, LerParametrosTeste(), *dados, *registro);
-    for (const QString &aviso : r.avisos)
-        cliWarning(aviso);
-    if (!r.ok) {
-        cliError(r.erro);
-        return 1;
+    const ParametrosTeste parametros = LerParametrosTeste();
+    for (int i = 0; i < *vezes; ++i) {
+        if (!cliResultadoSimulacao(SimularAvaliacao(*dm, pedido, parametros, *dados, *registro)))
+            return 1;
     }
-    cliPrint(QString::number(r.avaliacao));
     return 0;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
 #include "results/modelo_avaliacoes.h"
+#include "testrun/simulacao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +119,18 @@ std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero)
                      ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
                      : dm.ultimoErro());
     return linha;
+}
+
+bool cliResultadoSimulacao(const ResultadoSimulacao &r)
+{
+    for (const QString &aviso : r.avisos)
+        cliWarning(aviso);
+    if (!r.ok) {
+        cliError(r.erro);
+        return false;
+    }
+    cliPrint(QString::number(r.avaliacao));
+    return true;
 }
 
 std::optional<ListaCriterios> cliCriterios(const QStringList &args)
