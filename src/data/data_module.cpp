@@ -549,14 +549,15 @@ bool serializarNumeracao(QSqlQuery &q, Motor motor, QString *erro)
 
 enum class Conferencia { Igual, Alterada, Erro };
 
-// Inside a transaction: the stored row of lida.Avaliacao, read again and held until the
-// transaction ends, is still the one read (the same stored fields).
-Conferencia conferirLida(QSqlQuery &q, Motor motor, const AvMestreLinha &lida, QString *erro)
+// Inside a transaction: the stored row of evaluation `numero`, read again and held until the
+// transaction ends, is still `lida` (the same stored fields, the number included).
+Conferencia conferirLida(QSqlQuery &q, Motor motor, int numero, const AvMestreLinha &lida,
+                         QString *erro)
 {
     if (!executar(q,
                   sqlSelecao<AvMestreLinha>() + QStringLiteral(" WHERE Avaliacao = ?") +
                       Motores::sufixoTravarLinha(motor),
-                  {lida.Avaliacao}, erro))
+                  {numero}, erro))
         return Conferencia::Erro;
     if (q.next() && MesmosCamposGravados(lerLinha<AvMestreLinha>(q), lida))
         return Conferencia::Igual;
@@ -701,7 +702,7 @@ Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha
                     return false;
                 numero = *livre;
             } else {
-                const Conferencia c = conferirLida(q, motor, *modo.lida, &erro);
+                const Conferencia c = conferirLida(q, motor, numero, *modo.lida, &erro);
                 if (c != Conferencia::Igual) {
                     alterada = c == Conferencia::Alterada;
                     erro =
@@ -780,7 +781,7 @@ ResultadoExclusao TfrmDM::excluirAvaliacao(const AvMestreLinha &lida)
     const Motor motor = m_db.motor();
     const bool ok = transacao(db, &erro, [&] {
         QSqlQuery q(db);
-        const Conferencia c = conferirLida(q, motor, lida, &erro);
+        const Conferencia c = conferirLida(q, motor, numero, lida, &erro);
         if (c != Conferencia::Igual) {
             alterada = c == Conferencia::Alterada;
             if (alterada)
