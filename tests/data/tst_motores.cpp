@@ -5,8 +5,9 @@
 #include "avaliacao_teste.h"
 #include "data/data_module.h"
 #include "support/messages_recorder.h"
-#include "support/servidor_postgres.h"
+#include "support/motores_teste.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -16,9 +17,10 @@
 
 // Opens an empty database of the row's engine as `dm`, or skips the row.
 #define ABRIR_BANCO(dm)                                                                            \
-    const std::unique_ptr<TfrmDM> banco_##dm = abrir();                                            \
-    if (!banco_##dm)                                                                               \
-        QSKIP(qPrintable(m_semServidor));                                                          \
+    const std::optional<LocalBanco> local_##dm = MotoresTeste::novoBanco(m_bancos);                \
+    if (!local_##dm)                                                                               \
+        QSKIP(qPrintable(m_bancos.motivo()));                                                      \
+    const std::unique_ptr<TfrmDM> banco_##dm = local_##dm->abrir();                                \
     QVERIFY2(banco_##dm->TabelasAbertas, qPrintable(banco_##dm->ultimoErro()));                    \
     TfrmDM &dm = *banco_##dm
 
@@ -26,44 +28,16 @@ class TstMotores : public QObject
 {
     Q_OBJECT
 
-    ServidorPostgres m_servidor;
-    QString m_semServidor;
-    std::unique_ptr<QTemporaryDir> m_pasta;
-
-    std::unique_ptr<TfrmDM> abrir()
-    {
-        QFETCH_GLOBAL(Motor, motor);
-        if (motor == Motor::SQLite) {
-            m_pasta = std::make_unique<QTemporaryDir>();
-            return std::make_unique<TfrmDM>(m_pasta->path());
-        }
-        if (!m_servidor.disponivel())
-            return nullptr;
-        const std::optional<EnderecoServidor> e = m_servidor.novoBanco();
-        if (!e) {
-            m_semServidor =
-                QStringLiteral("no new database on the test server: ") + m_servidor.motivo();
-            return nullptr;
-        }
-        return std::make_unique<TfrmDM>(*e);
-    }
+    BancosDeTeste m_bancos;
 
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        if (!m_servidor.start())
-            m_semServidor =
-                QStringLiteral("PostgreSQL server rows skipped: ") + m_servidor.motivo();
+        m_bancos.iniciarServidor();
     }
-    void initTestCase_data()
-    {
-        QTest::addColumn<Motor>("motor");
-        QTest::newRow("sqlite") << Motor::SQLite;
-        QTest::newRow("postgresql") << Motor::PostgreSQL;
-    }
-    void cleanupTestCase() { m_servidor.stop(); }
-    void cleanup() { m_pasta.reset(); }
+    void initTestCase_data() { MotoresTeste::linhas(); }
+    void cleanupTestCase() { m_bancos.parar(); }
 
     void bancoVazioRecebeAsSeisTabelasEOGrupoZero();
     void bancoAlheioRecusadoSemMudanca();
@@ -346,25 +320,21 @@ void TstMotores::bancoVazioRecebeAsSeisTabelasEOGrupoZero()
 // A database that holds a table of somebody else and not our mark.
 void TstMotores::bancoAlheioRecusadoSemMudanca()
 {
-    QFETCH_GLOBAL(Motor, motor);
+    const std::optional<LocalBanco> local = MotoresTeste::novoBanco(m_bancos);
+    if (!local)
+        QSKIP(qPrintable(m_bancos.motivo()));
     const QString conexao = QStringLiteral("alheio");
     std::unique_ptr<TfrmDM> dm;
-    std::optional<EnderecoServidor> endereco;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(motor), conexao);
-        if (motor == Motor::SQLite) {
-            m_pasta = std::make_unique<QTemporaryDir>();
-            db.setDatabaseName(m_pasta->filePath(BancoDados::NomeArquivo));
+        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(local->motor()), conexao);
+        if (local->servidor) {
+            db.setHostName(local->servidor->host);
+            db.setPort(local->servidor->porta);
+            db.setDatabaseName(local->servidor->banco);
+            db.setUserName(local->servidor->usuario);
         } else {
-            if (!m_servidor.disponivel() || !(endereco = m_servidor.novoBanco())) {
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(conexao);
-                QSKIP(qPrintable(m_semServidor));
-            }
-            db.setHostName(endereco->host);
-            db.setPort(endereco->porta);
-            db.setDatabaseName(endereco->banco);
-            db.setUserName(endereco->usuario);
+            QVERIFY(QDir().mkpath(local->pasta));
+            db.setDatabaseName(QDir(local->pasta).filePath(BancoDados::NomeArquivo));
         }
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -372,15 +342,14 @@ void TstMotores::bancoAlheioRecusadoSemMudanca()
         QVERIFY(q.exec(QStringLiteral("INSERT INTO clientes VALUES (1, 'A')")));
 
         MessagesRecorder rec;
-        dm = endereco ? std::make_unique<TfrmDM>(*endereco)
-                      : std::make_unique<TfrmDM>(m_pasta->path());
+        dm = local->abrir();
         QVERIFY(!dm->TabelasAbertas);
         QVERIFY2(dm->ultimoErro().contains(QStringLiteral("não é um banco de dados do Ventrix")),
                  qPrintable(dm->ultimoErro()));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral(
                                   "Erro ao abrir a tabela AVALIADOS do banco de dados!")});
 
-        QVERIFY(q.exec(Motores::sqlContarTabelas(motor)) && q.next());
+        QVERIFY(q.exec(Motores::sqlContarTabelas(local->motor())) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM clientes")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -395,9 +364,11 @@ void TstMotores::servidorInacessivelDizPorque()
     QFETCH_GLOBAL(Motor, motor);
     if (motor == Motor::SQLite)
         QSKIP("a server address only");
-    EnderecoServidor e = m_servidor.endereco(QStringLiteral("postgres"));
     QTemporaryDir semServidor;
+    EnderecoServidor e;
     e.host = semServidor.path(); // a socket folder where no server listens
+    e.banco = QStringLiteral("postgres");
+    e.usuario = ServidorPostgres::Usuario;
     MessagesRecorder rec;
     TfrmDM dm(e);
     QVERIFY(!dm.TabelasAbertas);

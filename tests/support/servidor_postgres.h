@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -84,6 +85,15 @@ public:
         e.banco = banco;
         e.usuario = Usuario;
         return e;
+    }
+
+    // The address as ventrix-cli's --database takes it, the socket folder percent-encoded
+    // (concatenated: the encoded folder holds "%2F", which arg() would take for a marker).
+    static QString url(const EnderecoServidor &e)
+    {
+        return QStringLiteral("postgresql://") + e.usuario + QLatin1Char('@') +
+               QString::fromLatin1(QUrl::toPercentEncoding(e.host)) + QLatin1Char(':') +
+               QString::number(e.porta) + QLatin1Char('/') + e.banco;
     }
 
     // A new empty database; nothing when it cannot be created (see motivo()).
