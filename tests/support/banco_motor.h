@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Where a database is: the data folder of an SQLite file, or a database of a server.
 struct LocalBanco {
@@ -49,15 +50,15 @@ public:
     }
 
     // A new empty database of that engine; nothing when there is none (see motivo()). The
-    // SQLite folder lasts until the next call or parar().
+    // SQLite folders last until parar().
     std::optional<LocalBanco> novo(Motor motor)
     {
         LocalBanco local;
         if (motor == Motor::SQLite) {
-            m_pasta = std::make_unique<QTemporaryDir>();
-            if (!m_pasta->isValid())
-                return falhar(QStringLiteral("no temporary folder: ") + m_pasta->errorString());
-            local.pasta = m_pasta->filePath(QStringLiteral("dados"));
+            const QTemporaryDir &pasta = *m_pastas.emplace_back(std::make_unique<QTemporaryDir>());
+            if (!pasta.isValid())
+                return falhar(QStringLiteral("no temporary folder: ") + pasta.errorString());
+            local.pasta = pasta.filePath(QStringLiteral("dados"));
             return local;
         }
         if (!iniciarServidor())
@@ -74,7 +75,7 @@ public:
     void parar()
     {
         m_servidor.stop();
-        m_pasta.reset();
+        m_pastas.clear();
     }
 
 private:
@@ -85,7 +86,7 @@ private:
     }
 
     ServidorPostgres m_servidor;
-    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_pastas;
     bool m_tentado = false;
     QString m_semServidor;
     QString m_motivo;

@@ -158,7 +158,7 @@ private:
     // One connection to the maintenance database serves every novoBanco().
     bool conectarAdministracao()
     {
-        if (QSqlDatabase::contains(m_conexaoAdmin))
+        if (m_administracao)
             return true;
         bool ok = false;
         {
@@ -180,15 +180,17 @@ private:
         }
         if (!ok)
             QSqlDatabase::removeDatabase(m_conexaoAdmin);
+        m_administracao = ok;
         return ok;
     }
 
     void desconectarAdministracao()
     {
-        if (!QSqlDatabase::contains(m_conexaoAdmin))
+        if (!m_administracao)
             return;
         QSqlDatabase::database(m_conexaoAdmin, false).close();
         QSqlDatabase::removeDatabase(m_conexaoAdmin);
+        m_administracao = false;
     }
 
     bool rodar(const QString &programa, QStringList argumentos)
@@ -225,5 +227,6 @@ private:
     int m_bancos = 0;
     const QString m_conexaoAdmin =
         QStringLiteral("servidor-postgres-admin-%1").arg(quintptr(this), 0, 16);
+    bool m_administracao = false; // the connection is open
     bool m_copiaArquivos = false; // CREATE DATABASE takes STRATEGY (PostgreSQL 15 on)
 };
