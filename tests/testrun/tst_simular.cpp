@@ -340,7 +340,7 @@ private slots:
     // Without a number for the new evaluation nothing runs and nothing stored changes.
     void semNumeroNadaGravado_data()
     {
-        QTest::addColumn<bool>("bloqueado"); // another program holds the file's write lock
+        QTest::addColumn<bool>("bloqueado"); // another program or station holds the write lock
         QTest::addColumn<QString>("erro");
         QTest::newRow("numbering query fails")
             << true << "Não foi possível numerar a nova avaliação: ";
