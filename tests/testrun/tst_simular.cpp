@@ -109,6 +109,7 @@ private:
     BancosDeTeste m_bancos;
     std::optional<LocalBanco> m_banco;    // the case's database
     std::unique_ptr<QTemporaryDir> m_dir; // the command line's settings and data folders
+    const QString m_diretorioInicial = QDir::currentPath();
 
 private slots:
     void initTestCase()
@@ -118,11 +119,15 @@ private slots:
     }
     void initTestCase_data() { MotoresTeste::linhas(); }
     void cleanupTestCase() { m_bancos.parar(); }
+    void cleanup() { QDir::setCurrent(m_diretorioInicial); }
 
+    // The case runs in its temporary folder: whatever a simulation writes beside its database
+    // (on a server the data module has no data folder) stays out of the folder the tests ran in.
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
         m_banco = MotoresTeste::novoBanco(m_bancos);
         if (!m_banco)
             QSKIP(qPrintable(m_bancos.motivo()));
@@ -436,6 +441,7 @@ private slots:
 
         const auto executar = [&](const QStringList &args, QString *saida, QString *erro) {
             QProcess p;
+            p.setWorkingDirectory(m_dir->path());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
             env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
@@ -537,6 +543,7 @@ private slots:
         ini.close();
         const auto executar = [&](const QStringList &args, QString *saida) {
             QProcess p;
+            p.setWorkingDirectory(m_dir->path());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
             env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
