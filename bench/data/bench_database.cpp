@@ -1,7 +1,9 @@
 // Speed of the two heavy database paths: saving a full-length evaluation (1440 samples, one
-// transaction with synchronous writes) and listing 10 000 evaluations through the record filter.
+// transaction with synchronous writes), on both engines, and listing 10 000 evaluations through
+// the record filter.
 #include "core/messages.h"
 #include "data/data_module.h"
+#include "motores_bench.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -28,43 +30,44 @@ std::unique_ptr<TDados> avaliacaoCompleta()
     return d;
 }
 
-void gravarNova(benchmark::State &state)
+void gravarNova(benchmark::State &state, Motor motor)
 {
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
+    const std::unique_ptr<TfrmDM> dm = MotoresBench::novoBanco(state, motor);
+    if (!dm)
+        return;
     auto d = avaliacaoCompleta();
     AvMestreLinha linha;
     for (auto _ : state) {
-        const std::optional<int> numero = dm.proximaAvaliacao();
+        const std::optional<int> numero = dm->proximaAvaliacao();
         if (!numero) {
             state.SkipWithError("numbering failed");
             break;
         }
         d->Avaliacao = *numero;
         linha.lerDeDados(*d);
-        if (dm.gravarAvaliacao(*d, linha, ModoGravacao::Nova) != ResultadoGravacao::Gravada)
-            state.SkipWithError("save failed");
+        if (dm->gravarAvaliacao(*d, linha, ModoGravacao::Nova) != ResultadoGravacao::Gravada)
+            state.SkipWithError(qPrintable(dm->ultimoErro()));
     }
 }
-BENCHMARK(gravarNova)->Name("save 1440 samples, new evaluation")->Unit(benchmark::kMillisecond);
 
-void gravarSubstituindo(benchmark::State &state)
+void gravarSubstituindo(benchmark::State &state, Motor motor)
 {
-    QTemporaryDir dir;
-    TfrmDM dm(dir.path());
+    const std::unique_ptr<TfrmDM> dm = MotoresBench::novoBanco(state, motor);
+    if (!dm)
+        return;
     auto d = avaliacaoCompleta();
     d->Avaliacao = 1;
     AvMestreLinha linha;
     linha.lerDeDados(*d);
-    dm.gravarAvaliacao(*d, linha, ModoGravacao::Nova);
-    const ModoGravacao substituir = ModoGravacao::Substituir(dm.avaliacao(1).value_or(linha));
+    if (dm->gravarAvaliacao(*d, linha, ModoGravacao::Nova) != ResultadoGravacao::Gravada) {
+        state.SkipWithError(qPrintable(dm->ultimoErro()));
+        return;
+    }
+    const ModoGravacao substituir = ModoGravacao::Substituir(dm->avaliacao(1).value_or(linha));
     for (auto _ : state)
-        if (dm.gravarAvaliacao(*d, linha, substituir) != ResultadoGravacao::Gravada)
-            state.SkipWithError("save failed");
+        if (dm->gravarAvaliacao(*d, linha, substituir) != ResultadoGravacao::Gravada)
+            state.SkipWithError(qPrintable(dm->ultimoErro()));
 }
-BENCHMARK(gravarSubstituindo)
-    ->Name("save 1440 samples, re-analysis (replace)")
-    ->Unit(benchmark::kMillisecond);
 
 // 10 000 evaluations of 500 persons, every fifth person a SILVA.
 void preencher(TfrmDM &dm)
@@ -146,8 +149,11 @@ BENCHMARK(soOFiltro)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    MotoresBench::registrar("save 1440 samples, new evaluation", gravarNova);
+    MotoresBench::registrar("save 1440 samples, re-analysis (replace)", gravarSubstituindo);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    MotoresBench::encerrar();
     return 0;
 }

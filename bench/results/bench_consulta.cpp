@@ -1,17 +1,19 @@
 // Speed of the evaluation browser over 10 000 stored evaluations: opening it (the evaluation
 // rows with their lookups read once, the first evaluation's samples read) and applying a
 // criterion (the kept rows filtered again in memory), as the logic does it and as the window
-// does it (model, grids and column widths).
+// does it (model, grids and column widths). Opening is measured on both engines; the criteria,
+// which work on the rows in memory, on SQLite.
 #include "core/messages.h"
 #include "data/data_module.h"
+#include "motores_bench.h"
 #include "results/consulta.h"
 #include "results/ui/frm_consulta.h"
 #include "testrun/avaliacao_corrente.h"
 
 #include <QApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 namespace
@@ -19,14 +21,22 @@ namespace
 constexpr int Avaliacoes = 10000;
 
 // 10 000 evaluations of 500 persons (every fifth a SILVA) in 20 groups, with 120 samples for
-// each of the first ten.
+// each of the first ten, in a new database of the engine; `dm` is null (and the benchmark
+// skipped with the reason) when it cannot be made.
 struct Banco {
-    QTemporaryDir pasta;
     std::unique_ptr<TfrmDM> dm;
 
-    Banco()
+    Banco(benchmark::State &state, Motor motor) : dm(MotoresBench::novoBanco(state, motor))
     {
-        dm = std::make_unique<TfrmDM>(pasta.path());
+        if (dm && !preencher()) {
+            state.SkipWithError(qPrintable(QStringLiteral("filling failed: ") + dm->ultimoErro()));
+            dm.reset();
+        }
+    }
+
+private:
+    bool preencher()
+    {
         QSqlDatabase db = dm->database().conexao();
         db.transaction();
         QSqlQuery q(db);
@@ -76,26 +86,39 @@ struct Banco {
                 q.addBindValue(100 + i / 2);
                 q.exec();
             }
-        db.commit();
+        // A failed insert leaves fewer rows (or, on the server, none): measured nothing.
+        return db.commit() && dm->todasAvaliacoes().size() == Avaliacoes &&
+               dm->amostras(10).size() == 120;
     }
 };
 
+// One filled database per engine for the whole run: filling the server's takes seconds, and
+// the benchmark library calls a benchmark several times.
+std::map<Motor, std::unique_ptr<Banco>> g_bancosCheios;
+
+TfrmDM *bancoCheio(benchmark::State &state, Motor motor)
+{
+    std::unique_ptr<Banco> &b = g_bancosCheios[motor];
+    if (!b || !b->dm)
+        b = std::make_unique<Banco>(state, motor);
+    return b->dm.get();
+}
+
 const int ColunaNome = ModeloAvaliacoes::colunaDoCampo(QStringLiteral("NomeAval"));
 
-void abrir(benchmark::State &state)
+void abrir(benchmark::State &state, Motor motor)
 {
-    Banco banco;
+    TfrmDM *dm = bancoCheio(state, motor);
+    if (!dm)
+        return;
     auto dados = std::make_unique<TDados>();
     for (auto _ : state) {
-        Consulta consulta(*banco.dm, *dados);
-        if (!consulta.abrir())
-            state.SkipWithError("open failed");
+        Consulta consulta(*dm, *dados);
+        if (!consulta.abrir() || consulta.avaliacoes().rowCount() != Avaliacoes)
+            state.SkipWithError(qPrintable(QStringLiteral("open failed: ") + consulta.erro()));
         benchmark::DoNotOptimize(consulta.avaliacoes().rowCount());
     }
 }
-BENCHMARK(abrir)
-    ->Name("browser logic: open over 10000 evaluations (read once)")
-    ->Unit(benchmark::kMillisecond);
 
 // Alternates two values of the name's criterion so every pass filters the kept rows anew.
 void alternarCriterio(benchmark::State &state, Consulta &consulta)
@@ -113,7 +136,9 @@ void alternarCriterio(benchmark::State &state, Consulta &consulta)
 
 void aplicarCriterio(benchmark::State &state)
 {
-    Banco banco;
+    Banco banco(state, Motor::SQLite);
+    if (!banco.dm)
+        return;
     auto dados = std::make_unique<TDados>();
     Consulta consulta(*banco.dm, *dados);
     consulta.abrir();
@@ -125,7 +150,9 @@ BENCHMARK(aplicarCriterio)
 
 void aplicarTresCriterios(benchmark::State &state)
 {
-    Banco banco;
+    Banco banco(state, Motor::SQLite);
+    if (!banco.dm)
+        return;
     auto dados = std::make_unique<TDados>();
     Consulta consulta(*banco.dm, *dados);
     consulta.abrir();
@@ -141,25 +168,26 @@ BENCHMARK(aplicarTresCriterios)
     ->Name("browser logic: apply a criterion with two others active")
     ->Unit(benchmark::kMillisecond);
 
-void abrirJanela(benchmark::State &state)
+void abrirJanela(benchmark::State &state, Motor motor)
 {
-    Banco banco;
+    TfrmDM *dm = bancoCheio(state, motor);
+    if (!dm)
+        return;
     AvaliacaoCorrente estado;
     for (auto _ : state) {
-        TfrmConsulta janela(*banco.dm, estado);
+        TfrmConsulta janela(*dm, estado);
         janela.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(janela.consulta().avaliacoes().rowCount());
     }
 }
-BENCHMARK(abrirJanela)
-    ->Name("browser window: open and show over 10000 evaluations")
-    ->Unit(benchmark::kMillisecond);
 
 // The criterion dialog's answer through the window (grid model reset and repaint included).
 void criterioNaJanela(benchmark::State &state)
 {
-    Banco banco;
+    Banco banco(state, Motor::SQLite);
+    if (!banco.dm)
+        return;
     AvaliacaoCorrente estado;
     TfrmConsulta janela(*banco.dm, estado);
     janela.show();
@@ -186,8 +214,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Messages::setHandler([](const Message &, QWidget *) { return false; });
+    MotoresBench::registrar("browser logic: open over 10000 evaluations (read once)", abrir);
+    MotoresBench::registrar("browser window: open and show over 10000 evaluations", abrirJanela);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_bancosCheios.clear();
+    MotoresBench::encerrar();
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -225,10 +224,7 @@ void TstCliCheck::servidorVerificadoComMotorEVersao()
         QSKIP(qPrintable(QStringLiteral("PostgreSQL server rows skipped: ") + servidor.motivo()));
     const std::optional<EnderecoServidor> e = servidor.novoBanco();
     QVERIFY2(e, qPrintable(servidor.motivo()));
-    // Concatenated: the encoded socket folder holds "%2F", which arg() would take for a marker.
-    const QString url = QStringLiteral("postgresql://") + e->usuario + QLatin1Char('@') +
-                        QString::fromLatin1(QUrl::toPercentEncoding(e->host)) + QLatin1Char(':') +
-                        QString::number(e->porta) + QLatin1Char('/') + e->banco;
+    const QString url = ServidorPostgres::url(*e);
 
     const Saida check = rodarCli({QStringLiteral("--database"), url, QStringLiteral("check")});
     QVERIFY2(check.codigo == 0, qPrintable(check.err));

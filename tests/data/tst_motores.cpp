@@ -6,9 +6,10 @@
 #include "data/cabecalho_avaliacao.h"
 #include "data/data_module.h"
 #include "support/messages_recorder.h"
-#include "support/servidor_postgres.h"
+#include "support/motores_teste.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -20,9 +21,10 @@
 
 // Opens an empty database of the row's engine as `dm`, or skips the row.
 #define ABRIR_BANCO(dm)                                                                            \
-    const std::unique_ptr<TfrmDM> banco_##dm = abrir();                                            \
-    if (!banco_##dm)                                                                               \
-        QSKIP(qPrintable(m_semServidor));                                                          \
+    const std::optional<LocalBanco> local_##dm = MotoresTeste::novoBanco(m_bancos);                \
+    if (!local_##dm)                                                                               \
+        QSKIP(qPrintable(m_bancos.motivo()));                                                      \
+    const std::unique_ptr<TfrmDM> banco_##dm = local_##dm->abrir();                                \
     QVERIFY2(banco_##dm->TabelasAbertas, qPrintable(banco_##dm->ultimoErro()));                    \
     TfrmDM &dm = *banco_##dm
 
@@ -30,43 +32,22 @@ class TstMotores : public QObject
 {
     Q_OBJECT
 
-    ServidorPostgres m_servidor;
-    QString m_semServidor;
-    std::unique_ptr<QTemporaryDir> m_pasta;
-    std::optional<EnderecoServidor> m_endereco; // the server database abrir() opened
+    BancosDeTeste m_bancos;
 
-    std::unique_ptr<TfrmDM> abrir()
+    // A second station on the database `local`. On SQLite the folder's lock refuses it, which is
+    // checked (when `conferirRecusa`); nothing is returned then.
+    static std::unique_ptr<TfrmDM> outraEstacao(const LocalBanco &local, bool conferirRecusa = true)
     {
-        QFETCH_GLOBAL(Motor, motor);
-        if (motor == Motor::SQLite) {
-            m_pasta = std::make_unique<QTemporaryDir>();
-            return std::make_unique<TfrmDM>(m_pasta->path());
-        }
-        if (!m_servidor.disponivel())
-            return nullptr;
-        m_endereco = m_servidor.novoBanco();
-        if (!m_endereco) {
-            m_semServidor =
-                QStringLiteral("no new database on the test server: ") + m_servidor.motivo();
-            return nullptr;
-        }
-        return std::make_unique<TfrmDM>(*m_endereco);
-    }
-
-    // A second station on the database abrir() opened. On SQLite the folder's lock refuses it,
-    // which is checked (when `conferirRecusa`); nothing is returned then.
-    std::unique_ptr<TfrmDM> outraEstacao(bool conferirRecusa = true)
-    {
-        if (m_endereco) {
-            auto outra = std::make_unique<TfrmDM>(*m_endereco);
+        if (local.servidor) {
+            auto outra = local.abrir();
             if (!outra->TabelasAbertas)
                 QTest::qFail(qPrintable(outra->ultimoErro()), __FILE__, __LINE__);
             return outra;
         }
         if (conferirRecusa) {
             MessagesRecorder rec;
-            const TfrmDM outra(m_pasta->path());
-            if (outra.TabelasAbertas || outra.database().falha() != BancoDados::Falha::EmUso)
+            const std::unique_ptr<TfrmDM> outra = local.abrir();
+            if (outra->TabelasAbertas || outra->database().falha() != BancoDados::Falha::EmUso)
                 QTest::qFail("a second station opened the SQLite file", __FILE__, __LINE__);
         }
         return nullptr;
@@ -90,22 +71,10 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        if (!m_servidor.start())
-            m_semServidor =
-                QStringLiteral("PostgreSQL server rows skipped: ") + m_servidor.motivo();
+        m_bancos.iniciarServidor();
     }
-    void initTestCase_data()
-    {
-        QTest::addColumn<Motor>("motor");
-        QTest::newRow("sqlite") << Motor::SQLite;
-        QTest::newRow("postgresql") << Motor::PostgreSQL;
-    }
-    void cleanupTestCase() { m_servidor.stop(); }
-    void cleanup()
-    {
-        m_pasta.reset();
-        m_endereco.reset();
-    }
+    void initTestCase_data() { MotoresTeste::linhas(); }
+    void cleanupTestCase() { m_bancos.parar(); }
 
     void bancoVazioRecebeAsSeisTabelasEOGrupoZero();
     void bancoAlheioRecusadoSemMudanca();
@@ -229,7 +198,7 @@ void TstMotores::novaAvaliacaoRecebeNumeroLivreSemApagar()
 void TstMotores::duasEstacoesComONumeroProposto()
 {
     ABRIR_BANCO(dm);
-    const std::unique_ptr<TfrmDM> outra = outraEstacao();
+    const std::unique_ptr<TfrmDM> outra = outraEstacao(*local_dm);
     if (!outra)
         return; // SQLite: one station per file, checked by outraEstacao
     QVERIFY(gravar(dm, 1, 3));
@@ -267,14 +236,14 @@ void TstMotores::duasEstacoesAoMesmoTempo()
 {
     QFETCH(QString, segunda);
     ABRIR_BANCO(dm);
-    if (!outraEstacao())
+    if (!outraEstacao(*local_dm))
         return; // SQLite: one station per file, checked by outraEstacao
     const bool novas = segunda == QStringLiteral("nova");
     QVERIFY(gravar(dm, 1, 3));
     if (!novas)
         QVERIFY(gravar(dm, 2, 8));
     const std::optional<AvMestreLinha> lida = dm.avaliacao(2); // both stations read it
-    const TfrmDM observador(*m_endereco);
+    const TfrmDM observador(*local_dm->servidor);
 
     const auto a = avaliacaoCom(2, 30);
     auto linhaA = linhaDe(*a);
@@ -291,7 +260,7 @@ void TstMotores::duasEstacoesAoMesmoTempo()
         if (i != 1)
             return;
         estacaoB = std::thread([&] {
-            TfrmDM dmB(*m_endereco);
+            TfrmDM dmB(*local_dm->servidor);
             if (segunda == QStringLiteral("excluir"))
                 eb = dmB.excluirAvaliacao(*lida);
             else
@@ -374,7 +343,7 @@ void TstMotores::alteradaEmOutraEstacaoRecusada()
     const AvMestreLinha lida = *dm.avaliacao(2);
 
     {
-        const std::unique_ptr<TfrmDM> outra = outraEstacao(false);
+        const std::unique_ptr<TfrmDM> outra = outraEstacao(*local_dm, false);
         QSqlQuery q(outra ? outra->database().conexao() : dm.database().conexao());
         for (const QString &sql : mudanca)
             QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
@@ -577,25 +546,21 @@ void TstMotores::bancoVazioRecebeAsSeisTabelasEOGrupoZero()
 // A database that holds a table of somebody else and not our mark.
 void TstMotores::bancoAlheioRecusadoSemMudanca()
 {
-    QFETCH_GLOBAL(Motor, motor);
+    const std::optional<LocalBanco> local = MotoresTeste::novoBanco(m_bancos);
+    if (!local)
+        QSKIP(qPrintable(m_bancos.motivo()));
     const QString conexao = QStringLiteral("alheio");
     std::unique_ptr<TfrmDM> dm;
-    std::optional<EnderecoServidor> endereco;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(motor), conexao);
-        if (motor == Motor::SQLite) {
-            m_pasta = std::make_unique<QTemporaryDir>();
-            db.setDatabaseName(m_pasta->filePath(BancoDados::NomeArquivo));
+        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(local->motor()), conexao);
+        if (local->servidor) {
+            db.setHostName(local->servidor->host);
+            db.setPort(local->servidor->porta);
+            db.setDatabaseName(local->servidor->banco);
+            db.setUserName(local->servidor->usuario);
         } else {
-            if (!m_servidor.disponivel() || !(endereco = m_servidor.novoBanco())) {
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(conexao);
-                QSKIP(qPrintable(m_semServidor));
-            }
-            db.setHostName(endereco->host);
-            db.setPort(endereco->porta);
-            db.setDatabaseName(endereco->banco);
-            db.setUserName(endereco->usuario);
+            QVERIFY(QDir().mkpath(local->pasta));
+            db.setDatabaseName(QDir(local->pasta).filePath(BancoDados::NomeArquivo));
         }
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -603,15 +568,14 @@ void TstMotores::bancoAlheioRecusadoSemMudanca()
         QVERIFY(q.exec(QStringLiteral("INSERT INTO clientes VALUES (1, 'A')")));
 
         MessagesRecorder rec;
-        dm = endereco ? std::make_unique<TfrmDM>(*endereco)
-                      : std::make_unique<TfrmDM>(m_pasta->path());
+        dm = local->abrir();
         QVERIFY(!dm->TabelasAbertas);
         QVERIFY2(dm->ultimoErro().contains(QStringLiteral("não é um banco de dados do Ventrix")),
                  qPrintable(dm->ultimoErro()));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral(
                                   "Erro ao abrir a tabela AVALIADOS do banco de dados!")});
 
-        QVERIFY(q.exec(Motores::sqlContarTabelas(motor)) && q.next());
+        QVERIFY(q.exec(Motores::sqlContarTabelas(local->motor())) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM clientes")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -626,9 +590,11 @@ void TstMotores::servidorInacessivelDizPorque()
     QFETCH_GLOBAL(Motor, motor);
     if (motor == Motor::SQLite)
         QSKIP("a server address only");
-    EnderecoServidor e = m_servidor.endereco(QStringLiteral("postgres"));
     QTemporaryDir semServidor;
+    EnderecoServidor e;
     e.host = semServidor.path(); // a socket folder where no server listens
+    e.banco = QStringLiteral("postgres");
+    e.usuario = ServidorPostgres::Usuario;
     MessagesRecorder rec;
     TfrmDM dm(e);
     QVERIFY(!dm.TabelasAbertas);

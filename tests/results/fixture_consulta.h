@@ -1,18 +1,31 @@
 #pragma once
-// Fixture of the browser tests: a data module in a temporary folder with three persons, a group
-// and stored evaluations whose samples the analysis can work on (a regular cycle or treadmill
-// test of 21 samples at 10 s, the heart rate rising 1 to 2 bpm per sample).
-#include "testrun/analise.h"
+// Fixture of the browser tests: a data module (in a temporary folder, or on the database it is
+// given) with three persons, a group and stored evaluations whose samples the analysis can work
+// on (a regular cycle or treadmill test of 21 samples at 10 s, the heart rate rising 1 to 2 bpm
+// per sample).
 #include "support/base_temporaria.h"
+#include "support/motores_teste.h"
+#include "testrun/analise.h"
 #include "testrun/formulas.h"
 
 #include <QSqlQuery>
 #include <memory>
 
+// In a test of a class holding `m_bancos` (BancosDeTeste) and `base`: base becomes the fixture on
+// a new database of the row's engine, or the row skips and says why.
+#define ABRIR_BASE()                                                                               \
+    do {                                                                                           \
+        const std::optional<LocalBanco> local = MotoresTeste::novoBanco(m_bancos);                 \
+        if (!local)                                                                                \
+            QSKIP(qPrintable(m_bancos.motivo()));                                                  \
+        base = std::make_unique<FixtureConsulta>(local->abrir());                                  \
+    } while (false)
+
 struct FixtureConsulta : BaseTemporaria {
     // Person 1 MARIA DA SILVA (F, 1,65 m, 30 years old), 2 JOÃO SOUZA (M, 1,80 m), 3 PEDRO
     // SILVEIRA (M, 1,75 m); group 1 EQUIPE, season 2008.
-    FixtureConsulta()
+    explicit FixtureConsulta(std::unique_ptr<TfrmDM> banco = nullptr)
+        : BaseTemporaria(std::move(banco))
     {
         const QDate hoje = QDate::currentDate();
         avaliado(1, QStringLiteral("MARIA DA SILVA"), QStringLiteral("MARI"),

@@ -1,16 +1,34 @@
 // The browser's logic without its windows: the grids' columns, titles and texts, the criteria as
 // the criterion dialog changes them, filtering the rows read once, CarregarAmostras with the
-// charted-evaluation marker, and deleting an evaluation in one transaction.
+// charted-evaluation marker, and deleting an evaluation in one transaction. Every case runs on
+// both engines (an SQLite file, a database of a private PostgreSQL cluster).
 #include "data/cargas.h"
 #include "fixture_consulta.h"
 #include "results/consulta.h"
 
+#include <QSqlError>
 #include <QTest>
+
+namespace
+{
+// Every deletion of an evaluation row fails with "disco cheio".
+QStringList sqlExclusaoFalha(Motor motor)
+{
+    if (motor == Motor::PostgreSQL)
+        return {QStringLiteral("CREATE FUNCTION falha() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION 'disco cheio'; END $$"),
+                QStringLiteral("CREATE TRIGGER falha BEFORE DELETE ON avmestre FOR EACH ROW "
+                               "EXECUTE FUNCTION falha()")};
+    return {QStringLiteral("CREATE TRIGGER falha BEFORE DELETE ON avmestre BEGIN "
+                           "SELECT RAISE(ABORT, 'disco cheio'); END")};
+}
+} // namespace
 
 class TestConsulta : public QObject
 {
     Q_OBJECT
 
+    BancosDeTeste m_bancos;
     std::unique_ptr<FixtureConsulta> base;
     std::unique_ptr<TDados> dados;
 
@@ -23,14 +41,15 @@ class TestConsulta : public QObject
     }
 
 private slots:
-    void init()
-    {
-        base = std::make_unique<FixtureConsulta>();
-        dados = std::make_unique<TDados>();
-    }
+    void initTestCase() { m_bancos.iniciarServidor(); }
+    void initTestCase_data() { MotoresTeste::linhas(); }
+    void cleanupTestCase() { m_bancos.parar(); }
+    void init() { dados = std::make_unique<TDados>(); }
+    void cleanup() { base.reset(); }
 
     void gradeDeAvaliacoesMostraTitulosETextos()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
@@ -133,6 +152,7 @@ private slots:
 
     void amostrasDaAvaliacaoAtual()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
@@ -203,6 +223,7 @@ private slots:
 
     void criteriosFiltramAsLinhasLidasUmaVez()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
@@ -236,6 +257,7 @@ private slots:
 
     void carregarAmostrasMarcaAAvaliacao()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
@@ -256,6 +278,7 @@ private slots:
 
     void excessoDeAmostrasNaoMarcaNenhumaAvaliacao()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         // 1441 sample rows for evaluation 1 (one more than the record holds).
         QSqlQuery q(base->dm->database().conexao());
@@ -279,6 +302,7 @@ private slots:
 
     void excluirAvaliacaoComSuasAmostras()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
@@ -303,11 +327,12 @@ private slots:
 
     void exclusaoInterrompidaDeixaAAvaliacaoInteira()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         // The row's deletion fails after the samples' deletion has run.
         QSqlQuery q(base->dm->database().conexao());
-        QVERIFY(q.exec("CREATE TRIGGER falha BEFORE DELETE ON avmestre BEGIN "
-                       "SELECT RAISE(ABORT, 'disco cheio'); END"));
+        for (const QString &sql : sqlExclusaoFalha(MotoresTeste::daLinha()))
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());
         QVERIFY(!c.excluirAtual());
@@ -319,6 +344,7 @@ private slots:
 
     void edicaoAtualizaSoALinhaDaAvaliacao()
     {
+        ABRIR_BASE();
         base->tresAvaliacoes();
         Consulta c(*base->dm, *dados);
         QVERIFY(c.abrir());

@@ -1,6 +1,7 @@
 // Editing a stored evaluation without the windows: what the edits load and refuse before their
 // dialog opens, the fields the edit dialog opens with, and the header edit of the command line
-// (the dialog's checks and messages, then the analysis again under the same number).
+// (the dialog's checks and messages, then the analysis again under the same number). Every case
+// runs on both engines (an SQLite file, a database of a private PostgreSQL cluster).
 #include "fixture_consulta.h"
 #include "results/edicao.h"
 #include "testrun/reanalise.h"
@@ -11,12 +12,16 @@ class TestEdicao : public QObject
 {
     Q_OBJECT
 
+    BancosDeTeste m_bancos;
     std::unique_ptr<FixtureConsulta> base;
 
     std::optional<AvMestreLinha> linha(int numero) { return base->dm->avaliacao(numero); }
 
 private slots:
-    void init() { base = std::make_unique<FixtureConsulta>(); }
+    void initTestCase() { m_bancos.iniciarServidor(); }
+    void initTestCase_data() { MotoresTeste::linhas(); }
+    void cleanupTestCase() { m_bancos.parar(); }
+    void cleanup() { base.reset(); }
 
     void periodoDasAmostras_data()
     {
@@ -75,6 +80,7 @@ private slots:
 
     void camposComQueODialogoAbre()
     {
+        ABRIR_BASE();
         base->avaliacao({.numero = 1, .avaliado = 1, .grupo = 0, .peso = 72.456, .gordura = 0});
         base->avaliacao({.numero = 2, .avaliado = 2, .grupo = 1});
         const QDate hoje = QDate::currentDate();
@@ -122,6 +128,7 @@ private slots:
     }
     void edicaoRecusaOQueODialogoRecusa()
     {
+        ABRIR_BASE();
         QFETCH(QString, peso);
         QFETCH(int, fcRepouso);
         QFETCH(QString, gordura);
@@ -143,6 +150,7 @@ private slots:
 
     void pessoaSemAlturaNaoPodeSerSalva()
     {
+        ABRIR_BASE();
         base->avaliacao({});
         AvaliadoLinha pessoa = *base->dm->avaliado(1);
         pessoa.Altura = 0;
@@ -156,6 +164,7 @@ private slots:
 
     void edicaoDoPesoRecalculaEGravaSobOMesmoNumero()
     {
+        ABRIR_BASE();
         base->avaliacao({.numero = 1, .idade = 22, .avaliador = QStringLiteral("ANA")});
         base->avaliacao({.numero = 2, .avaliado = 2});
         const int amostrasAntes = base->contar("SELECT COUNT(*) FROM avdados");
@@ -188,6 +197,7 @@ private slots:
 
     void edicaoDeAvaliacaoDeUmaAmostraERecusada()
     {
+        ABRIR_BASE();
         base->avaliacao({.amostras = 1});
         PedidoEdicao p;
         p.avaliacao = 1;

@@ -5,9 +5,9 @@
 #include "results/exportacao_progresso.h"
 #include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_consulta.h"
-#include "testrun/avaliacao_corrente.h"
 #include "results/ui/frm_exportar_campos.h"
 #include "support/messages_recorder.h"
+#include "testrun/avaliacao_corrente.h"
 #include "testrun/ui/prog_bar.h"
 
 #include <QApplication>

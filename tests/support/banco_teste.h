@@ -1,6 +1,6 @@
 #pragma once
-// Faults of the database's surroundings for tests: another program holding the file's write
-// lock, and a disk that takes no more bytes.
+// Faults of the database's surroundings for tests: another program (or station) holding the
+// database's write lock, and a disk that takes no more bytes.
 #include "data/data_module.h"
 
 #include <QSqlDatabase>
@@ -13,21 +13,19 @@
 #include <sys/resource.h>
 #endif
 
-// Another connection to the file that holds its write lock while alive (as another process
-// writing it would): the data module's statements fail once its busy wait, shortened here to
-// 50 ms, runs out.
+// Another connection that holds the database's write lock while alive (as another program
+// writing the file, or another station holding the tables of a server, would): the data
+// module's statements fail once its wait for a lock, shortened here to 50 ms, runs out.
 class BloqueioExterno
 {
 public:
     explicit BloqueioExterno(TfrmDM &dm) : m_nome(QStringLiteral("bloqueio-externo"))
     {
-        QSqlQuery espera(dm.database().conexao());
-        QVERIFY(espera.exec(QStringLiteral("PRAGMA busy_timeout = 50")));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
-        db.setDatabaseName(dm.arquivoBanco());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+        const QSqlDatabase conexao = dm.database().conexao();
+        if (Motores::deConexao(conexao) == Motor::PostgreSQL)
+            bloquearTabelas(conexao);
+        else
+            bloquearArquivo(dm);
     }
     ~BloqueioExterno()
     {
@@ -42,6 +40,34 @@ public:
     BloqueioExterno &operator=(const BloqueioExterno &) = delete;
 
 private:
+    void bloquearArquivo(TfrmDM &dm)
+    {
+        QSqlQuery espera(dm.database().conexao());
+        QVERIFY(espera.exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+        db.setDatabaseName(dm.arquivoBanco());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+    }
+
+    // Every table, for reading too, as SQLite's exclusive lock holds the whole file.
+    void bloquearTabelas(const QSqlDatabase &conexao)
+    {
+        QSqlQuery espera(conexao);
+        QVERIFY(espera.exec(QStringLiteral("SET lock_timeout = 50")));
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(conexao, m_nome);
+        QVERIFY(db.open());
+        QStringList tabelas;
+        for (const Esquema::Tabela &t : Esquema::tabelas())
+            tabelas << t.nome;
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                            .arg(tabelas.join(QStringLiteral(", ")))),
+                 qPrintable(q.lastError().text()));
+    }
+
     QString m_nome;
 };
 

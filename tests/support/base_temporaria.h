@@ -1,6 +1,7 @@
 #pragma once
-// Test fixture of the window tests: a data module on a temporary data folder and a settings
-// store in a temporary configuration folder, with helpers that fill the tables.
+// Test fixture of the window tests: a data module on a temporary data folder (or a database it
+// is given) and a settings store in a temporary configuration folder, with helpers that fill the
+// tables.
 #include "data/data_module.h"
 
 #include <QDate>
@@ -13,10 +14,12 @@ struct BaseTemporaria {
     QTemporaryDir dados, config;
     std::unique_ptr<TfrmDM> dm;
 
-    BaseTemporaria()
+    // On `banco` when given (a database of either engine), else on the temporary data folder.
+    explicit BaseTemporaria(std::unique_ptr<TfrmDM> banco = nullptr) : dm(std::move(banco))
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        dm = std::make_unique<TfrmDM>(dados.path());
+        if (!dm)
+            dm = std::make_unique<TfrmDM>(dados.path());
     }
 
     void avaliado(int codigo, const QString &nome, const QString &apelido = QString(),

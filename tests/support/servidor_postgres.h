@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -65,6 +66,7 @@ public:
 
     void stop()
     {
+        desconectarAdministracao();
         if (m_dados.isEmpty())
             return;
         rodar(m_pgCtl, {QStringLiteral("-D"), m_dados, QStringLiteral("-m"),
@@ -86,33 +88,28 @@ public:
         return e;
     }
 
+    // The address as ventrix-cli's --database takes it, the socket folder percent-encoded
+    // (concatenated: the encoded folder holds "%2F", which arg() would take for a marker).
+    static QString url(const EnderecoServidor &e)
+    {
+        return QStringLiteral("postgresql://") + e.usuario + QLatin1Char('@') +
+               QString::fromLatin1(QUrl::toPercentEncoding(e.host)) + QLatin1Char(':') +
+               QString::number(e.porta) + QLatin1Char('/') + e.banco;
+    }
+
     // A new empty database; nothing when it cannot be created (see motivo()).
     std::optional<EnderecoServidor> novoBanco()
     {
-        const QString nome = QStringLiteral("teste%1").arg(++m_bancos);
-        const QString conexao = QStringLiteral("servidor-postgres-admin");
-        bool ok = false;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), conexao);
-            const EnderecoServidor e = endereco(QStringLiteral("postgres"));
-            db.setHostName(e.host);
-            db.setPort(e.porta);
-            db.setDatabaseName(e.banco);
-            db.setUserName(e.usuario);
-            if (db.open()) {
-                QSqlQuery q(db);
-                ok = q.exec(QStringLiteral("CREATE DATABASE ") + nome);
-                if (!ok)
-                    m_motivo = q.lastError().text();
-            } else {
-                m_motivo = db.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(conexao);
-        if (!ok)
+        if (!conectarAdministracao())
             return std::nullopt;
+        const QString nome = QStringLiteral("teste%1").arg(++m_bancos);
+        QSqlQuery q(QSqlDatabase::database(m_conexaoAdmin, false));
+        // Copying the template's files is the faster way for the small databases of tests.
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + nome +
+                    (m_copiaArquivos ? QStringLiteral(" STRATEGY FILE_COPY") : QString()))) {
+            m_motivo = q.lastError().text();
+            return std::nullopt;
+        }
         return endereco(nome);
     }
 
@@ -158,6 +155,44 @@ private:
 #endif
     }
 
+    // One connection to the maintenance database serves every novoBanco().
+    bool conectarAdministracao()
+    {
+        if (m_administracao)
+            return true;
+        bool ok = false;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), m_conexaoAdmin);
+            const EnderecoServidor e = endereco(QStringLiteral("postgres"));
+            db.setHostName(e.host);
+            db.setPort(e.porta);
+            db.setDatabaseName(e.banco);
+            db.setUserName(e.usuario);
+            ok = db.open();
+            if (ok) {
+                QSqlQuery q(db);
+                m_copiaArquivos = q.exec(QStringLiteral("SHOW server_version_num")) && q.next() &&
+                                  q.value(0).toInt() >= 150000;
+            } else {
+                m_motivo = db.lastError().text();
+            }
+        }
+        if (!ok)
+            QSqlDatabase::removeDatabase(m_conexaoAdmin);
+        m_administracao = ok;
+        return ok;
+    }
+
+    void desconectarAdministracao()
+    {
+        if (!m_administracao)
+            return;
+        QSqlDatabase::database(m_conexaoAdmin, false).close();
+        QSqlDatabase::removeDatabase(m_conexaoAdmin);
+        m_administracao = false;
+    }
+
     bool rodar(const QString &programa, QStringList argumentos)
     {
         QString executavel = programa;
@@ -190,4 +225,8 @@ private:
     QString m_dados;
     QString m_motivo;
     int m_bancos = 0;
+    const QString m_conexaoAdmin =
+        QStringLiteral("servidor-postgres-admin-%1").arg(quintptr(this), 0, 16);
+    bool m_administracao = false; // the connection is open
+    bool m_copiaArquivos = false; // CREATE DATABASE takes STRATEGY (PostgreSQL 15 on)
 };

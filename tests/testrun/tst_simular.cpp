@@ -2,13 +2,15 @@
 // through ventrix-cli: what is stored (samples timed by the sampling period, stage loads,
 // automatic heart rate from the simulated beats, ventilation in the calibration of the
 // settings, the threshold), the refused arguments that store nothing, and a re-analysis of the
-// stored evaluation that reproduces it.
+// stored evaluation that reproduces it. Every case runs on both engines (an SQLite file, a
+// database of a private PostgreSQL cluster; the command line is given --data or --database).
 #include "core/format.h"
 #include "data/data_module.h"
 #include "device/packets.h"
 #include "device/sim/device_model.h"
 #include "device/sim/simulated_device.h"
 #include "support/banco_teste.h"
+#include "support/motores_teste.h"
 #include "support_teste.h"
 #include "testrun/reanalise.h"
 #include "testrun/simulacao.h"
@@ -32,25 +34,25 @@ constexpr double IncrementoWatts = 25;
 
 // Person 1: 30 years old today, 1,75 m. Person 2: no height (refused by the dialog's checks).
 // Protocol 1: a cycle in watts, 8 stages of 2 minutes rising 25 W, 60 rpm.
-void PrepararBanco(const QString &pasta)
+void PrepararBanco(const LocalBanco &banco)
 {
-    TfrmDM dm(pasta);
-    QVERIFY(dm.TabelasAbertas);
+    const auto dm = banco.abrir();
+    QVERIFY2(dm->TabelasAbertas, qPrintable(dm->ultimoErro()));
     AvaliadoLinha p;
     p.Avaliado = 1;
     p.NomeAval = QStringLiteral("JOÃO");
     p.Nascimento = QDate::currentDate().addDays(-qRound(30.5 * 365.6));
     p.Sexo = QStringLiteral("M");
     p.Altura = 1.75;
-    QVERIFY(dm.inserirAvaliado(p));
+    QVERIFY(dm->inserirAvaliado(p));
     p.Avaliado = 2;
     p.NomeAval = QStringLiteral("SEM ALTURA");
     p.Altura = 0;
-    QVERIFY(dm.inserirAvaliado(p));
+    QVERIFY(dm->inserirAvaliado(p));
     QList<double> cargas;
     for (int k = 1; k <= NumEstagios; ++k)
         cargas << IncrementoWatts * k;
-    QVERIFY(dm.gravarProtocolo(
+    QVERIFY(dm->gravarProtocolo(
         ProtocoloEstagios(1, QStringLiteral("watts"), 60, cargas, MinutosEstagio)));
 }
 
@@ -104,17 +106,32 @@ class TestSimular : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString pasta() const { return m_dir->filePath(QStringLiteral("dados")); }
+    BancosDeTeste m_bancos;
+    std::optional<LocalBanco> m_banco;    // the case's database
+    std::unique_ptr<QTemporaryDir> m_dir; // the command line's settings and data folders
+    const QString m_diretorioInicial = QDir::currentPath();
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_bancos.iniciarServidor();
+    }
+    void initTestCase_data() { MotoresTeste::linhas(); }
+    void cleanupTestCase() { m_bancos.parar(); }
+    void cleanup() { QDir::setCurrent(m_diretorioInicial); }
 
+    // The case runs in its temporary folder: whatever a simulation writes beside its database
+    // (on a server the data module has no data folder) stays out of the folder the tests ran in.
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        PrepararBanco(pasta());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        m_banco = MotoresTeste::novoBanco(m_bancos);
+        if (!m_banco)
+            QSKIP(qPrintable(m_bancos.motivo()));
+        PrepararBanco(*m_banco);
     }
 
     void testeInteiroGravado_data()
@@ -135,7 +152,7 @@ private slots:
         QFETCH(double, ic);
         QFETCH(QString, individuo);
         QFETCH(QString, peso);
-        TfrmDM dm(pasta());
+        const auto dm = m_banco->abrir();
         PedidoSimulacao pedido;
         pedido.avaliado = 1;
         pedido.protocolo = 1;
@@ -145,7 +162,7 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto protocolo = std::make_unique<TProtocolo>();
         const ResultadoSimulacao r =
-            SimularAvaliacao(dm, pedido, Parametros(tempoAmostragem, ic), *dados, *protocolo);
+            SimularAvaliacao(*dm, pedido, Parametros(tempoAmostragem, ic), *dados, *protocolo);
         QVERIFY2(r.ok, qPrintable(r.erro));
         QCOMPARE(r.avaliacao, 1);
         QCOMPARE(r.fim, FimExecucao::DuracaoTotal);
@@ -153,7 +170,7 @@ private slots:
         QCOMPARE(SimulatedInterface().rate(), 1);
         QCOMPARE(SimulatedReceiver().rate(), 1);
 
-        const std::optional<AvMestreLinha> linha = dm.avaliacao(1);
+        const std::optional<AvMestreLinha> linha = dm->avaliacao(1);
         QVERIFY(linha);
         const double pesoKg = Formato::lerNumero(peso).value();
         QCOMPARE(linha->Idade, 30);
@@ -170,7 +187,7 @@ private slots:
         QCOMPARE(linha->Data, QDate::currentDate());
 
         // The protocol ran its 16 minutes; a sample every period.
-        const QList<TAmostra> amostras = dm.amostras(1);
+        const QList<TAmostra> amostras = dm->amostras(1);
         const int porMinuto = 60 / tempoAmostragem;
         QCOMPARE(amostras.size(), NumEstagios * MinutosEstagio * porMinuto);
         for (int i = 1; i <= amostras.size(); ++i) {
@@ -200,7 +217,7 @@ private slots:
 
     void limiteDeMinutosEFCLimiarDada()
     {
-        TfrmDM dm(pasta());
+        const auto dm = m_banco->abrir();
         PedidoSimulacao pedido;
         pedido.avaliado = 1;
         pedido.protocolo = 1;
@@ -210,12 +227,12 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto protocolo = std::make_unique<TProtocolo>();
         const ResultadoSimulacao r =
-            SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+            SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
         QVERIFY2(r.ok, qPrintable(r.erro));
         QCOMPARE(r.fim, FimExecucao::LimiteMinutos);
-        const QList<TAmostra> amostras = dm.amostras(r.avaliacao);
+        const QList<TAmostra> amostras = dm->amostras(r.avaliacao);
         QCOMPARE(amostras.size(), 42);
-        const std::optional<AvMestreLinha> linha = dm.avaliacao(r.avaliacao);
+        const std::optional<AvMestreLinha> linha = dm->avaliacao(r.avaliacao);
         QCOMPARE(linha->FCLimiar, 120);
         const int k = linha->FCLimiarAmostra;
         QVERIFY(k > 1);
@@ -230,8 +247,8 @@ private slots:
     // Sample rows of the new number left by an interrupted save: removed, and the save repeated.
     void amostrasSemAvaliacaoRemovidasEGravacaoRepetida()
     {
-        TfrmDM dm(pasta());
-        QSqlQuery q(dm.database().conexao());
+        const auto dm = m_banco->abrir();
+        QSqlQuery q(dm->database().conexao());
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) VALUES (1, 1, 999)")));
         PedidoSimulacao pedido;
@@ -242,13 +259,13 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto protocolo = std::make_unique<TProtocolo>();
         const ResultadoSimulacao r =
-            SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+            SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
         QVERIFY2(r.ok, qPrintable(r.erro));
         QCOMPARE(r.avaliacao, 1);
-        const QList<TAmostra> amostras = dm.amostras(1);
+        const QList<TAmostra> amostras = dm->amostras(1);
         QCOMPARE(amostras.size(), 42);
         QCOMPARE(amostras.first().TempoTotal, 10);
-        QVERIFY(dm.avaliacao(1));
+        QVERIFY(dm->avaliacao(1));
     }
 
     void argumentosRecusadosNadaGravado_data()
@@ -305,7 +322,7 @@ private slots:
         QFETCH(int, minutos);
         QFETCH(int, fcLimiar);
         QFETCH(QString, erro);
-        TfrmDM dm(pasta());
+        const auto dm = m_banco->abrir();
         PedidoSimulacao pedido;
         pedido.avaliado = avaliado;
         pedido.protocolo = protocolo;
@@ -318,17 +335,17 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto registro = std::make_unique<TProtocolo>();
         const ResultadoSimulacao r =
-            SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *registro);
+            SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *registro);
         QVERIFY(!r.ok);
         QCOMPARE(r.erro, erro);
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 0);
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avdados")), 0);
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), 0);
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avdados")), 0);
     }
 
     // Without a number for the new evaluation nothing runs and nothing stored changes.
     void semNumeroNadaGravado_data()
     {
-        QTest::addColumn<bool>("bloqueado"); // another program holds the file's write lock
+        QTest::addColumn<bool>("bloqueado"); // another program or station holds the write lock
         QTest::addColumn<QString>("erro");
         QTest::newRow("numbering query fails")
             << true << "Não foi possível numerar a nova avaliação: ";
@@ -342,7 +359,7 @@ private slots:
     {
         QFETCH(bool, bloqueado);
         QFETCH(QString, erro);
-        TfrmDM dm(pasta());
+        const auto dm = m_banco->abrir();
         PedidoSimulacao pedido;
         pedido.avaliado = 1;
         pedido.protocolo = 1;
@@ -350,26 +367,26 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto protocolo = std::make_unique<TProtocolo>();
         for (int i = 0; i < 3; ++i)
-            QVERIFY(SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo).ok);
+            QVERIFY(SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *protocolo).ok);
         if (!bloqueado) {
-            QSqlQuery q(dm.database().conexao());
+            QSqlQuery q(dm->database().conexao());
             QVERIFY(q.exec(QStringLiteral("INSERT INTO avmestre (Avaliacao) VALUES (2147483647)")));
         }
-        const qint64 amostras = dm.database().contarLinhas(QStringLiteral("avdados"));
-        const qint64 avaliacoes = dm.database().contarLinhas(QStringLiteral("avmestre"));
+        const qint64 amostras = dm->database().contarLinhas(QStringLiteral("avdados"));
+        const qint64 avaliacoes = dm->database().contarLinhas(QStringLiteral("avmestre"));
         ResultadoSimulacao r;
         {
             std::unique_ptr<BloqueioExterno> bloqueio;
             if (bloqueado)
-                bloqueio = std::make_unique<BloqueioExterno>(dm);
-            r = SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+                bloqueio = std::make_unique<BloqueioExterno>(*dm);
+            r = SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
         }
         QVERIFY(!r.ok);
         QVERIFY2(r.erro.startsWith(erro), qPrintable(r.erro));
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), avaliacoes);
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avdados")), amostras);
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), avaliacoes);
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avdados")), amostras);
         for (int n = 1; n <= 3; ++n)
-            QCOMPARE(dm.amostras(n).size(), 12 * 6);
+            QCOMPARE(dm->amostras(n).size(), 12 * 6);
     }
 
     void reanaliseReproduzOsValores_data()
@@ -382,7 +399,7 @@ private slots:
     void reanaliseReproduzOsValores()
     {
         QFETCH(bool, maximo);
-        TfrmDM dm(pasta());
+        const auto dm = m_banco->abrir();
         PedidoSimulacao pedido;
         pedido.avaliado = 1;
         pedido.protocolo = 1;
@@ -391,24 +408,24 @@ private slots:
         auto dados = std::make_unique<TDados>();
         auto protocolo = std::make_unique<TProtocolo>();
         const ResultadoSimulacao r =
-            SimularAvaliacao(dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
+            SimularAvaliacao(*dm, pedido, Parametros(10, 1.0), *dados, *protocolo);
         QVERIFY2(r.ok, qPrintable(r.erro));
-        const AvMestreLinha antes = *dm.avaliacao(r.avaliacao);
-        const QList<TAmostra> amostrasAntes = dm.amostras(r.avaliacao);
+        const AvMestreLinha antes = *dm->avaliacao(r.avaliacao);
+        const QList<TAmostra> amostrasAntes = dm->amostras(r.avaliacao);
         QCOMPARE(antes.AmostrasAcrescidas > 0, !maximo);
 
         // Fresh records, as the editing flows find them.
         auto outros = std::make_unique<TDados>();
         auto outroProtocolo = std::make_unique<TProtocolo>();
         CargaReanalise carga =
-            CarregarAvaliacaoParaReanalise(dm, r.avaliacao, *outros, *outroProtocolo);
+            CarregarAvaliacaoParaReanalise(*dm, r.avaliacao, *outros, *outroProtocolo);
         QVERIFY2(carga.ok, qPrintable(carga.erro));
         carga.entrada.maximo = maximo;
         const ResultadoReanalise re =
-            ReanalisarAvaliacao(dm, *outros, *outroProtocolo, carga.entrada, carga.linha);
+            ReanalisarAvaliacao(*dm, *outros, *outroProtocolo, carga.entrada, carga.linha);
         QVERIFY2(re.gravada, qPrintable(re.erro));
-        CompararAvaliacoes(*dm.avaliacao(r.avaliacao), antes);
-        CompararAmostras(dm.amostras(r.avaliacao), amostrasAntes);
+        CompararAvaliacoes(*dm->avaliacao(r.avaliacao), antes);
+        CompararAmostras(dm->amostras(r.avaliacao), amostrasAntes);
     }
 
     // ventrix-cli: simular, then reanalyze of what it stored, with the settings of a temporary
@@ -424,12 +441,12 @@ private slots:
 
         const auto executar = [&](const QStringList &args, QString *saida, QString *erro) {
             QProcess p;
+            p.setWorkingDirectory(m_dir->path());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
             env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
             p.setProcessEnvironment(env);
-            p.start(QStringLiteral(VENTRIX_CLI),
-                    QStringList{QStringLiteral("--data"), pasta()} + args);
+            p.start(QStringLiteral(VENTRIX_CLI), m_banco->opcoesCli() + args);
             if (!p.waitForFinished(60000))
                 return -1;
             *saida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -448,9 +465,9 @@ private slots:
         AvMestreLinha antes;
         QList<TAmostra> amostrasAntes;
         {
-            TfrmDM dm(pasta());
-            antes = *dm.avaliacao(1);
-            amostrasAntes = dm.amostras(1);
+            const auto dm = m_banco->abrir();
+            antes = *dm->avaliacao(1);
+            amostrasAntes = dm->amostras(1);
         }
         QCOMPARE(antes.Avaliador, QStringLiteral("ANA"));
         QCOMPARE(amostrasAntes.size(), 12 * 4);
@@ -465,9 +482,9 @@ private slots:
             0);
         QCOMPARE(saida.toDouble(), antes.VO2Maximo);
         {
-            TfrmDM dm(pasta());
-            CompararAvaliacoes(*dm.avaliacao(1), antes);
-            CompararAmostras(dm.amostras(1), amostrasAntes);
+            const auto dm = m_banco->abrir();
+            CompararAvaliacoes(*dm->avaliacao(1), antes);
+            CompararAmostras(dm->amostras(1), amostrasAntes);
         }
 
         // Bad arguments: a message, a non-zero exit, nothing stored.
@@ -492,10 +509,10 @@ private slots:
             QVERIFY2(!erro.trimmed().isEmpty(), qPrintable(args.join(' ')));
         }
         {
-            TfrmDM dm(pasta());
-            QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 1);
-            CompararAvaliacoes(*dm.avaliacao(1), antes);
-            QSqlQuery q(dm.database().conexao());
+            const auto dm = m_banco->abrir();
+            QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), 1);
+            CompararAvaliacoes(*dm->avaliacao(1), antes);
+            QSqlQuery q(dm->database().conexao());
             QVERIFY(q.exec(QStringLiteral("INSERT INTO avmestre (Avaliacao) VALUES (2147483647)")));
         }
 
@@ -508,10 +525,10 @@ private slots:
         QVERIFY(saida.isEmpty());
         QVERIFY2(erro.contains(QStringLiteral("Não há número livre para uma nova avaliação")),
                  qPrintable(erro));
-        TfrmDM dm(pasta());
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 2);
-        QCOMPARE(dm.amostras(1).size(), amostrasAntes.size());
-        QVERIFY(!dm.avaliacao(-2147483647 - 1));
+        const auto dm = m_banco->abrir();
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), 2);
+        QCOMPARE(dm->amostras(1).size(), amostrasAntes.size());
+        QVERIFY(!dm->avaliacao(-2147483647 - 1));
     }
 
     // simular --quebra / --ruido, then suggest: the suggestion lies at the simulated break; a
@@ -526,12 +543,12 @@ private slots:
         ini.close();
         const auto executar = [&](const QStringList &args, QString *saida) {
             QProcess p;
+            p.setWorkingDirectory(m_dir->path());
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
             env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
             p.setProcessEnvironment(env);
-            p.start(QStringLiteral(VENTRIX_CLI),
-                    QStringList{QStringLiteral("--data"), pasta()} + args);
+            p.start(QStringLiteral(VENTRIX_CLI), m_banco->opcoesCli() + args);
             if (!p.waitForFinished(60000))
                 return -1;
             *saida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -570,12 +587,12 @@ private slots:
         const int segundos = m.captured(2).toInt() * 60 + m.captured(3).toInt();
         QVERIFY2(std::abs(segundos - 420) <= 15, qPrintable(saida));
         {
-            TfrmDM dm(pasta());
-            const QList<TAmostra> amostras = dm.amostras(1);
+            const auto dm = m_banco->abrir();
+            const QList<TAmostra> amostras = dm->amostras(1);
             QCOMPARE(amostras.at(amostra - 1).TempoTotal, segundos);
             QCOMPARE(m.captured(4).toInt(), int(amostras.at(amostra - 1).FC));
             // simular took the first sample after the break as the threshold.
-            QCOMPARE(dm.avaliacao(1)->FCLimiarAmostra, 420 / 15 + 1);
+            QCOMPARE(dm->avaliacao(1)->FCLimiarAmostra, 420 / 15 + 1);
         }
 
         QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
@@ -599,8 +616,8 @@ private slots:
                            QStringLiteral("--ruido"), QStringLiteral("4")},
                           &saida),
                  2);
-        TfrmDM dm(pasta());
-        QCOMPARE(dm.database().contarLinhas(QStringLiteral("avmestre")), 2);
+        const auto dm = m_banco->abrir();
+        QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), 2);
     }
 };
 
