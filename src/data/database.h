@@ -147,6 +147,9 @@ public:
         // the program does when it opens the file.
         GravacaoInterrompida,
         Servidor, // the PostgreSQL server cannot be reached or refuses the login (see erro())
+        // The server asks a password that libpq did not find (~/.pgpass, PGPASSFILE) or refused
+        // the one given (see erro()).
+        Senha,
     };
 
     BancoDados();
@@ -162,7 +165,21 @@ public:
     // the server serialises the stations' transactions). An empty database receives the six
     // tables, our mark and group 0 in one transaction; a database that holds anything else and
     // lacks our mark is refused and never altered. On failure see falha() and erro().
-    bool abrirServidor(const EnderecoServidor &servidor);
+    // `senha` is one the operator typed (kept by the connection only, never written anywhere);
+    // empty: libpq finds one in ~/.pgpass or PGPASSFILE, or the server asks none.
+    bool abrirServidor(const EnderecoServidor &servidor, const QString &senha = {});
+
+    // Whether a server answers: connects, reads its version and disconnects, touching no table.
+    // Runs on any thread (its own connection, made and removed there); gives up after
+    // EsperaTesteServidor seconds without an answer.
+    static constexpr int EsperaTesteServidor = 5;
+    struct TesteServidor {
+        bool conectou = false;
+        QString versao;            // "PostgreSQL 15.18" when it connected
+        QString erro;              // why not, in Portuguese
+        bool senhaExigida = false; // the server asked a password that was not found
+    };
+    static TesteServidor testarServidor(const EnderecoServidor &servidor);
     Motor motor() const { return m_motor; }
     // The engine and its version ("PostgreSQL 15.18", "SQLite 3.40.1"); empty when unreadable.
     QString versaoMotor() const;

@@ -90,8 +90,17 @@ public:
     std::optional<EnderecoServidor> novoBanco()
     {
         const QString nome = QStringLiteral("teste%1").arg(++m_bancos);
+        if (!comoAdministrador(QStringLiteral("CREATE DATABASE ") + nome))
+            return std::nullopt;
+        return endereco(nome);
+    }
+
+    // One statement as the cluster's superuser on its database "postgres": the first value of
+    // its first row ("" when it returns no row); nothing when it fails (see motivo()).
+    std::optional<QString> comoAdministrador(const QString &sql)
+    {
         const QString conexao = QStringLiteral("servidor-postgres-admin");
-        bool ok = false;
+        std::optional<QString> r;
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), conexao);
@@ -102,8 +111,9 @@ public:
             db.setUserName(e.usuario);
             if (db.open()) {
                 QSqlQuery q(db);
-                ok = q.exec(QStringLiteral("CREATE DATABASE ") + nome);
-                if (!ok)
+                if (q.exec(sql))
+                    r = q.next() ? q.value(0).toString() : QString();
+                else
                     m_motivo = q.lastError().text();
             } else {
                 m_motivo = db.lastError().text();
@@ -111,9 +121,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(conexao);
-        if (!ok)
-            return std::nullopt;
-        return endereco(nome);
+        return r;
     }
 
 private:
