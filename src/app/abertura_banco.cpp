@@ -25,8 +25,8 @@ std::optional<EnderecoServidor> servidorConfigurado()
 
 QString mensagemFalhaServidor(const EnderecoServidor &servidor, const QString &motivo)
 {
-    return QStringLiteral("O Ventrix está configurado para usar o banco de dados do servidor "
-                          "PostgreSQL %1, que não pode ser usado agora:\n\n%2\n\n"
+    return QStringLiteral("O banco de dados do servidor PostgreSQL %1\n"
+                          "não pode ser usado agora:\n\n%2\n\n"
                           "\"Tentar Novamente\": tenta outra vez.\n"
                           "\"Usar Banco Local\": usa o banco de dados deste computador somente "
                           "nesta sessão (a configuração não muda).\n"
@@ -84,7 +84,7 @@ BancoInicial abrirBancoInicial(const std::optional<EnderecoServidor> &servidor,
             }
             motivo = dm->ultimoErro();
         } else {
-            motivo = QStringLiteral("O endereço do servidor nas configurações está incompleto. ") +
+            motivo = QStringLiteral("O endereço do servidor nas configurações está incompleto.\n") +
                      motivo;
         }
         switch (perguntas.escolher(mensagemFalhaServidor(*servidor, motivo))) {

@@ -352,6 +352,18 @@ bool criarEsquema(QSqlQuery &q, Motor motor, QString *erro)
     return true;
 }
 
+const QString SemDriverPostgres =
+    QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado.");
+
+// The engine and its version ("PostgreSQL 15.18"); empty when unreadable.
+QString versaoDoMotor(const QSqlDatabase &db, Motor motor)
+{
+    QSqlQuery q(db);
+    if (!q.exec(Motores::sqlVersaoMotor(motor)) || !q.next())
+        return {};
+    return Motores::nome(motor) + QLatin1Char(' ') + q.value(0).toString();
+}
+
 // Seconds the program waits for a server at its start, where a slow network is worth waiting for.
 constexpr int EsperaAberturaServidor = 10;
 
@@ -372,7 +384,7 @@ void prepararConexao(QSqlDatabase &db, const EnderecoServidor &servidor, const Q
 // Why a server could not be used, with the advice on passwords when it asked one.
 QString semConexao(const EnderecoServidor &servidor, const QSqlError &erro)
 {
-    QString texto = QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1: %2")
+    QString texto = QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1:\n%2")
                         .arg(servidor.descricao(), erro.text().trimmed());
     if (Motores::senhaExigida(erro))
         texto += QStringLiteral("\nO servidor pede uma senha: guarde-a no arquivo ~/.pgpass (ou "
@@ -648,8 +660,7 @@ bool BancoDados::abrirServidor(const EnderecoServidor &servidor, const QString &
     m_descricaoServidor = servidor.descricao();
     const QString primeira = Esquema::tabelas().first().objeto();
     if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL)))
-        return falhar(Falha::Sessao,
-                      QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado."));
+        return falhar(Falha::Sessao, SemDriverPostgres);
     m_nomeConexao = nomeConexaoNovo("ventrix.servidor");
     std::optional<QSqlError> erroConexao;
     {
@@ -704,7 +715,7 @@ BancoDados::TesteServidor BancoDados::testarServidor(const EnderecoServidor &ser
 {
     TesteServidor r;
     if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL))) {
-        r.erro = QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado.");
+        r.erro = SemDriverPostgres;
         return r;
     }
     const QString nome = nomeConexaoNovo("ventrix.teste");
@@ -712,12 +723,8 @@ BancoDados::TesteServidor BancoDados::testarServidor(const EnderecoServidor &ser
         QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), nome);
         prepararConexao(db, servidor, QString(), EsperaTesteServidor);
         if (db.open()) {
-            QSqlQuery q(db);
             r.conectou = true;
-            if (q.exec(Motores::sqlVersaoMotor(Motor::PostgreSQL)) && q.next())
-                r.versao =
-                    Motores::nome(Motor::PostgreSQL) + QLatin1Char(' ') + q.value(0).toString();
-            q.finish();
+            r.versao = versaoDoMotor(db, Motor::PostgreSQL);
             db.close();
         } else {
             r.senhaExigida = Motores::senhaExigida(db.lastError());
@@ -730,10 +737,7 @@ BancoDados::TesteServidor BancoDados::testarServidor(const EnderecoServidor &ser
 
 QString BancoDados::versaoMotor() const
 {
-    QSqlQuery q(conexao());
-    if (!q.exec(Motores::sqlVersaoMotor(m_motor)) || !q.next())
-        return {};
-    return Motores::nome(m_motor) + QLatin1Char(' ') + q.value(0).toString();
+    return versaoDoMotor(conexao(), m_motor);
 }
 
 bool BancoDados::conferirTabelas()

@@ -132,8 +132,9 @@ public:
     // A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM
     // INTO: one read transaction, so writers of other connections never show half in the copy).
     // Backups and restores are of the local file; a server's data is copied with its own tools.
+    // (Two lines: message boxes keep a message's lines as they are.)
     static inline const QString MensagemCopiaSoLocal = QStringLiteral(
-        "A cópia de segurança e a restauração valem para o banco de dados local; os dados do "
+        "A cópia de segurança e a restauração valem para o banco de dados local;\nos dados do "
         "servidor PostgreSQL são copiados com as ferramentas do próprio servidor (pg_dump).");
     static bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
 

@@ -152,10 +152,11 @@ QString mensagemTesteConexao(const EnderecoServidor &servidor,
 {
     if (!resultado.conectou)
         return resultado.erro;
-    const QString conectado = QStringLiteral("Conexão estabelecida com o servidor PostgreSQL %1")
+    const QString conectado = QStringLiteral("Conexão estabelecida com o servidor PostgreSQL %1.")
                                   .arg(servidor.descricao());
     if (resultado.versao.isEmpty())
-        return conectado + QLatin1Char('.');
-    return conectado + QStringLiteral(" (%1).").arg(resultado.versao);
+        return conectado;
+    // The version on its own line: a server's version text can be long.
+    return conectado + QStringLiteral("\nVersão: ") + resultado.versao;
 }
 } // namespace Parametros

@@ -273,9 +273,8 @@ void TstAberturaBanco::servidorInacessivelPerguntaOQueFazer()
 
     QCOMPARE(op.mensagens.size(), escolhas.size());
     for (const QString &m : op.mensagens) {
-        QVERIFY2(m.startsWith(QStringLiteral("O Ventrix está configurado para usar o banco de "
-                                             "dados do servidor PostgreSQL %1, que não pode ser "
-                                             "usado agora:\n\n")
+        QVERIFY2(m.startsWith(QStringLiteral("O banco de dados do servidor PostgreSQL %1\nnão "
+                                             "pode ser usado agora:\n\n")
                                   .arg(e.descricao())),
                  qPrintable(m));
         QVERIFY2(m.contains(QStringLiteral("\"Usar Banco Local\"")), qPrintable(m));
@@ -306,7 +305,7 @@ void TstAberturaBanco::enderecoIncompletoNaoETentado()
     QVERIFY(!b.dm);
     QCOMPARE(op.mensagens.size(), 1);
     QVERIFY2(op.mensagens.first().contains(
-                 QStringLiteral("O endereço do servidor nas configurações está incompleto. "
+                 QStringLiteral("O endereço do servidor nas configurações está incompleto.\n"
                                 "Informe o servidor do banco de dados.")),
              qPrintable(op.mensagens.first()));
 }

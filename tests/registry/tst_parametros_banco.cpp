@@ -258,13 +258,13 @@ void TstParametrosBanco::testarConexaoDizSeConectou()
     if (noServidor) {
         QCOMPARE(m.kind, MessageKind::Information);
         QVERIFY2(m.text.startsWith(QStringLiteral("Conexão estabelecida com o servidor PostgreSQL "
-                                                  "%1 (PostgreSQL ")
+                                                  "%1.\nVersão: PostgreSQL ")
                                        .arg(e.descricao())),
                  qPrintable(m.text));
     } else {
         QCOMPARE(m.kind, MessageKind::Error);
         QVERIFY2(m.text.startsWith(QStringLiteral("Não foi possível conectar ao servidor "
-                                                  "PostgreSQL %1: ")
+                                                  "PostgreSQL %1:\n")
                                        .arg(e.descricao())),
                  qPrintable(m.text));
     }
