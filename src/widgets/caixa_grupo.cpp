@@ -17,7 +17,7 @@ QVBoxLayout *caixaGrupo(QWidget *pai, QVBoxLayout *destino, const QString &titul
     auto *externo = new QVBoxLayout(caixa);
     externo->setContentsMargins(1, 1, 1, 1);
     externo->setSpacing(0);
-    auto *faixa = new FaixaTitulo(titulo, caixa);
+    auto *faixa = new FaixaTitulo(titulo, caixa, FaixaTitulo::Pecas::Grupo);
     QFont f = faixa->font();
     f.setPointSize(10);
     faixa->setFont(f);

@@ -10,7 +10,10 @@ constexpr int LarguraCanto = 2;
 constexpr int AlturaFaixa = 25;
 } // namespace
 
-FaixaTitulo::FaixaTitulo(const QString &titulo, QWidget *parent) : QWidget(parent), m_titulo(titulo)
+FaixaTitulo::FaixaTitulo(const QString &titulo, QWidget *parent, Pecas pecas)
+    : QWidget(parent), m_titulo(titulo),
+      m_prefixoPecas(pecas == Pecas::Grupo ? QStringLiteral("imGrupo")
+                                           : QStringLiteral("imMoldura"))
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(16);
@@ -51,11 +54,11 @@ void FaixaTitulo::paintEvent(QPaintEvent *)
         m_fundo.fill(Qt::transparent);
         QPainter p(&m_fundo);
         const int centro = qMax(0, width() - 2 * LarguraCanto);
-        TfrmImagens::desenhar(p, QStringLiteral("imMoldura_canto_esq"),
+        TfrmImagens::desenhar(p, m_prefixoPecas + QStringLiteral("_canto_esq"),
                               QRectF(0, 0, LarguraCanto, height()));
-        TfrmImagens::desenhar(p, QStringLiteral("imMoldura_centro"),
+        TfrmImagens::desenhar(p, m_prefixoPecas + QStringLiteral("_centro"),
                               QRectF(LarguraCanto, 0, centro, height()));
-        TfrmImagens::desenhar(p, QStringLiteral("imMoldura_canto_dir"),
+        TfrmImagens::desenhar(p, m_prefixoPecas + QStringLiteral("_canto_dir"),
                               QRectF(LarguraCanto + centro, 0, LarguraCanto, height()));
     }
     QPainter p(this);

@@ -5,7 +5,8 @@
 //
 // Pictures held:
 //   title frame pieces  imMoldura_canto_esq (2x25), imMoldura_centro (172x25, stretchable),
-//                       imMoldura_canto_dir (2x25)
+//                       imMoldura_canto_dir (2x25); the orange strip of a dialog's group
+//                       box: imGrupo_canto_esq, imGrupo_centro, imGrupo_canto_dir (same sizes)
 //   title artwork       imCadastro, imBackup, imInicio, imNovoAvaliado, imNovoGrupo,
 //                       imPortaSerial_Moldura, imProgBar, imNovoProtocolo (64x64)
 //   protocol editor     imEstagiosMoldura (stretchable frame), imEstagiosLinha,

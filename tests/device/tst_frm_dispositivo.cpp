@@ -13,7 +13,9 @@
 #include "support/messages_recorder.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -315,6 +317,23 @@ private slots:
         dlg.spLitroSobe->click();                                // goes on from the last value
         QCOMPARE(dlg.cpLitro->geometry().left(), esquerda);
         QCOMPARE(dlg.cpLitro->geometry().width(), largura);
+        // The widened box and the small buttons beside it lie inside their group box, and the
+        // group box inside the window's margins: nothing is cut.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QList<QWidget *> controles{dlg.cpLitro};
+        for (QToolButton *b : dlg.findChildren<QToolButton *>())
+            controles << b;
+        for (QWidget *w : controles) {
+            auto *caixa = qobject_cast<QFrame *>(w->parentWidget()->parentWidget());
+            QVERIFY(caixa);
+            QVERIFY2(dlg.rect()
+                         .marginsRemoved(dlg.layout()->contentsMargins())
+                         .contains(caixa->geometry()),
+                     qPrintable(w->objectName()));
+            QVERIFY2(caixa->contentsRect().contains(QRect(w->mapTo(caixa, QPoint()), w->size())),
+                     qPrintable(w->objectName()));
+        }
     }
 
     void calibrationReadsThePulses()
@@ -365,6 +384,15 @@ private slots:
         QVERIFY(dlg.contando() && !dlg.btTestar->isEnabled());
         QCOMPARE(dlg.cpObs->text(),
                  QStringLiteral(" Coletando...\n (Pressione ESC para encerrar)"));
+        // The whole hint fits the fixed-size window.
+        const QRect texto = dlg.cpObs->fontMetrics().boundingRect(
+            dlg.cpObs->contentsRect(), int(dlg.cpObs->alignment()), dlg.cpObs->text());
+        QVERIFY2(dlg.cpObs->contentsRect().contains(texto),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(texto.width())
+                                .arg(texto.height())
+                                .arg(dlg.cpObs->contentsRect().width())
+                                .arg(dlg.cpObs->contentsRect().height())));
         QTRY_VERIFY(dlg.total() > 20);
         QCOMPARE(dlg.cpPulsos->text(), QString::number(dlg.total()));
         // Escape ends the count whichever widget has the focus; the window stays open.

@@ -5,11 +5,13 @@
 #include "widgets/caixa_grupo.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmAfericao::TfrmAfericao(DeviceThread &devices, QWidget *parent)
     : QDialog(parent), m_devices(devices)
@@ -56,6 +58,27 @@ TfrmAfericao::TfrmAfericao(DeviceThread &devices, QWidget *parent)
     connect(btZerar, &QPushButton::clicked, this, [this] { btZerarClick(); });
 }
 
+// The window has a fixed width: a hint whose longest line is wider than the label is shown in
+// a smaller font (down to 6 points) instead of being cut.
+void TfrmAfericao::mostrarAviso(const QString &texto)
+{
+    constexpr int MenorTamanho = 6;
+    QFont f = font();
+    const int largura = cpObs->contentsRect().width();
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
+    const auto larguraTexto = [&linhas](const QFont &fonte) {
+        const QFontMetrics m(fonte);
+        int maior = 0;
+        for (const QString &l : linhas)
+            maior = std::max(maior, m.horizontalAdvance(l));
+        return maior;
+    };
+    while (f.pointSize() > MenorTamanho && larguraTexto(f) > largura)
+        f.setPointSize(f.pointSize() - 1);
+    cpObs->setFont(f);
+    cpObs->setText(texto);
+}
+
 TfrmAfericao::~TfrmAfericao()
 {
     if (m_leitura)
@@ -67,7 +90,7 @@ void TfrmAfericao::btTestarClick()
     if (m_leitura)
         return;
     btTestar->setEnabled(false);
-    cpObs->setText(QStringLiteral(" Coletando...\n (Pressione ESC para encerrar)"));
+    mostrarAviso(QStringLiteral(" Coletando...\n (Pressione ESC para encerrar)"));
     m_total = 0;
     // Escape ends the count whichever widget has the focus.
     qApp->installEventFilter(this);

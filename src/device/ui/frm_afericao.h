@@ -35,6 +35,7 @@ protected:
 
 private:
     void pulsosLidos(const LeituraPulsos &leitura);
+    void mostrarAviso(const QString &texto);
 
     DeviceThread &m_devices;
     std::unique_ptr<LeituraContinua> m_leitura;

@@ -108,11 +108,14 @@ TfrmCalibracao::TfrmCalibracao(DeviceThread &devices, std::function<bool()> inte
     setWindowTitle(QStringLiteral("Calibração Litro x Pulso"));
     setFixedSize(193, 389);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(4, 8, 4, 8);
     layout->setSpacing(6);
 
-    // Each value sits in an area of fixed geometry: the edit box widens with its text.
+    // Each value sits in an area of fixed geometry: the edit box widens with its text. The
+    // area takes the box's whole width so that the small buttons at its right stay inside.
     const auto area = [this](QVBoxLayout *caixa) {
+        caixa->setContentsMargins(0, caixa->contentsMargins().top(), 0,
+                                  caixa->contentsMargins().bottom());
         auto *w = new QWidget(this);
         w->setFixedSize(LarguraArea, TopoValor * 2 + AlturaValor);
         caixa->addWidget(w);
