@@ -177,8 +177,18 @@ void TfrmBackup::caminhoEscolhido(const QString &caminho)
     }
 }
 
+bool TfrmBackup::recusadoNoServidor(const TfrmDM &dm, QWidget *parent)
+{
+    if (dm.database().motor() != Motor::PostgreSQL)
+        return false;
+    Messages::warning(BancoDados::MensagemCopiaSoLocal, parent);
+    return true;
+}
+
 void TfrmBackup::btIniciarClick()
 {
+    if (recusadoNoServidor(m_dm, this))
+        return;
     btIniciar->setEnabled(false);
     btCancelar->setEnabled(false);
     const QString caminho = QDir::fromNativeSeparators(cpCaminho->text());

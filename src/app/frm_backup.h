@@ -29,6 +29,10 @@ public:
     explicit TfrmBackup(TfrmDM &dm, QWidget *parent = nullptr);
     ~TfrmBackup() override;
 
+    // Backups and restores are of this station's database file: on a shared server the operator
+    // is told so (the server's data is copied with its own tools) and true is returned.
+    static bool recusadoNoServidor(const TfrmDM &dm, QWidget *parent);
+
     // The folder both file dialogs start in: "Backups" in the data folder.
     QString pastaBackups() const;
     // The file dialog of the current mode ("Salvar" or "Restaurar"), set up but not shown.

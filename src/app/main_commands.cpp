@@ -52,7 +52,10 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::ConfigGrafico, [this] { executarDialogo<TfrmConfGrafico>(this, this); });
 
     // Backup and restore of the whole database.
-    ligarComando(Acao::Backup, [this] { executarDialogo<TfrmBackup>(dm(), this); });
+    ligarComando(Acao::Backup, [this] {
+        if (!TfrmBackup::recusadoNoServidor(dm(), this))
+            executarDialogo<TfrmBackup>(dm(), this);
+    });
 
     // Port dialogs with their re-connection, and the sensor test.
     ligarComando(Acao::comunicacao, [this] { ExecutarComunicacao(*this, DeviceKind::Interface); });

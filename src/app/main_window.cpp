@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/abertura_banco.h"
 #include "app/display_panel.h"
 #include "app/status_panel.h"
 #include "core/messages.h"
@@ -155,15 +156,22 @@ TfrmPrincipal::TfrmPrincipal(Opcoes opcoes, QWidget *parent)
     barra->addWidget(m_textoStatus, 1);
     setStatusBar(barra);
 
-    // The data module comes first: without the tables the program cannot work. It has shown
-    // its messages; the program ends without any further step.
-    m_dm = std::make_unique<TfrmDM>(m_opcoes.pastaDados.isEmpty() ? BancoDados::pastaDadosPadrao()
-                                                                  : m_opcoes.pastaDados);
-    if (!m_dm->TabelasAbertas)
+    // The data module comes first: without the tables the program cannot work. It, or the
+    // operator's answer to a server that cannot be used, has said why; the program ends without
+    // any further step.
+    BancoInicial banco = abrirBancoInicial(
+        servidorConfigurado(),
+        m_opcoes.pastaDados.isEmpty() ? BancoDados::pastaDadosPadrao() : m_opcoes.pastaDados,
+        perguntasAbertura());
+    m_dm = std::move(banco.dm);
+    if (!m_dm || !m_dm->TabelasAbertas)
         return;
 
     const QString versao = VersaoArquivo();
-    setWindowTitle(tituloComVersao(versao));
+    // Where the data goes is always in sight: the title names the server.
+    const QString rotuloBanco = banco.rotulo();
+    setWindowTitle(tituloComVersao(versao) +
+                   (rotuloBanco.isEmpty() ? QString() : QStringLiteral(" - ") + rotuloBanco));
     m_estado.carregarConfiguracaoInicial(versao);
 
     criarDispositivos(DeviceSettings::fromStore());
@@ -194,6 +202,27 @@ TfrmPrincipal::~TfrmPrincipal()
     m_dm.reset(); // closes the tables
     if (janelaPrincipal() == this)
         registrarJanelaPrincipal(nullptr);
+}
+
+// --- start ------------------------------------------------------------------------------------
+
+PerguntasAbertura TfrmPrincipal::perguntasAbertura()
+{
+    PerguntasAbertura p;
+    p.escolher = [](const QString &mensagem) {
+        switch (Messages::escolha(mensagem, OpcoesFalhaServidor)) {
+        case 0:
+            return EscolhaFalhaServidor::TentarNovamente;
+        case 1:
+            return EscolhaFalhaServidor::UsarBancoLocal;
+        default:
+            return EscolhaFalhaServidor::Sair;
+        }
+    };
+    p.pedirSenha = [](const QString &pergunta) {
+        return pedirSenha(QStringLiteral("Senha do Servidor"), pergunta);
+    };
+    return p;
 }
 
 // --- construction -----------------------------------------------------------------------------

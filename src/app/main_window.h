@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+struct PerguntasAbertura;
 class PainelDisplay;
 class PainelStatus;
 class QAction;
@@ -116,6 +117,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    static PerguntasAbertura perguntasAbertura(); // the start's questions, in message boxes
     void criarAcoes();
     void criarMenus();
     void criarBarraFerramentas();

@@ -13,18 +13,19 @@ MessageHandler &handlerAtual()
     return handler;
 }
 
-// Without a window layer (command-line tool) the operator reads the terminal; a question cannot
-// be answered there, so it is declined.
-bool paraStderr(const Message &m)
+// Without a window layer (command-line tool) the operator reads the terminal; a question or a
+// choice cannot be answered there, so it is declined.
+int paraStderr(const Message &m)
 {
     QTextStream err(stderr);
     err << m.caption << ": " << m.text << Qt::endl;
-    return false;
+    return m.opcoes.isEmpty() ? 0 : -1;
 }
 
-bool enviar(MessageKind kind, const QString &caption, const QString &text, QWidget *parent)
+int enviar(MessageKind kind, const QString &caption, const QString &text, QWidget *parent,
+           const QStringList &opcoes = {})
 {
-    const Message m{kind, caption, text};
+    const Message m{kind, caption, text, opcoes};
     const MessageHandler &h = handlerAtual();
     return h ? h(m, parent) : paraStderr(m);
 }
@@ -51,7 +52,13 @@ void warning(const QString &text, QWidget *parent)
 
 bool question(const QString &text, QWidget *parent)
 {
-    return enviar(MessageKind::Question, CaptionAtencao, text, parent);
+    return enviar(MessageKind::Question, CaptionAtencao, text, parent) != 0;
+}
+
+int escolha(const QString &text, const QStringList &opcoes, QWidget *parent)
+{
+    const int i = enviar(MessageKind::Error, CaptionErro, text, parent, opcoes);
+    return i >= 0 && i < opcoes.size() ? i : -1;
 }
 
 void information(const QString &text, QWidget *parent)

@@ -4,6 +4,7 @@
 // real message boxes; tests install one that records each message and answers questions; without
 // a handler (command-line tool) messages are written to standard error and questions answer No.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -14,10 +15,12 @@ struct Message {
     MessageKind kind;
     QString caption; // "Erro", "Atenção" or "Ventrix"
     QString text;
+    QStringList opcoes; // a choice: its buttons, in order (empty: the kind's own buttons)
 };
 
-// Returns true for Yes on a question; the return value is ignored for the other kinds.
-using MessageHandler = std::function<bool(const Message &, QWidget *parent)>;
+// Returns true (1) for Yes on a question, the index of the button pressed on a choice (-1 for
+// none); the return value is ignored for the other kinds.
+using MessageHandler = std::function<int(const Message &, QWidget *parent)>;
 
 namespace Messages
 {
@@ -30,6 +33,9 @@ void error(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 bool question(const QString &text, QWidget *parent = nullptr); // Yes/No, caption "Atenção"
 void information(const QString &text, QWidget *parent = nullptr);
+// An error box ("Erro") with the buttons `opcoes`, the first the default and the last the one
+// Escape presses; the index of the button pressed, -1 when there is nobody to answer.
+int escolha(const QString &text, const QStringList &opcoes, QWidget *parent = nullptr);
 // An information box with the caption "Atenção" (the confirmations of backup and restore).
 void informationAtencao(const QString &text, QWidget *parent = nullptr);
 // A box with a caption of its own (the port dialog's "Comunicação - FC"); error or information

@@ -393,4 +393,63 @@ void gravarECOP(int opcao)
     gravarInteiro(Secao, Nome::EC_OP, opcao);
 }
 
+namespace
+{
+const QString TextoLocal = QStringLiteral("Local");
+const QString TextoServidor = QStringLiteral("PostgreSQL");
+} // namespace
+
+LocalBanco lerLocalBanco()
+{
+    const QString texto = lerTexto(Secao, Nome::BancoDados, TextoLocal).trimmed();
+    return texto.compare(TextoServidor, Qt::CaseInsensitive) == 0 ? LocalBanco::Servidor
+                                                                  : LocalBanco::Local;
+}
+
+void gravarLocalBanco(LocalBanco local)
+{
+    gravarTexto(Secao, Nome::BancoDados,
+                local == LocalBanco::Servidor ? TextoServidor : TextoLocal);
+}
+
+QString lerBancoServidor()
+{
+    return lerTexto(Secao, Nome::BancoServidor, QString());
+}
+
+void gravarBancoServidor(const QString &host)
+{
+    gravarTexto(Secao, Nome::BancoServidor, host);
+}
+
+int lerBancoPorta(int padrao)
+{
+    return lerInteiro(Secao, Nome::BancoPorta, padrao);
+}
+
+void gravarBancoPorta(int porta)
+{
+    gravarInteiro(Secao, Nome::BancoPorta, porta);
+}
+
+QString lerBancoNome()
+{
+    return lerTexto(Secao, Nome::BancoNome, QString());
+}
+
+void gravarBancoNome(const QString &banco)
+{
+    gravarTexto(Secao, Nome::BancoNome, banco);
+}
+
+QString lerBancoUsuario()
+{
+    return lerTexto(Secao, Nome::BancoUsuario, QString());
+}
+
+void gravarBancoUsuario(const QString &usuario)
+{
+    gravarTexto(Secao, Nome::BancoUsuario, usuario);
+}
+
 } // namespace Settings

@@ -45,6 +45,12 @@ inline const QString EC_OP = QStringLiteral("EC_OP");
 QString EC(int indice);
 // Our own: the demonstration mode (the in-process simulator's ports are offered).
 inline const QString Simulador = QStringLiteral("Simulador");
+// Our own: the database the program opens at start and the shared server's address.
+inline const QString BancoDados = QStringLiteral("BancoDados");
+inline const QString BancoServidor = QStringLiteral("BancoServidor");
+inline const QString BancoPorta = QStringLiteral("BancoPorta");
+inline const QString BancoNome = QStringLiteral("BancoNome");
+inline const QString BancoUsuario = QStringLiteral("BancoUsuario");
 } // namespace Nome
 
 // --- Operator and program ---------------------------------------------------------------------
@@ -153,6 +159,26 @@ bool lerEC(int indice);
 void gravarEC(int indice, bool selecionado);
 int lerECOP();
 void gravarECOP(int opcao);
+
+// --- Database ---------------------------------------------------------------------------------
+
+// BancoDados: the program works on this station's own database file ("Local", also when absent
+// or unknown) or on a PostgreSQL server shared by several stations ("PostgreSQL").
+enum class LocalBanco { Local, Servidor };
+LocalBanco lerLocalBanco();
+void gravarLocalBanco(LocalBanco local);
+
+// The server's address: host name, address or local socket folder, port, database and user
+// ("" when absent; the port's default is the reader's). A password is never stored here: libpq
+// reads it from ~/.pgpass or PGPASSFILE, or the operator types it at start.
+QString lerBancoServidor();
+void gravarBancoServidor(const QString &host);
+int lerBancoPorta(int padrao);
+void gravarBancoPorta(int porta);
+QString lerBancoNome();
+void gravarBancoNome(const QString &banco);
+QString lerBancoUsuario();
+void gravarBancoUsuario(const QString &usuario);
 
 // --- The store ----------------------------------------------------------------------------------
 

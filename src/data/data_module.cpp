@@ -376,28 +376,56 @@ TfrmDM::TfrmDM(const EnderecoServidor &servidor) : m_servidor(servidor)
     AbrirTabelas();
 }
 
+TfrmDM::TfrmDM(const AcessoServidor &acesso)
+    : m_pasta(acesso.pastaEstacao), m_servidor(acesso.endereco), m_senha(acesso.senha)
+{
+    if (acesso.avisarFalha)
+        AbrirTabelas();
+    else
+        abrirSemAvisos();
+}
+
 TfrmDM::~TfrmDM() = default;
 
 bool TfrmDM::AbrirTabelas()
 {
-    m_erro.clear();
-    TabelasAbertas = m_servidor ? m_db.abrirServidor(*m_servidor) : m_db.abrir(m_pasta);
-    if (TabelasAbertas)
+    if (abrirSemAvisos())
         return true;
-    m_erro = m_db.erro();
-    if (m_db.falha() == BancoDados::Falha::EmUso || m_db.falha() == BancoDados::Falha::Trava ||
-        m_db.falha() == BancoDados::Falha::Servidor) {
+    avisarFalhaAbertura();
+    return false;
+}
+
+bool TfrmDM::abrirSemAvisos()
+{
+    m_erro.clear();
+    TabelasAbertas = m_servidor ? m_db.abrirServidor(*m_servidor, m_senha) : m_db.abrir(m_pasta);
+    if (!TabelasAbertas)
+        m_erro = m_db.erro();
+    return TabelasAbertas;
+}
+
+void TfrmDM::avisarFalhaAbertura() const
+{
+    switch (m_db.falha()) {
+    case BancoDados::Falha::EmUso:
+    case BancoDados::Falha::Trava:
+    case BancoDados::Falha::Servidor:
+    case BancoDados::Falha::Senha:
         Messages::error(m_db.erro());
-        return false;
-    }
-    // Without its folder or SQLite the session itself fails; the tables then fail from the
-    // first one on.
-    if (m_db.falha() == BancoDados::Falha::Sessao)
+        return;
+    case BancoDados::Falha::Sessao:
+        // Without its folder or SQLite the session itself fails; the tables then fail from the
+        // first one on.
         Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
+        break;
+    case BancoDados::Falha::Nenhuma:
+    case BancoDados::Falha::Tabela:
+    case BancoDados::Falha::GravacaoInterrompida:
+        break;
+    }
     const QString tabela =
         m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();
     Messages::error(QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela));
-    return false;
 }
 
 bool TfrmDM::FecharTabelas()

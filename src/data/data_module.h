@@ -203,6 +203,18 @@ struct CargaAmostras {
     bool limiteAtingido = false; // more rows than the record holds; the first 1440 are loaded
 };
 
+// How the program reaches a shared server: its address; the password the operator typed at
+// start (kept in memory for this connection only; empty: libpq finds one in ~/.pgpass or
+// PGPASSFILE, or the server asks none); this station's own folder, which keeps what is never
+// shared (test journals, exports); and whether a failure to open shows its messages (false: the
+// caller reads ultimoErro() and decides with the operator what to do).
+struct AcessoServidor {
+    EnderecoServidor endereco;
+    QString senha;
+    QString pastaEstacao;
+    bool avisarFalha = true;
+};
+
 class TfrmDM
 {
 public:
@@ -211,6 +223,8 @@ public:
     explicit TfrmDM(const QString &pastaDados = BancoDados::pastaDadosPadrao());
     // The same on a database of a PostgreSQL server shared by several stations (no folder).
     explicit TfrmDM(const EnderecoServidor &servidor);
+    // The same with a typed password and this station's folder (the program's start).
+    explicit TfrmDM(const AcessoServidor &acesso);
     ~TfrmDM();
     TfrmDM(const TfrmDM &) = delete;
     TfrmDM &operator=(const TfrmDM &) = delete;
@@ -240,6 +254,7 @@ public:
     // destination must not exist.
     bool copiarBanco(const QString &destino);
 
+    // The data folder; on a server this station's own folder (empty when none was given).
     QString pastaDados() const { return m_pasta; }
     QString arquivoBanco() const; // empty on a server
     QString ultimoErro() const { return m_erro; }
@@ -308,8 +323,12 @@ public:
 private:
     bool falhou(const QString &erro) const;
 
+    bool abrirSemAvisos();
+    void avisarFalhaAbertura() const;
+
     QString m_pasta;
     std::optional<EnderecoServidor> m_servidor;
+    QString m_senha; // typed by the operator for this session's server; never written anywhere
     BancoDados m_db;
     mutable QString m_erro;
 };

@@ -352,6 +352,47 @@ bool criarEsquema(QSqlQuery &q, Motor motor, QString *erro)
     return true;
 }
 
+const QString SemDriverPostgres =
+    QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado.");
+
+// The engine and its version ("PostgreSQL 15.18"); empty when unreadable.
+QString versaoDoMotor(const QSqlDatabase &db, Motor motor)
+{
+    QSqlQuery q(db);
+    if (!q.exec(Motores::sqlVersaoMotor(motor)) || !q.next())
+        return {};
+    return Motores::nome(motor) + QLatin1Char(' ') + q.value(0).toString();
+}
+
+// Seconds the program waits for a server at its start, where a slow network is worth waiting for.
+constexpr int EsperaAberturaServidor = 10;
+
+// A server connection: address, the password typed by the operator (when there is one) and how
+// long libpq waits for an answer.
+void prepararConexao(QSqlDatabase &db, const EnderecoServidor &servidor, const QString &senha,
+                     int segundos)
+{
+    db.setHostName(servidor.host);
+    db.setPort(servidor.porta);
+    db.setDatabaseName(servidor.banco);
+    db.setUserName(servidor.usuario);
+    if (!senha.isEmpty())
+        db.setPassword(senha);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(segundos));
+}
+
+// Why a server could not be used, with the advice on passwords when it asked one.
+QString semConexao(const EnderecoServidor &servidor, const QSqlError &erro)
+{
+    QString texto = QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1:\n%2")
+                        .arg(servidor.descricao(), erro.text().trimmed());
+    if (Motores::senhaExigida(erro))
+        texto += QStringLiteral("\nO servidor pede uma senha: guarde-a no arquivo ~/.pgpass (ou "
+                                "no indicado por PGPASSFILE) ou digite-a quando o Ventrix a "
+                                "pedir, ao iniciar.");
+    return texto;
+}
+
 // A file whose size is not what its header says: page size (offset 16, 1 for 65536) times the
 // page count (offset 28; valid only while the change counter at 24 equals the number at 92,
 // else any whole number of pages).
@@ -609,7 +650,7 @@ bool BancoDados::conferirVersao()
     return true;
 }
 
-bool BancoDados::abrirServidor(const EnderecoServidor &servidor)
+bool BancoDados::abrirServidor(const EnderecoServidor &servidor, const QString &senha)
 {
     liberar(); // a server has no folder
     m_motor = Motor::PostgreSQL;
@@ -619,25 +660,20 @@ bool BancoDados::abrirServidor(const EnderecoServidor &servidor)
     m_descricaoServidor = servidor.descricao();
     const QString primeira = Esquema::tabelas().first().objeto();
     if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL)))
-        return falhar(Falha::Sessao,
-                      QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado."));
+        return falhar(Falha::Sessao, SemDriverPostgres);
     m_nomeConexao = nomeConexaoNovo("ventrix.servidor");
-    QString erro;
+    std::optional<QSqlError> erroConexao;
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), m_nomeConexao);
-        db.setHostName(servidor.host);
-        db.setPort(servidor.porta);
-        db.setDatabaseName(servidor.banco);
-        db.setUserName(servidor.usuario);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        prepararConexao(db, servidor, senha, EsperaAberturaServidor);
         if (!db.open())
-            erro = db.lastError().text();
+            erroConexao = db.lastError();
     }
-    if (!erro.isEmpty())
-        return falhar(Falha::Servidor,
-                      QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1: %2")
-                          .arg(servidor.descricao(), erro.trimmed()));
+    if (erroConexao)
+        return falhar(Motores::senhaExigida(*erroConexao) ? Falha::Senha : Falha::Servidor,
+                      semConexao(servidor, *erroConexao));
+    QString erro;
     if (!criarNoServidorVazio(&erro))
         return falhar(Falha::Tabela,
                       QStringLiteral("Não foi possível criar as tabelas no banco de dados %1: %2")
@@ -675,12 +711,33 @@ bool BancoDados::criarNoServidorVazio(QString *erro)
     return false;
 }
 
+BancoDados::TesteServidor BancoDados::testarServidor(const EnderecoServidor &servidor)
+{
+    TesteServidor r;
+    if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL))) {
+        r.erro = SemDriverPostgres;
+        return r;
+    }
+    const QString nome = nomeConexaoNovo("ventrix.teste");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(Motores::driver(Motor::PostgreSQL), nome);
+        prepararConexao(db, servidor, QString(), EsperaTesteServidor);
+        if (db.open()) {
+            r.conectou = true;
+            r.versao = versaoDoMotor(db, Motor::PostgreSQL);
+            db.close();
+        } else {
+            r.senhaExigida = Motores::senhaExigida(db.lastError());
+            r.erro = semConexao(servidor, db.lastError());
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return r;
+}
+
 QString BancoDados::versaoMotor() const
 {
-    QSqlQuery q(conexao());
-    if (!q.exec(Motores::sqlVersaoMotor(m_motor)) || !q.next())
-        return {};
-    return Motores::nome(m_motor) + QLatin1Char(' ') + q.value(0).toString();
+    return versaoDoMotor(conexao(), m_motor);
 }
 
 bool BancoDados::conferirTabelas()

@@ -132,8 +132,9 @@ public:
     // A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM
     // INTO: one read transaction, so writers of other connections never show half in the copy).
     // Backups and restores are of the local file; a server's data is copied with its own tools.
+    // (Two lines: message boxes keep a message's lines as they are.)
     static inline const QString MensagemCopiaSoLocal = QStringLiteral(
-        "A cópia de segurança e a restauração valem para o banco de dados local; os dados do "
+        "A cópia de segurança e a restauração valem para o banco de dados local;\nos dados do "
         "servidor PostgreSQL são copiados com as ferramentas do próprio servidor (pg_dump).");
     static bool copiarConsistente(const QSqlDatabase &db, const QString &destino, QString *erro);
 
@@ -147,6 +148,9 @@ public:
         // the program does when it opens the file.
         GravacaoInterrompida,
         Servidor, // the PostgreSQL server cannot be reached or refuses the login (see erro())
+        // The server asks a password that libpq did not find (~/.pgpass, PGPASSFILE) or refused
+        // the one given (see erro()).
+        Senha,
     };
 
     BancoDados();
@@ -162,7 +166,21 @@ public:
     // the server serialises the stations' transactions). An empty database receives the six
     // tables, our mark and group 0 in one transaction; a database that holds anything else and
     // lacks our mark is refused and never altered. On failure see falha() and erro().
-    bool abrirServidor(const EnderecoServidor &servidor);
+    // `senha` is one the operator typed (kept by the connection only, never written anywhere);
+    // empty: libpq finds one in ~/.pgpass or PGPASSFILE, or the server asks none.
+    bool abrirServidor(const EnderecoServidor &servidor, const QString &senha = {});
+
+    // Whether a server answers: connects, reads its version and disconnects, touching no table.
+    // Runs on any thread (its own connection, made and removed there); gives up after
+    // EsperaTesteServidor seconds without an answer.
+    static constexpr int EsperaTesteServidor = 5;
+    struct TesteServidor {
+        bool conectou = false;
+        QString versao;            // "PostgreSQL 15.18" when it connected
+        QString erro;              // why not, in Portuguese
+        bool senhaExigida = false; // the server asked a password that was not found
+    };
+    static TesteServidor testarServidor(const EnderecoServidor &servidor);
     Motor motor() const { return m_motor; }
     // The engine and its version ("PostgreSQL 15.18", "SQLite 3.40.1"); empty when unreadable.
     QString versaoMotor() const;

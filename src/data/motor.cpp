@@ -31,7 +31,7 @@ std::optional<EnderecoServidor> EnderecoServidor::deUrl(const QString &texto, QS
     s.host = decodificado(3);
     s.porta = m.captured(4).isEmpty() ? PortaPadrao : m.captured(4).toInt();
     s.banco = decodificado(5);
-    if (s.porta < 1 || s.porta > 65535) {
+    if (!portaValida(s.porta)) {
         *erro = QStringLiteral("Porta inválida no endereço do servidor: %1.").arg(m.captured(4));
         return std::nullopt;
     }
@@ -42,6 +42,17 @@ QString EnderecoServidor::descricao() const
 {
     const QString quem = usuario.isEmpty() ? QString() : usuario + QLatin1Char('@');
     return QStringLiteral("%1%2:%3/%4").arg(quem, host).arg(porta).arg(banco);
+}
+
+QString EnderecoServidor::problema() const
+{
+    if (host.trimmed().isEmpty())
+        return QStringLiteral("Informe o servidor do banco de dados.");
+    if (!portaValida(porta))
+        return QStringLiteral("A porta do servidor deve ser um número de 1 a 65535.");
+    if (banco.trimmed().isEmpty())
+        return QStringLiteral("Informe o nome do banco de dados no servidor.");
+    return {};
 }
 
 namespace Motores
@@ -155,5 +166,15 @@ bool violacaoChave(Motor m, const QSqlError &e)
     // "UNIQUE constraint failed" text.
     const int codigo = e.nativeErrorCode().toInt();
     return (codigo & 0xff) == 19 && e.databaseText().contains(QLatin1String("UNIQUE"));
+}
+bool senhaExigida(const QSqlError &erroConexao)
+{
+    // A failed login carries no SQLSTATE through the driver, only libpq's text. "no password
+    // supplied" is libpq's own, untranslated; the refusal of a given password is the server's
+    // text, in English unless the server is set to another language (then the operator sees the
+    // reason and may try again).
+    const QString texto = erroConexao.databaseText() + QLatin1Char(' ') + erroConexao.driverText();
+    return texto.contains(QLatin1String("no password supplied")) ||
+           texto.contains(QLatin1String("password authentication failed"));
 }
 } // namespace Motores

@@ -37,6 +37,10 @@ struct EnderecoServidor {
     // message when the text is no such address.
     static std::optional<EnderecoServidor> deUrl(const QString &url, QString *erro);
     QString descricao() const; // "user@host:port/db", for messages
+    static bool portaValida(int porta) { return porta >= 1 && porta <= 65535; }
+    // What makes the address unusable (no host, no database, a port outside 1..65535), in
+    // Portuguese; empty when it can be tried.
+    QString problema() const;
 };
 
 namespace Motores
@@ -74,4 +78,7 @@ QString sufixoTravarLinha(Motor m);
 
 // The error is a duplicate primary key.
 bool violacaoChave(Motor m, const QSqlError &e);
+// A failed connection to a server that asked for a password: none was found (libpq's
+// "no password supplied") or the one given was refused.
+bool senhaExigida(const QSqlError &erroConexao);
 } // namespace Motores

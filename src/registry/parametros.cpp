@@ -90,4 +90,73 @@ SaidaIC sairIC(const QString &texto)
     return {Formato::printfTrim("%10.4f", valor), valor != 0};
 }
 
+ValoresBanco lerBanco()
+{
+    ValoresBanco v;
+    v.servidor = Settings::lerLocalBanco() == Settings::LocalBanco::Servidor;
+    v.host = Settings::lerBancoServidor();
+    v.porta = QString::number(Settings::lerBancoPorta(EnderecoServidor::PortaPadrao));
+    v.banco = Settings::lerBancoNome();
+    v.usuario = Settings::lerBancoUsuario();
+    return v;
+}
+
+namespace
+{
+EnderecoServidor enderecoDosCampos(const ValoresBanco &v)
+{
+    EnderecoServidor e;
+    e.host = v.host.trimmed();
+    e.porta = Formato::lerInteiro(v.porta.trimmed()).value_or(0);
+    e.banco = v.banco.trimmed();
+    e.usuario = v.usuario.trimmed();
+    return e;
+}
+
+bool mesmoEndereco(const EnderecoServidor &a, const EnderecoServidor &b)
+{
+    return a.host == b.host && a.porta == b.porta && a.banco == b.banco && a.usuario == b.usuario;
+}
+} // namespace
+
+std::optional<EnderecoServidor> enderecoDigitado(const ValoresBanco &valores, QString *problema)
+{
+    const EnderecoServidor e = enderecoDosCampos(valores);
+    *problema = e.problema();
+    if (!problema->isEmpty())
+        return std::nullopt;
+    return e;
+}
+
+void gravarBanco(const ValoresBanco &valores)
+{
+    const EnderecoServidor e = enderecoDosCampos(valores);
+    Settings::gravarLocalBanco(valores.servidor ? Settings::LocalBanco::Servidor
+                                                : Settings::LocalBanco::Local);
+    Settings::gravarBancoServidor(e.host);
+    if (EnderecoServidor::portaValida(e.porta))
+        Settings::gravarBancoPorta(e.porta);
+    Settings::gravarBancoNome(e.banco);
+    Settings::gravarBancoUsuario(e.usuario);
+}
+
+bool bancoMudou(const ValoresBanco &antes, const ValoresBanco &depois)
+{
+    if (antes.servidor != depois.servidor)
+        return true;
+    return depois.servidor && !mesmoEndereco(enderecoDosCampos(antes), enderecoDosCampos(depois));
+}
+
+QString mensagemTesteConexao(const EnderecoServidor &servidor,
+                             const BancoDados::TesteServidor &resultado)
+{
+    if (!resultado.conectou)
+        return resultado.erro;
+    const QString conectado = QStringLiteral("Conexão estabelecida com o servidor PostgreSQL %1.")
+                                  .arg(servidor.descricao());
+    if (resultado.versao.isEmpty())
+        return conectado;
+    // The version on its own line: a server's version text can be long.
+    return conectado + QStringLiteral("\nVersão: ") + resultado.versao;
+}
 } // namespace Parametros

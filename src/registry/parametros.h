@@ -1,6 +1,9 @@
 #pragma once
 // The system parameters dialog without its widgets: what it reads from and writes to the
-// settings store, the protocol lists it keeps in step, and the calibration-index field rule.
+// settings store, the protocol lists it keeps in step, the calibration-index field rule, and the
+// database of the next start (the "Banco de Dados" group).
+#include "data/database.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,4 +62,34 @@ struct SaidaIC {
     bool valido = true;
 };
 SaidaIC sairIC(const QString &texto);
+// --- "Banco de Dados": the database the program opens at its next start ----------------------
+
+inline const QString MsgBancoNaProximaInicializacao =
+    QStringLiteral("O banco de dados escolhido será usado a partir da próxima vez que o Ventrix "
+                   "for iniciado.");
+
+// The group's fields as typed.
+struct ValoresBanco {
+    bool servidor = false; // "Servidor PostgreSQL" (else "Local (neste computador)")
+    QString host;
+    QString porta; // text; the stored port when opening
+    QString banco;
+    QString usuario;
+};
+
+// The stored choice and address (port 5432 when none is stored).
+ValoresBanco lerBanco();
+// The server address the fields give (texts trimmed, the port read as a whole number), or
+// nothing and the first problem in Portuguese (no host, a port that is not 1..65535, no
+// database).
+std::optional<EnderecoServidor> enderecoDigitado(const ValoresBanco &valores, QString *problema);
+// Stores the choice and the address; a port text that is no usable port leaves the stored port
+// as it was (only possible with the local choice: the dialog checks the server's address first).
+void gravarBanco(const ValoresBanco &valores);
+// The two sets of fields name different databases for the next start (the choice differs, or
+// both name a server and the addresses differ).
+bool bancoMudou(const ValoresBanco &antes, const ValoresBanco &depois);
+// What "Testar Conexão" tells the operator: the server and its version, or why it failed.
+QString mensagemTesteConexao(const EnderecoServidor &servidor,
+                             const BancoDados::TesteServidor &resultado);
 } // namespace Parametros

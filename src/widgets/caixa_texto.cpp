@@ -21,21 +21,45 @@ int larguraParaTitulo(const QString &titulo, const QFont &fonte)
     return QFontMetrics(negrito).horizontalAdvance(titulo) + EspacoMolduraTitulo;
 }
 
-std::optional<QString> pedirTexto(QWidget *pai, const QString &titulo, const QString &rotulo,
-                                  const QString &inicial)
+namespace
 {
-    QInputDialog caixa(pai);
+void montarCaixa(QInputDialog &caixa, const QString &titulo, const QString &rotulo)
+{
     caixa.setInputMode(QInputDialog::TextInput);
     caixa.setWindowTitle(titulo);
     caixa.setLabelText(rotulo);
-    caixa.setTextValue(inicial);
     caixa.setOkButtonText(QStringLiteral("OK"));
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
     if (auto *campo = caixa.findChild<QLineEdit *>())
         campo->setMinimumWidth(LarguraCampo);
     caixa.setMinimumWidth(larguraParaTitulo(titulo, caixa.font()));
-    prepararDialogo(&caixa, janelaPrincipal());
+}
+
+std::optional<QString> respostaDe(QInputDialog &caixa)
+{
     if (caixa.exec() != QDialog::Accepted)
         return std::nullopt;
     return caixa.textValue();
+}
+} // namespace
+
+std::optional<QString> pedirTexto(QWidget *pai, const QString &titulo, const QString &rotulo,
+                                  const QString &inicial)
+{
+    QInputDialog caixa(pai);
+    montarCaixa(caixa, titulo, rotulo);
+    caixa.setTextValue(inicial);
+    prepararDialogo(&caixa, janelaPrincipal());
+    return respostaDe(caixa);
+}
+
+std::optional<QString> pedirSenha(const QString &titulo, const QString &rotulo)
+{
+    QInputDialog caixa;
+    montarCaixa(caixa, titulo, rotulo);
+    caixa.setTextEchoMode(QLineEdit::Password);
+    aplicarEstiloDialogo(&caixa);
+    caixa.adjustSize();
+    centralizarNaTela(&caixa);
+    return respostaDe(caixa);
 }

@@ -24,7 +24,7 @@ QMessageBox::Icon iconOf(MessageKind kind)
 }
 } // namespace
 
-bool showMessageBox(const Message &message, QWidget *parent)
+int showMessageBox(const Message &message, QWidget *parent)
 {
     if (!parent)
         parent = QApplication::activeWindow();
@@ -35,17 +35,26 @@ bool showMessageBox(const Message &message, QWidget *parent)
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<p style=\"white-space:pre\">") + message.text.toHtmlEscaped() +
                 QStringLiteral("</p>"));
+    if (!message.opcoes.isEmpty()) {
+        QList<QPushButton *> botoes;
+        for (const QString &opcao : message.opcoes)
+            botoes << box.addButton(opcao, QMessageBox::ActionRole);
+        box.setDefaultButton(botoes.first());
+        box.setEscapeButton(botoes.last());
+        box.exec();
+        return int(botoes.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    }
     if (message.kind == MessageKind::Question) {
         QPushButton *sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
         QPushButton *nao = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         box.setDefaultButton(sim);
         box.setEscapeButton(nao);
         box.exec();
-        return box.clickedButton() == sim;
+        return box.clickedButton() == sim ? 1 : 0;
     }
     box.addButton(QMessageBox::Ok);
     box.exec();
-    return false;
+    return 0;
 }
 
 void installMessageBoxes()

@@ -1,6 +1,6 @@
 // Every dialog shown with the dialogs' appearance: a tool-window frame (small caption, no
-// minimise or maximise box) and the warm background; the parameters dialog with its client area
-// of 306 x 432.
+// minimise or maximise box) and the warm background; the parameters dialog 306 wide, its former
+// 432-pixel client area grown by the database group.
 #include "chart/ui/frm_conf_grafico.h"
 #include "chart/ui/frm_visu_grafico.h"
 #include "data/data_module.h"
@@ -88,15 +88,17 @@ private slots:
         QCOMPARE(janela->palette().color(QPalette::Window), corFundo());
     }
 
-    void parametrosComAreaDe306Por432()
+    void parametrosCom306DeLarguraEOGrupoDoBanco()
     {
         MessagesRecorder rec;
         TfrmParametros dlg(*m_dm);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QCOMPARE(dlg.size(), QSize(306, 432));
+        QCOMPARE(dlg.width(), 306);
+        QVERIFY(dlg.height() > 432);
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize()); // a fixed size
         // Everything fits: no group is squeezed below what it needs.
-        QVERIFY(dlg.layout()->minimumSize().height() <= 432);
+        QVERIFY(dlg.layout()->minimumSize().height() <= dlg.height());
     }
 };
 

@@ -16,6 +16,7 @@ private slots:
     void kindsAndCaptions();
     void questionsAnsweredFromQueueThenDefault();
     void recorderRestoresDefaultWhenDestroyed();
+    void choiceGivesTheIndexOfTheButtonPressed();
 };
 
 namespace
@@ -110,6 +111,25 @@ void TstMessages::recorderRestoresDefaultWhenDestroyed()
     bool resposta = true;
     capturarStderr([&] { resposta = Messages::question("sim?"); });
     QCOMPARE(resposta, false);
+}
+
+void TstMessages::choiceGivesTheIndexOfTheButtonPressed()
+{
+    const QStringList opcoes = {"Um", "Dois", "Sair"};
+    {
+        MessagesRecorder rec;
+        rec.escolhas << 1 << 7;
+        QCOMPARE(Messages::escolha("qual?", opcoes), 1);
+        QCOMPARE(rec.last().caption, QStringLiteral("Erro"));
+        QCOMPARE(rec.last().opcoes, opcoes);
+        QCOMPARE(Messages::escolha("qual?", opcoes), -1); // no such button
+        QCOMPARE(Messages::escolha("qual?", opcoes), -1); // nobody answered
+        QCOMPARE(rec.count(MessageKind::Error), 3);
+    }
+    int resposta = 0;
+    const QString saida = capturarStderr([&] { resposta = Messages::escolha("qual?", opcoes); });
+    QCOMPARE(resposta, -1);
+    QVERIFY2(saida.contains("Erro: qual?"), qPrintable(saida));
 }
 
 QTEST_GUILESS_MAIN(TstMessages)

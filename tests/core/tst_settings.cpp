@@ -30,6 +30,7 @@ private slots:
     void calibrationIndex();
     void nonAsciiValueName();
     void writesReachTheFileAndOutsideChangesAreSeen();
+    void databaseChoiceAndServerRoundTrip();
 
 private:
     QTemporaryDir config;
@@ -83,6 +84,11 @@ void TstSettings::valueNamesAreSpelledAsStored_data()
         {Nome::EC(55), "EC_55"},
         {Nome::EC_OP, "EC_OP"},
         {Nome::Simulador, "Simulador"},
+        {Nome::BancoDados, "BancoDados"},
+        {Nome::BancoServidor, "BancoServidor"},
+        {Nome::BancoPorta, "BancoPorta"},
+        {Nome::BancoNome, "BancoNome"},
+        {Nome::BancoUsuario, "BancoUsuario"},
     };
     for (const auto &[nome, grafia] : nomes)
         QTest::newRow(grafia) << nome << QString::fromUtf8(grafia);
@@ -296,6 +302,43 @@ void TstSettings::writesReachTheFileAndOutsideChangesAreSeen()
     QCOMPARE(lerIC(), 0.25); // unquoted comma written by hand
     QCOMPARE(lerTexto(Secao, Nome::Serial, "COM1"), QString("COM7"));
     QCOMPARE(lerBooleano(Secao, Nome::ManterDados, true), true); // gone: the default
+}
+
+void TstSettings::databaseChoiceAndServerRoundTrip()
+{
+    // Nothing stored: the local database, no address, the reader's port.
+    QCOMPARE(lerLocalBanco(), LocalBanco::Local);
+    QCOMPARE(lerBancoServidor(), QString());
+    QCOMPARE(lerBancoPorta(5432), 5432);
+    QCOMPARE(lerBancoNome(), QString());
+    QCOMPARE(lerBancoUsuario(), QString());
+
+    gravarLocalBanco(LocalBanco::Servidor);
+    gravarBancoServidor(QStringLiteral("/var/run/postgresql"));
+    gravarBancoPorta(6543);
+    gravarBancoNome(QStringLiteral("laboratório"));
+    gravarBancoUsuario(QStringLiteral("estação 2"));
+    QCOMPARE(lerTexto(Secao, Nome::BancoDados, QString()), QStringLiteral("PostgreSQL"));
+    QCOMPARE(lerTexto(Secao, Nome::BancoPorta, QString()), QStringLiteral("6543"));
+    QCOMPARE(lerLocalBanco(), LocalBanco::Servidor);
+    QCOMPARE(lerBancoServidor(), QStringLiteral("/var/run/postgresql"));
+    QCOMPARE(lerBancoPorta(5432), 6543);
+    QCOMPARE(lerBancoNome(), QStringLiteral("laboratório"));
+    QCOMPARE(lerBancoUsuario(), QStringLiteral("estação 2"));
+
+    gravarLocalBanco(LocalBanco::Local);
+    QCOMPARE(lerTexto(Secao, Nome::BancoDados, QString()), QStringLiteral("Local"));
+    QCOMPARE(lerLocalBanco(), LocalBanco::Local);
+    QCOMPARE(lerBancoServidor(), QStringLiteral("/var/run/postgresql")); // the address stays
+
+    // Written by hand: the engine's name in any case; anything else is the local database, a
+    // port that is no number the reader's default.
+    gravarTexto(Secao, Nome::BancoDados, QStringLiteral(" postgresql "));
+    QCOMPARE(lerLocalBanco(), LocalBanco::Servidor);
+    gravarTexto(Secao, Nome::BancoDados, QStringLiteral("Servidor"));
+    QCOMPARE(lerLocalBanco(), LocalBanco::Local);
+    gravarTexto(Secao, Nome::BancoPorta, QStringLiteral("porta"));
+    QCOMPARE(lerBancoPorta(5432), 5432);
 }
 
 QTEST_GUILESS_MAIN(TstSettings)

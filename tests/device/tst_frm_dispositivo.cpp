@@ -9,6 +9,7 @@
 #include "device/ui/frm_calibracao.h"
 #include "device/ui/frm_conf_com.h"
 #include "sim_process.h"
+#include "support/conta_pinturas.h"
 #include "support/messages_recorder.h"
 
 #include <QApplication>
@@ -25,19 +26,6 @@
 
 namespace
 {
-// Counts the paint events a widget receives.
-class ContaPinturas : public QObject
-{
-public:
-    int pinturas = 0;
-    bool eventFilter(QObject *, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::Paint)
-            ++pinturas;
-        return false;
-    }
-};
-
 QTreeWidgetItem *itemDaPorta(QTreeWidget *lista, const QString &porta)
 {
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {

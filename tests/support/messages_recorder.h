@@ -4,6 +4,7 @@
 //
 //   MessagesRecorder rec;
 //   rec.answers << true;              // the first question is answered "Sim"
+//   rec.escolhas << 1;                // the first choice is answered with its second button
 //   ... run the code ...
 //   QCOMPARE(rec.count(MessageKind::Error), 1);
 //   QCOMPARE(rec.last().text, QString("..."));
@@ -16,10 +17,12 @@ class MessagesRecorder
 public:
     explicit MessagesRecorder(bool defaultAnswer = false) : defaultAnswer(defaultAnswer)
     {
-        Messages::setHandler([this](const Message &m, QWidget *) {
+        Messages::setHandler([this](const Message &m, QWidget *) -> int {
             messages.append(m);
+            if (!m.opcoes.isEmpty())
+                return escolhas.isEmpty() ? -1 : escolhas.takeFirst();
             if (m.kind != MessageKind::Question)
-                return false;
+                return 0;
             return answers.isEmpty() ? this->defaultAnswer : answers.takeFirst();
         });
     }
@@ -53,5 +56,6 @@ public:
 
     QList<Message> messages; // in the order they were sent
     QList<bool> answers;     // answers to the next questions, first first
+    QList<int> escolhas;     // buttons pressed on the next choices, first first (then none: -1)
     bool defaultAnswer;      // answer once the queue is empty
 };

@@ -113,6 +113,20 @@ public:
         return endereco(nome);
     }
 
+    // One statement as the cluster's superuser on its database "postgres": the first value of
+    // its first row ("" when it returns no row); nothing when it fails (see motivo()).
+    std::optional<QString> comoAdministrador(const QString &sql)
+    {
+        if (!conectarAdministracao())
+            return std::nullopt;
+        QSqlQuery q(QSqlDatabase::database(m_conexaoAdmin, false));
+        if (!q.exec(sql)) {
+            m_motivo = q.lastError().text();
+            return std::nullopt;
+        }
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
 private:
     // On PATH, else in Debian's versioned folder.
     static QString programa(const QString &nome)

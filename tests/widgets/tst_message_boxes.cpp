@@ -20,6 +20,8 @@ private slots:
     void boxes_data();
     void boxes();
     void linesAreNotBrokenAgain();
+    void choiceShowsItsButtonsInOrder_data();
+    void choiceShowsItsButtonsInOrder();
 };
 
 namespace
@@ -136,6 +138,28 @@ void TstMessageBoxes::linesAreNotBrokenAgain()
     Messages::warning(primeira + "\n" + segunda);
     QCOMPARE(visto.texto, primeira + "\n" + segunda);
     QVERIFY(visto.larguraTexto >= QFontMetrics(visto.fonte).horizontalAdvance(segunda));
+}
+
+void TstMessageBoxes::choiceShowsItsButtonsInOrder_data()
+{
+    QTest::addColumn<QString>("clicar");
+    QTest::addColumn<int>("resposta");
+    QTest::newRow("first") << "Tentar" << 0;
+    QTest::newRow("middle") << "Local" << 1;
+    QTest::newRow("last") << "Sair" << 2;
+}
+
+void TstMessageBoxes::choiceShowsItsButtonsInOrder()
+{
+    QFETCH(QString, clicar);
+    QFETCH(int, resposta);
+    const QStringList opcoes = {"Tentar", "Local", "Sair"};
+    Visto visto;
+    responderQuandoAparecer(visto, clicar);
+    QCOMPARE(Messages::escolha("mensagem", opcoes), resposta);
+    QCOMPARE(visto.titulo, QString("Erro"));
+    QCOMPARE(int(visto.icone), int(QMessageBox::Critical));
+    QCOMPARE(visto.botoes, opcoes);
 }
 
 QTEST_MAIN(TstMessageBoxes)

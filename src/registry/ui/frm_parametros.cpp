@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Parametros;
 
@@ -28,6 +30,31 @@ TfrmParametros::Calibracao &calibracao()
 {
     static TfrmParametros::Calibracao c;
     return c;
+}
+
+// The client height the dialog had before the database group; the group adds its own.
+constexpr int AlturaSemBanco = 432;
+const QString TextoTestarConexao = QStringLiteral("Testar Conexão");
+const QString TextoTestando = QStringLiteral("Testando... aguarde");
+
+// A caption above its field, the pair stretched by `fator` in its row.
+void campoRotulado(QHBoxLayout *linha, const QString &rotulo, QLineEdit *campo, int fator,
+                   QWidget *pai)
+{
+    auto *coluna = new QVBoxLayout;
+    coluna->setSpacing(0);
+    auto *lb = new QLabel(rotulo, pai);
+    lb->setBuddy(campo);
+    coluna->addWidget(lb);
+    coluna->addWidget(campo);
+    linha->addLayout(coluna, fator);
+}
+
+QLineEdit *campoTexto(const char *nome, QWidget *pai)
+{
+    auto *campo = new QLineEdit(pai);
+    campo->setObjectName(QLatin1String(nome));
+    return campo;
 }
 
 } // namespace
@@ -40,7 +67,6 @@ void TfrmParametros::definirCalibracao(Calibracao c)
 TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Parâmetros"));
-    setFixedSize(306, 432); // the client area; the groups are laid out to fit it
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
@@ -116,6 +142,10 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     ic->addStretch();
     calibracaoGrupo->addLayout(ic);
 
+    const QWidget *grupoBanco = criarGrupoBanco(layout);
+    // The client area; the groups are laid out to fit it.
+    setFixedSize(306, AlturaSemBanco + layout->spacing() + grupoBanco->sizeHint().height());
+
     layout->addStretch();
     btConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
     btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
@@ -152,9 +182,126 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     }
     cpProtocoloChange();
     cpIC->setText(v.ic);
+    m_bancoAberto = lerBanco();
+    (m_bancoAberto.servidor ? cpBancoServidor : cpBancoLocal)->setChecked(true);
+    cpServidor->setText(m_bancoAberto.host);
+    cpPorta->setText(m_bancoAberto.porta);
+    cpBanco->setText(m_bancoAberto.banco);
+    cpUsuario->setText(m_bancoAberto.usuario);
+    cpBancoClick();
 
     enterMudaDeCampo(this);
     aplicarEstiloDialogo(this);
+}
+
+TfrmParametros::~TfrmParametros()
+{
+    // The dialog cannot be closed during a test; this only guards against a forced end, which
+    // waits at most the test's own time limit.
+    if (m_teste) {
+        m_teste->wait();
+        delete m_teste;
+    }
+}
+
+QWidget *TfrmParametros::criarGrupoBanco(QVBoxLayout *layout)
+{
+    auto *banco = caixaGrupo(this, layout, QStringLiteral("Banco de Dados"));
+    cpBancoLocal = new QRadioButton(QStringLiteral("Local (neste computador)"), this);
+    cpBancoLocal->setObjectName(QStringLiteral("cpBancoLocal"));
+    cpBancoServidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), this);
+    cpBancoServidor->setObjectName(QStringLiteral("cpBancoServidor"));
+    banco->addWidget(cpBancoLocal);
+    banco->addWidget(cpBancoServidor);
+
+    m_camposServidor = new QWidget(this);
+    auto *campos = new QVBoxLayout(m_camposServidor);
+    campos->setContentsMargins(0, 0, 0, 0);
+    campos->setSpacing(2);
+    cpServidor = campoTexto("cpServidor", m_camposServidor);
+    cpPorta = campoTexto("cpPorta", m_camposServidor);
+    cpPorta->setMaxLength(5);
+    cpBanco = campoTexto("cpBanco", m_camposServidor);
+    cpUsuario = campoTexto("cpUsuario", m_camposServidor);
+    auto *endereco = new QHBoxLayout;
+    campoRotulado(endereco, QStringLiteral("Servidor"), cpServidor, 3, m_camposServidor);
+    campoRotulado(endereco, QStringLiteral("Porta"), cpPorta, 1, m_camposServidor);
+    auto *acesso = new QHBoxLayout;
+    campoRotulado(acesso, QStringLiteral("Banco"), cpBanco, 1, m_camposServidor);
+    campoRotulado(acesso, QStringLiteral("Usuário"), cpUsuario, 1, m_camposServidor);
+    btTestarConexao = new QPushButton(TextoTestarConexao, m_camposServidor);
+    btTestarConexao->setObjectName(QStringLiteral("btTestarConexao"));
+    btTestarConexao->setAutoDefault(false);
+    auto *teste = new QHBoxLayout;
+    teste->addStretch();
+    teste->addWidget(btTestarConexao);
+    campos->addLayout(endereco);
+    campos->addLayout(acesso);
+    campos->addLayout(teste);
+    banco->addWidget(m_camposServidor);
+
+    connect(cpBancoLocal, &QRadioButton::toggled, this, &TfrmParametros::cpBancoClick);
+    connect(btTestarConexao, &QPushButton::clicked, this, &TfrmParametros::btTestarConexaoClick);
+    return banco->parentWidget();
+}
+
+void TfrmParametros::cpBancoClick()
+{
+    m_camposServidor->setEnabled(cpBancoServidor->isChecked());
+}
+
+ValoresBanco TfrmParametros::valoresBanco() const
+{
+    ValoresBanco b;
+    b.servidor = cpBancoServidor->isChecked();
+    b.host = cpServidor->text();
+    b.porta = cpPorta->text();
+    b.banco = cpBanco->text();
+    b.usuario = cpUsuario->text();
+    return b;
+}
+
+void TfrmParametros::btTestarConexaoClick()
+{
+    if (m_teste)
+        return;
+    QString problema;
+    const std::optional<EnderecoServidor> endereco = enderecoDigitado(valoresBanco(), &problema);
+    if (!endereco) {
+        Messages::warning(problema, this);
+        return;
+    }
+    btTestarConexao->setText(TextoTestando);
+    btTestarConexao->setEnabled(false);
+    btConfirmar->setEnabled(false);
+    auto resultado = std::make_shared<BancoDados::TesteServidor>();
+    m_teste = QThread::create(
+        [servidor = *endereco, resultado] { *resultado = BancoDados::testarServidor(servidor); });
+    connect(m_teste, &QThread::finished, this, [this, servidor = *endereco, resultado] {
+        m_teste->deleteLater();
+        m_teste = nullptr;
+        mostrarResultadoTeste(servidor, *resultado);
+    });
+    m_teste->start();
+}
+
+void TfrmParametros::mostrarResultadoTeste(const EnderecoServidor &servidor,
+                                           const BancoDados::TesteServidor &resultado)
+{
+    btTestarConexao->setText(TextoTestarConexao);
+    btTestarConexao->setEnabled(true);
+    btConfirmar->setEnabled(true);
+    const QString texto = mensagemTesteConexao(servidor, resultado);
+    if (resultado.conectou)
+        Messages::information(texto, this);
+    else
+        Messages::error(texto, this);
+}
+
+void TfrmParametros::reject()
+{
+    if (!m_teste)
+        QDialog::reject();
 }
 
 void TfrmParametros::showEvent(QShowEvent *ev)
@@ -239,6 +386,8 @@ bool TfrmParametros::eventFilter(QObject *obj, QEvent *ev)
 
 void TfrmParametros::btConfirmarClick()
 {
+    if (m_teste)
+        return;
     if (!protocoloEscolhido(cpProtocolo->currentText())) {
         Messages::warning(MsgSemProtocolo, this);
         return;
@@ -250,6 +399,15 @@ void TfrmParametros::btConfirmarClick()
     v.aquisicaoFC = m_aquisicaoFC;
     v.protocolo = protocoloMostrado();
     v.ic = cpIC->text();
+    const ValoresBanco banco = valoresBanco();
+    QString problema;
+    if (banco.servidor && !enderecoDigitado(banco, &problema)) {
+        Messages::warning(problema, this);
+        return;
+    }
     gravar(v);
+    gravarBanco(banco);
+    if (bancoMudou(m_bancoAberto, banco))
+        Messages::information(MsgBancoNaProximaInicializacao, this);
     accept();
 }
