@@ -91,7 +91,8 @@ bool cliSomenteLocal(const CliContext &c)
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
 {
     if (c.servidor) {
-        auto dm = std::make_unique<TfrmDM>(*c.servidor);
+        // What a station keeps for itself (test journals, exports) stays in its data folder.
+        auto dm = std::make_unique<TfrmDM>(AcessoServidor{*c.servidor, {}, cliDataFolder(c)});
         return dm->TabelasAbertas ? std::move(dm) : nullptr; // the data module has said why
     }
     const QString pasta = cliDataFolder(c);
