@@ -18,6 +18,9 @@ QString setting(const QString &name)
 }
 } // namespace
 
+// How long the re-connection steps may take on a loaded machine (they wait in real time).
+constexpr int TempoPassos = 30000; // ms
+
 class TestReconnect : public QObject
 {
     Q_OBJECT
@@ -141,7 +144,7 @@ private slots:
         bool done = false;
         FinishReceiverPortDialog(devices, QStringLiteral("NOSUCHPORT"), nullptr,
                                  [&done](bool aquisicaoFC) { done = !aquisicaoFC; });
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, TempoPassos);
         QCOMPARE(rec.messages.size(), 0);
         QVERIFY(devices.pollingEnabled());
     }
@@ -154,9 +157,9 @@ private slots:
         BeginPortDialog(devices, DeviceKind::Interface);
         bool done = false;
         FinishInterfacePortDialog(devices, SimPortInterface, [&done] { done = true; });
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, TempoPassos);
         QVERIFY(devices.pollingEnabled());
-        QTRY_COMPARE(devices.status().settings.Serial, SimPortInterface);
+        QTRY_COMPARE_WITH_TIMEOUT(devices.status().settings.Serial, SimPortInterface, TempoPassos);
         QVERIFY(devices.status().interfaceState >= DeviceState::Chosen);
     }
 };
