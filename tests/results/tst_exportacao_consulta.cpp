@@ -28,8 +28,10 @@ namespace
 // another one in its place) is closed after 10 s, so a failing test ends instead of hanging.
 template <class T> void responder(std::function<void(T *)> resposta)
 {
+    // The pending timer holds the attempt; the attempt refers to itself only weakly, so it is
+    // freed once no timer is left.
     auto tentar = std::make_shared<std::function<void(int)>>();
-    *tentar = [tentar, resposta](int restantes) {
+    *tentar = [fraco = std::weak_ptr(tentar), resposta](int restantes) {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *w = qobject_cast<T *>(modal); w && w->isVisible()) {
             resposta(w);
@@ -38,7 +40,8 @@ template <class T> void responder(std::function<void(T *)> resposta)
             if (auto *d = qobject_cast<QDialog *>(modal))
                 d->reject();
         } else {
-            QTimer::singleShot(10, [tentar, restantes] { (*tentar)(restantes - 1); });
+            QTimer::singleShot(10,
+                               [proximo = fraco.lock(), restantes] { (*proximo)(restantes - 1); });
         }
     };
     QTimer::singleShot(0, [tentar] { (*tentar)(1000); });
