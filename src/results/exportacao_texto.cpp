@@ -107,6 +107,15 @@ void removerSeparadorFinal(QString &texto, QChar separador)
         texto.chop(1);
 }
 
+// An evaluation-level value as its cell: a text value kept from being a formula, then quoted
+// when it must be.
+QString celulaAvaliacao(int i, const AvMestreLinha &linha, QChar sep)
+{
+    const QString valor = textoValorAvaliacao(i, linha);
+    return celulaDelimitada(
+        camposExportacao()[i].tipo == TipoValor::Texto ? textoSemFormula(valor) : valor, sep);
+}
+
 bool ehAvaliacao(int i)
 {
     return camposExportacao()[i].nivel == NivelCampo::Avaliacao;
@@ -135,7 +144,7 @@ TextoAvaliacao montarCabecalhos(const AvMestreLinha &linha, const ExportFlags &f
             t.nomesAvaliacao += campos[i].coluna + sep;
             if (i != CampoObs)
                 t.unidadesAvaliacao += sep;
-            t.valoresAvaliacao += celulaDelimitada(textoValorAvaliacao(i, linha), sep);
+            t.valoresAvaliacao += celulaAvaliacao(i, linha, sep);
             if (i != CampoObs)
                 t.valoresAvaliacao += sep;
         } else if (ehAmostra(i)) {
@@ -240,6 +249,14 @@ QString celulaDelimitada(const QString &valor, QChar separador)
     return Aspas + r + Aspas;
 }
 
+QString textoSemFormula(const QString &valor)
+{
+    static const QString inicioDeFormula = QStringLiteral("=+-@\t\r");
+    if (valor.isEmpty() || !inicioDeFormula.contains(valor.front()))
+        return valor;
+    return QLatin1Char('\'') + valor;
+}
+
 QStringList linhasExportacaoTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostras,
                                   const ExportFlags &flags, QChar separador)
 {
@@ -329,7 +346,7 @@ ResultadoLote exportarLote(const TfrmDM &dm, const QList<AvMestreLinha> &avaliac
         const bool ciclo = avaliacaoCiclo(linha);
         QStringList prefixo;
         for (int i : camposAvaliacao)
-            prefixo << celulaDelimitada(textoValorAvaliacao(i, linha), sep);
+            prefixo << celulaAvaliacao(i, linha, sep);
         const QString inicio = prefixo.join(sep);
         const QString juncao =
             !camposAvaliacao.isEmpty() && !camposAmostra.isEmpty() ? QString(sep) : QString();

@@ -8,6 +8,9 @@
 // - a value that holds the separator, a CR, an LF or a double quote is written between double
 //   quotes with its double quotes doubled, as spreadsheet programs read delimited files; every
 //   other value is written as it is (the worked layouts never need quotes);
+// - a text value (never a number or a date) that begins with "=", "+", "-", "@", a tab or a CR
+//   gets a leading apostrophe, so that a spreadsheet opening the file shows it as text and never
+//   runs it as a formula;
 // - a character that has no Windows-1252 form stops the export with a message naming the field,
 //   the evaluation and the character; it is never replaced;
 // - the file is written through ArquivoSaida: never over the database (`arquivoBanco`), its
@@ -36,6 +39,11 @@ std::optional<QByteArray> paraWindows1252(QStringView texto, char32_t *invalido 
 
 // A value as it stands in a delimited line with that separator (quoted when it must be).
 QString celulaDelimitada(const QString &valor, QChar separador);
+
+// A text value as a spreadsheet must take it: with a leading apostrophe when it begins with a
+// character that would make it a formula ("=", "+", "-", "@", a tab or a CR); unchanged
+// otherwise. Only for text values: a number such as "-3" is written as it is.
+QString textoSemFormula(const QString &valor);
 
 // The lines of the text export of one evaluation (without line ends), step by step as the
 // operator's export writes them: evaluation names, units and values, an empty line, sample

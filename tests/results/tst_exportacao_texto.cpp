@@ -38,6 +38,8 @@ private slots:
     void textosDosValoresDaAvaliacao();
     void valorComDelimitadorNaoQuebraALinha_data();
     void valorComDelimitadorNaoQuebraALinha();
+    void textoQueSeriaFormulaGanhaApostrofo_data();
+    void textoQueSeriaFormulaGanhaApostrofo();
     void windows1252_data();
     void windows1252();
     void caractereSemWindows1252NaoGravaNada();
@@ -240,6 +242,47 @@ void TstExportacaoTexto::valorComDelimitadorNaoQuebraALinha()
                                      : QByteArray("Avalia\xE7\xE3o;Observa\xE7\xF5"
                                                   "es\r\n\r\n");
     QCOMPARE(bytes, cabecalho + linhaValores + "\r\n");
+}
+
+void TstExportacaoTexto::textoQueSeriaFormulaGanhaApostrofo_data()
+{
+    QTest::addColumn<QString>("avaliador");
+    QTest::addColumn<QByteArray>("celula");
+    QTest::newRow("=") << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("+") << "+55 11 5555" << QByteArray("'+55 11 5555");
+    QTest::newRow("-") << "-2+3" << QByteArray("'-2+3");
+    QTest::newRow("@, com o separador") << "@SOMA(1;2)" << QByteArray("\"'@SOMA(1;2)\"");
+    QTest::newRow("tabulação") << "\t=1" << QByteArray("'\t=1");
+    QTest::newRow("CR") << "\r=1" << QByteArray("\"'\r=1\"");
+    QTest::newRow("sinal no meio") << "A=1+1" << QByteArray("A=1+1");
+    QTest::newRow("espaço antes") << " =1" << QByteArray(" =1");
+}
+
+void TstExportacaoTexto::textoQueSeriaFormulaGanhaApostrofo()
+{
+    QFETCH(QString, avaliador);
+    QFETCH(QByteArray, celula);
+    BancoExportacao banco;
+    AvMestreLinha l = linhaExemplo();
+    l.Avaliador = avaliador;
+    // A negative number stays a number.
+    const QList<TAmostra> amostras = {
+        amostraExportacao(1, 15, {{CodigoCampoAmostra(QStringLiteral("DifFC")), -3}})};
+    QVERIFY(banco.gravar(l, amostras));
+    const ExportFlags campos = flagsDe({21, 38});
+
+    const QString uma = banco.arquivo(QStringLiteral("uma.csv"));
+    QVERIFY(exportarTexto(*banco.dm->avaliacao(12), banco.dm->amostras(12), campos, uma,
+                          banco.dm->arquivoBanco())
+                .isEmpty());
+    const QList<QByteArray> linhas = conteudo(uma).split('\n');
+    QCOMPARE(linhas.value(2), celula + "\r");
+    QCOMPARE(linhas.value(6), QByteArray("-3\r"));
+
+    const QString lote = banco.arquivo(QStringLiteral("lote.csv"));
+    const ResultadoLote r = exportarLote(*banco.dm, banco.dm->avaliacoes(), campos, lote);
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QVERIFY2(conteudo(lote).endsWith("\r\n" + celula + ";-3\r\n"), conteudo(lote).constData());
 }
 
 void TstExportacaoTexto::windows1252_data()
