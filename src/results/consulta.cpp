@@ -10,13 +10,24 @@ QString MsgConsulta::PerguntaExcluir(int avaliacao)
     return QStringLiteral("Deseja realmente Excluir a Avaliação %1?").arg(avaliacao);
 }
 
-ResultadoExclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida, QString *erro)
+QString MsgConsulta::ExcluidaSemCompactar(int avaliacao, const QString &motivo)
 {
-    erro->clear();
-    const ResultadoExclusao r = dm.excluirAvaliacao(lida);
-    if (r != ResultadoExclusao::Excluido || !dm.CompactarTabela())
-        *erro = dm.ultimoErro();
-    return r;
+    return QStringLiteral("A Avaliação %1 foi excluída, mas o banco de dados não foi compactado "
+                          "(o espaço que ela ocupava continua no arquivo até a próxima "
+                          "compactação).\n%2")
+        .arg(avaliacao)
+        .arg(motivo);
+}
+
+Exclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida)
+{
+    Exclusao e;
+    e.resultado = dm.excluirAvaliacao(lida);
+    if (!e.excluida())
+        e.erro = dm.ultimoErro();
+    else if (!dm.CompactarTabela())
+        e.aviso = MsgConsulta::ExcluidaSemCompactar(lida.Avaliacao, dm.ultimoErro());
+    return e;
 }
 
 Consulta::Consulta(TfrmDM &dm, TDados &dados)
@@ -124,26 +135,24 @@ std::optional<int> Consulta::variavelDaColuna(int coluna)
 bool Consulta::excluirAtual()
 {
     m_erro.clear();
+    m_avisoExclusao.clear();
     const AvMestreLinha *atual = avaliacaoAtual();
     if (!atual)
         return true;
     const int numero = atual->Avaliacao;
-    QString erro;
-    const ResultadoExclusao r = ExcluirAvaliacao(m_dm, *atual, &erro);
-    if (r == ResultadoExclusao::Alterado) {
+    const Exclusao e = ExcluirAvaliacao(m_dm, *atual);
+    if (e.resultado == ResultadoExclusao::Alterado) {
         // The list shows what is stored now; a failed re-read is reported with the refusal.
         const bool relida = recarregar();
-        return falhou(relida ? erro : erro + QLatin1Char('\n') + m_erro);
+        return falhou(relida ? e.erro : e.erro + QLatin1Char('\n') + m_erro);
     }
-    if (r != ResultadoExclusao::Excluido)
-        return falhou(erro);
+    if (!e.excluida())
+        return falhou(e.erro);
     if (m_avaliacaoCarregada == numero)
         m_avaliacaoCarregada = 0;
     m_avaliacoes.removerAvaliacao(numero);
-    const bool selecionada = selecionarLinha(0);
-    if (!erro.isEmpty()) // the deletion stands; the failed compaction is still reported
-        return falhou(erro);
-    return selecionada;
+    m_avisoExclusao = e.aviso; // the deletion stands; a failed compaction is only a warning
+    return selecionarLinha(0);
 }
 
 bool Consulta::recarregar()

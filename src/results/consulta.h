@@ -23,14 +23,28 @@ inline const QString SelecioneAvaliacao =
     QStringLiteral("Pelo menos uma avaliação deve ser selecionada!");
 // "Deseja realmente Excluir a Avaliação N?"
 QString PerguntaExcluir(int avaliacao);
+// The evaluation was deleted but the file could not be compacted (`motivo`, the data module's
+// message): the deletion stands.
+QString ExcluidaSemCompactar(int avaliacao, const QString &motivo);
 } // namespace MsgConsulta
+
+// What a deletion did.
+struct Exclusao {
+    // Excluido when it was deleted; Alterado when another station changed or deleted it after
+    // it was read here and Erro when the deletion failed: nothing deleted, the reason in `erro`.
+    ResultadoExclusao resultado = ResultadoExclusao::Erro;
+    QString erro;
+    // Deleted, but the file was not compacted: what to tell the operator (the deletion stands,
+    // the space of its rows stays in the file until a later compaction). Empty otherwise.
+    QString aviso;
+
+    bool excluida() const { return resultado == ResultadoExclusao::Excluido; }
+};
 
 // Deleting an evaluation as the browser does: its samples and its row in one transaction (an
 // interruption leaves it whole), provided its stored row is still `lida`, the row as read; then
-// the file compacted. Excluido when it was deleted (*erro then empty, or the failed compaction's
-// reason); Alterado when another station changed or deleted it meanwhile and Erro when the
-// deletion failed, nothing deleted and the reason in *erro.
-ResultadoExclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida, QString *erro);
+// the file compacted.
+Exclusao ExcluirAvaliacao(TfrmDM &dm, const AvMestreLinha &lida);
 
 class Consulta
 {
@@ -91,8 +105,12 @@ public:
     // Deletes the current evaluation with its samples (one transaction), compacts the file and
     // makes the first row current. False (nothing deleted when the deletion failed) with the
     // reason in erro(). When another station changed or deleted it after the rows were read,
-    // nothing is deleted and the rows are read again (recarregar).
+    // nothing is deleted and the rows are read again (recarregar). A deletion whose compaction
+    // failed is a deletion: true, with the warning in avisoExclusao().
     bool excluirAtual();
+    // After excluirAtual(): the evaluation was deleted but the file not compacted (see
+    // Exclusao::aviso); empty otherwise.
+    QString avisoExclusao() const { return m_avisoExclusao; }
 
     // Reads the evaluation rows again (another station changed them); the current evaluation
     // stays current when it is still shown, otherwise the first row is.
@@ -116,4 +134,5 @@ private:
     int m_linhaAtual = -1;
     int m_avaliacaoCarregada = 0; // the charted-evaluation marker
     QString m_erro;
+    QString m_avisoExclusao;
 };

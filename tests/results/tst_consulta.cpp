@@ -325,6 +325,33 @@ private slots:
         QCOMPARE(c.linhaAtual(), -1);
     }
 
+    void exclusaoSemCompactarContinuaExcluida()
+    {
+        ABRIR_BASE();
+        if (MotoresTeste::daLinha() != Motor::SQLite)
+            QSKIP("the server compacts by itself: nothing to fail");
+        base->tresAvaliacoes();
+        Consulta c(*base->dm, *dados);
+        QVERIFY(c.abrir());
+        QVERIFY(c.selecionarLinha(1));
+        // A read still in progress on the same connection: SQLite refuses to compact then.
+        QSqlQuery leitura(base->dm->database().conexao());
+        leitura.setForwardOnly(true);
+        QVERIFY(leitura.exec(QStringLiteral("SELECT Avaliacao FROM avmestre")) && leitura.next());
+        QVERIFY2(c.excluirAtual(), qPrintable(c.erro()));
+        leitura.finish();
+        QVERIFY2(c.avisoExclusao().startsWith(MsgConsulta::ExcluidaSemCompactar(2, QString())),
+                 qPrintable(c.avisoExclusao()));
+        QVERIFY2(c.avisoExclusao().contains(QStringLiteral("Erro ao compactar")),
+                 qPrintable(c.avisoExclusao()));
+        QCOMPARE(numeros(c), (QList<int>{1, 3}));
+        QCOMPARE(base->contar("SELECT COUNT(*) FROM avmestre WHERE Avaliacao = 2"), 0);
+        QCOMPARE(base->contar("SELECT COUNT(*) FROM avdados WHERE Avaliacao = 2"), 0);
+        // The next deletion compacts and warns of nothing.
+        QVERIFY(c.excluirAtual());
+        QVERIFY(c.avisoExclusao().isEmpty());
+    }
+
     void exclusaoInterrompidaDeixaAAvaliacaoInteira()
     {
         ABRIR_BASE();

@@ -321,6 +321,25 @@ private slots:
         QCOMPARE(c->dbResultados()->model()->rowCount(), 21);
     }
 
+    void exclusaoSemCompactarAvisaQueExcluiu()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        selecionar(*c, 1);
+        // A read still in progress on the same connection: SQLite refuses to compact then.
+        QSqlQuery leitura(base->dm->database().conexao());
+        leitura.setForwardOnly(true);
+        QVERIFY(leitura.exec(QStringLiteral("SELECT Avaliacao FROM avmestre")) && leitura.next());
+        c->btExcluir()->click(); // answered Yes
+        leitura.finish();
+        QCOMPARE(rec->last().kind, MessageKind::Warning);
+        QVERIFY2(rec->last().text.startsWith(MsgConsulta::ExcluidaSemCompactar(2, QString())),
+                 qPrintable(rec->last().text));
+        QCOMPARE(rec->count(MessageKind::Error), 0);
+        QCOMPARE(numeros(*c), (QList<int>{1, 3}));
+        QCOMPARE(base->contar("SELECT COUNT(*) FROM avmestre WHERE Avaliacao = 2"), 0);
+    }
+
     void editarAvaliacaoRecalculaEMostra()
     {
         base->tresAvaliacoes();

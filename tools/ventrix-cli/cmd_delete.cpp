@@ -1,5 +1,8 @@
 // ventrix-cli delete: deletes an evaluation as the browser does (its samples and its row in one
 // transaction, then the file compacted), without asking.
+// Exit codes: 0 deleted (a compaction that failed afterwards is a warning on the error output;
+// the deletion stands), 1 not deleted (unknown number, changed meanwhile or the deletion failed),
+// 2 bad arguments.
 #include "cli.h"
 #include "data/data_module.h"
 #include "results/consulta.h"
@@ -28,13 +31,15 @@ int excluir(const CliContext &c)
     const std::optional<AvMestreLinha> lida = cliAvaliacaoGravada(*dm, *avaliacao);
     if (!lida)
         return 1;
-    QString erro;
-    const ResultadoExclusao r = ExcluirAvaliacao(*dm, *lida, &erro);
-    if (r == ResultadoExclusao::Excluido)
-        cliPrint(QStringLiteral("Avaliação %1 excluída.").arg(*avaliacao));
-    if (!erro.isEmpty())
-        cliError(erro);
-    return r == ResultadoExclusao::Excluido && erro.isEmpty() ? 0 : 1;
+    const Exclusao e = ExcluirAvaliacao(*dm, *lida);
+    if (!e.excluida()) {
+        cliError(e.erro);
+        return 1;
+    }
+    cliPrint(QStringLiteral("Avaliação %1 excluída.").arg(*avaliacao));
+    if (!e.aviso.isEmpty())
+        cliWarning(e.aviso);
+    return 0;
 }
 } // namespace
 

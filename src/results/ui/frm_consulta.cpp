@@ -364,6 +364,8 @@ void TfrmConsulta::btExcluirClick()
         return;
     if (!m_consulta.excluirAtual())
         Messages::error(m_consulta.erro(), this);
+    if (!m_consulta.avisoExclusao().isEmpty()) // deleted, the file not compacted
+        Messages::warning(m_consulta.avisoExclusao(), this);
     mostrarLinhaAtual();
 }
 
