@@ -3,6 +3,7 @@
 #include "core/data_hora.h"
 #include "data/data_module.h"
 #include "data/records.h"
+#include "data/tamanho_obs.h"
 
 #include <cmath>
 #include <type_traits>
@@ -132,7 +133,7 @@ const QList<CampoCabecalho> &CamposCabecalho()
             campo<&L::VO2Maximo, &D::VO2Maximo>(
                 real("VO2Maximo", QStringLiteral("###0.0"), QStringLiteral("VO2 Máximo"))),
             campo<&L::Avaliador, &D::Avaliador>(texto("Avaliador", 40)),
-            campo<&L::Obs, &D::Obs>(texto("Obs", 255, QStringLiteral("Observações"))),
+            campo<&L::Obs, &D::Obs>(texto("Obs", TamanhoObs, QStringLiteral("Observações"))),
             campo<&L::CargaMaxAtingida, &D::CargaMaxAtingida>(oculta(real("CargaMaxAtingida"))),
             campo<&L::CargaMaxAmostra, &D::CargaMaxAmostra>(oculta(inteiro("CargaMaxAmostra"))),
             campo<&L::CargaMaxTempoMin, &D::CargaMaxTempoMin>(oculta(real("CargaMaxTempoMin"))),

@@ -1,6 +1,7 @@
 #include "results/edicao.h"
 
 #include "core/format.h"
+#include "data/tamanho_obs.h"
 #include "testrun/reanalise.h"
 
 #include <memory>
@@ -80,11 +81,23 @@ std::optional<QString> aplicarPedido(const PedidoEdicao &p, CamposNovaAvaliacao 
             return CategoriaIndividuoInvalida();
         c.individuo = *categoria;
     }
-    if (p.obs)
-        c.obs = p.obs->toUpper();
+    if (p.obs) {
+        const QString obs = p.obs->toUpper();
+        if (obs.size() > TamanhoObs) // the dialog takes no more; the column would cut it
+            return ObsAcimaDoLimite(obs.size());
+        c.obs = obs;
+    }
     return std::nullopt;
 }
 } // namespace
+
+QString ObsAcimaDoLimite(qsizetype caracteres)
+{
+    return QStringLiteral("As Observações aceitam no máximo %1 caracteres, como na Edição de "
+                          "Avaliação; foram informados %2.")
+        .arg(TamanhoObs)
+        .arg(caracteres);
+}
 
 ResultadoEdicao EditarAvaliacao(TfrmDM &dm, const PedidoEdicao &pedido)
 {

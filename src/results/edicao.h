@@ -52,6 +52,10 @@ struct PedidoEdicao {
     std::optional<QString> obs;
 };
 
+// "As Observações aceitam no máximo 255 caracteres (...)": observations longer than the edit
+// dialog accepts, `caracteres` long.
+QString ObsAcimaDoLimite(qsizetype caracteres);
+
 struct ResultadoEdicao {
     enum class Estado {
         Gravada,

@@ -2,6 +2,7 @@
 // dialog opens, the fields the edit dialog opens with, and the header edit of the command line
 // (the dialog's checks and messages, then the analysis again under the same number). Every case
 // runs on both engines (an SQLite file, a database of a private PostgreSQL cluster).
+#include "data/tamanho_obs.h"
 #include "fixture_consulta.h"
 #include "results/edicao.h"
 #include "testrun/reanalise.h"
@@ -146,6 +147,35 @@ private slots:
         QCOMPARE(r.mensagem, mensagem);
         QCOMPARE(linha(1)->VO2Maximo, 40.0); // nothing stored
         QCOMPARE(linha(1)->Peso, 70.0);
+    }
+
+    void observacoesAteOLimiteDoDialogo_data()
+    {
+        QTest::addColumn<int>("caracteres");
+        QTest::addColumn<bool>("gravada");
+        QTest::newRow("the limit") << TamanhoObs << true;
+        QTest::newRow("one more") << TamanhoObs + 1 << false;
+        QTest::newRow("300") << 300 << false;
+    }
+    void observacoesAteOLimiteDoDialogo()
+    {
+        ABRIR_BASE();
+        QFETCH(int, caracteres);
+        QFETCH(bool, gravada);
+        base->avaliacao({});
+        PedidoEdicao p;
+        p.avaliacao = 1;
+        p.obs = QString(caracteres, QLatin1Char('o'));
+        const ResultadoEdicao r = EditarAvaliacao(*base->dm, p);
+        if (gravada) {
+            QCOMPARE(int(r.estado), int(ResultadoEdicao::Estado::Gravada));
+            QCOMPARE(linha(1)->Obs, QString(caracteres, QLatin1Char('O'))); // whole
+            return;
+        }
+        QCOMPARE(int(r.estado), int(ResultadoEdicao::Estado::Recusada));
+        QCOMPARE(r.mensagem, ObsAcimaDoLimite(caracteres));
+        QVERIFY(r.mensagem.contains(QStringLiteral("255")));
+        QVERIFY(linha(1)->Obs.isEmpty()); // nothing stored
     }
 
     void pessoaSemAlturaNaoPodeSerSalva()

@@ -1,5 +1,6 @@
 // The new-evaluation dialog: the field rules, the order of the start checks, the person and
 // group lists and their lookups, the protocol load, the commands and "Manter dados".
+#include "data/tamanho_obs.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
 #include "support/base_temporaria.h"
@@ -377,6 +378,9 @@ private slots:
         auto dlg = dialogo();
         dlg->cpObs->setPlainText("pós treino");
         QCOMPARE(dlg->cpObs->toPlainText(), QStringLiteral("PÓS TREINO"));
+        // No more than the column holds.
+        dlg->cpObs->setPlainText(QString(TamanhoObs + 45, QLatin1Char('a')));
+        QCOMPARE(dlg->cpObs->toPlainText(), QString(TamanhoObs, QLatin1Char('A')));
         dlg->show();
         dlg->cpAvaliador->setFocus();
         QTest::keyClicks(dlg->cpAvaliador, "ana");

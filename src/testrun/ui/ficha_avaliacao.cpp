@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/messages.h"
+#include "data/tamanho_obs.h"
 #include "registry/ui/entrada.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
@@ -129,8 +130,9 @@ FichaAvaliacao::FichaAvaliacao(TfrmDM &dm, TDados &dados, QWidget *parent)
     cpObs->setTabChangesFocus(true);
     cpObs->setFixedHeight(44);
     connect(cpObs, &QPlainTextEdit::textChanged, this, [this] {
+        // Upper case, and no more than the column holds.
         const QString texto = cpObs->toPlainText();
-        const QString alto = texto.toUpper();
+        const QString alto = texto.toUpper().left(TamanhoObs);
         if (alto == texto)
             return;
         QTextCursor cursor = cpObs->textCursor();
