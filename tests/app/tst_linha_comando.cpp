@@ -13,9 +13,11 @@ struct Saida {
     QString out, err;
 };
 
-Saida executar(const QString &programa, const QStringList &args)
+Saida executar(const QString &programa, const QStringList &args,
+               const QString &pastaDeTrabalho = {})
 {
     QProcess p;
+    p.setWorkingDirectory(pastaDeTrabalho);
     p.start(programa, args);
     Saida s;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -89,6 +91,91 @@ private slots:
             for (const QString &l : linhas)
                 QVERIFY2(l.size() <= 100, qPrintable(l));
         }
+    }
+
+    void chamadaRecusadaNaoFazNada_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        using L = QStringList;
+        QTest::newRow("delete, unknown option")
+            << L{"delete", "--evaluation", "2", "--bogus"} << "opção desconhecida: --bogus";
+        QTest::newRow("delete, word more")
+            << L{"delete", "--evaluation", "2", "3"} << "argumento a mais: 3";
+        QTest::newRow("delete, twice") << L{"delete", "--evaluation", "1", "--evaluation", "2"}
+                                       << "--evaluation: informe uma vez só.";
+        QTest::newRow("delete, no value")
+            << L{"delete", "--evaluation"} << "--evaluation: informe N.";
+        QTest::newRow("delete, option as value")
+            << L{"delete", "--evaluation", "--evaluation"} << "--evaluation: informe N.";
+        QTest::newRow("delete, folder after the command")
+            << L{"delete", "--evaluation", "2", "--data", "."} << "informe antes do comando";
+        QTest::newRow("check, words more") << L{"check", "extra", "words"} << "argumento a mais";
+        QTest::newRow("check, option") << L{"check", "--fix"} << "opção desconhecida: --fix";
+        QTest::newRow("list, criterion without value")
+            << L{"list", "--criterio"} << "--criterio: informe CAMPO=TEXTO.";
+        QTest::newRow("list, word") << L{"list", "NomeAval=2SILVA"} << "argumento a mais";
+        QTest::newRow("simular, misspelt option")
+            << L{"simular", "--avaliado", "1", "--protocolo", "1", "--quebra1", "250"}
+            << "opção desconhecida: --quebra1";
+        QTest::newRow("suggest, unknown option")
+            << L{"suggest", "--evaluation", "1", "--json"} << "opção desconhecida: --json";
+        QTest::newRow("chart, name of another format")
+            << L{"chart", "--evaluation", "1", "--code", "8", "--out", "c.bmpx"}
+            << "deve ter extensão .png";
+        QTest::newRow("chart, no name before the extension")
+            << L{"chart", "--evaluation", "1", "--code", "8", "--out", ".png"}
+            << "deve ter extensão .png";
+        QTest::newRow("report, name of another format")
+            << L{"report", "--evaluation", "1", "--out", "r.png"} << "deve ter extensão .pdf";
+        QTest::newRow("report, unknown option")
+            << L{"report", "--all", "--out", "pasta", "--paginas", "2"}
+            << "opção desconhecida: --paginas";
+        QTest::newRow("export, unknown option")
+            << L{"export", "--evaluation", "1", "--out", "x.csv", "--sep", ","}
+            << "opção desconhecida: --sep";
+        QTest::newRow("edit, value missing")
+            << L{"edit", "--evaluation", "1", "--obs"} << "--obs: informe TEXTO.";
+        QTest::newRow("reanalyze, unknown option")
+            << L{"reanalyze", "--evaluation", "1", "--tipo", "maximo", "--limiar", "150"}
+            << "opção desconhecida: --limiar";
+        QTest::newRow("backup, word more")
+            << L{"backup", "--out", "b.zip", "agora"} << "argumento a mais: agora";
+        QTest::newRow("restore, unknown option")
+            << L{"restore", "--from", "b.zip", "--yes", "--force"} << "opção desconhecida: --force";
+        QTest::newRow("journal, word more")
+            << L{"journal", "store", "a.vxd", "b.vxd", "--tipo", "maximo"}
+            << "argumento a mais: b.vxd";
+        QTest::newRow("journal, unknown option")
+            << L{"journal", "list", "--all"} << "opção desconhecida: --all";
+        QTest::newRow("probe, word more")
+            << L{"probe", "/dev/null", "/dev/zero"} << "argumento a mais: /dev/zero";
+        QTest::newRow("monitor, unknown option")
+            << L{"monitor", "--seconds", "1", "--fast"} << "opção desconhecida: --fast";
+        QTest::newRow("sensor, unknown option")
+            << L{"sensor", "--port", "/dev/null", "--baud", "9600"} << "opção desconhecida: --baud";
+    }
+    // Refused before anything is read or written: nothing appears in the data folder (which is
+    // also the working folder), nothing on the standard output.
+    void chamadaRecusadaNaoFazNada()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const Saida s =
+            executar(QStringLiteral(VENTRIX_CLI),
+                     QStringList{QStringLiteral("--data"), pasta.path()} + args, pasta.path());
+        QCOMPARE(s.codigo, 2);
+        QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
+        QVERIFY2(s.out.isEmpty(), qPrintable(s.out));
+        QCOMPARE(
+            QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{});
+        if (!mensagem.contains(QStringLiteral("extensão")))
+            QVERIFY2(s.err.trimmed().section('\n', -1).startsWith(
+                         QStringLiteral("uso: ventrix-cli [--data PASTA] ") + args.first()),
+                     qPrintable(s.err));
     }
 
     void semComandoAjudaNoErro_data()

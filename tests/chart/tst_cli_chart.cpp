@@ -139,22 +139,29 @@ void TstCliChart::naoGravaSobreOBanco_data()
 {
     QTest::addColumn<QString>("saida"); // in the data folder
     QTest::addColumn<QString>("ligacao");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("mensagem");
+    // A name of the database's files is no picture's name: refused before anything is read.
+    const QString extensao = QStringLiteral("deve ter extensão .png");
     QTest::newRow("banco") << "ventrix.db"
-                           << "";
+                           << "" << 2 << extensao;
     QTest::newRow("trava") << "ventrix.db.lock"
-                           << "";
+                           << "" << 2 << extensao;
     QTest::newRow("diário") << "ventrix.db-journal"
-                            << "";
+                            << "" << 2 << extensao;
     QTest::newRow("caminho com ..") << "../dados/ventrix.db"
-                                    << "";
-    QTest::newRow("ligação simbólica ao banco") << "grafico.png"
-                                                << "ventrix.db";
+                                    << "" << 2 << extensao;
+    QTest::newRow("ligação simbólica ao banco")
+        << "grafico.png"
+        << "ventrix.db" << 1 << "faz parte do banco de dados do programa";
 }
 
 void TstCliChart::naoGravaSobreOBanco()
 {
     QFETCH(QString, saida);
     QFETCH(QString, ligacao);
+    QFETCH(int, codigo);
+    QFETCH(QString, mensagem);
     const QString banco = QDir(pasta()).filePath(QStringLiteral("ventrix.db"));
     const QString arquivo = QDir(pasta()).filePath(saida);
     if (!ligacao.isEmpty()) {
@@ -167,9 +174,9 @@ void TstCliChart::naoGravaSobreOBanco()
     f.close();
 
     QString texto;
-    QCOMPARE(rodar({"chart", "--evaluation", "7", "--code", "8", "--out", arquivo}, &texto), 1);
-    QVERIFY2(texto.contains(QStringLiteral("faz parte do banco de dados do programa")),
-             qPrintable(texto));
+    QCOMPARE(rodar({"chart", "--evaluation", "7", "--code", "8", "--out", arquivo}, &texto),
+             codigo);
+    QVERIFY2(texto.contains(mensagem), qPrintable(texto));
     QVERIFY2(!texto.contains(QStringLiteral("gravado em")), qPrintable(texto));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), antes);

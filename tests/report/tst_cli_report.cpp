@@ -133,9 +133,12 @@ void TstCliReport::entradaRecusada_data()
     QTest::newRow("avaliação inexistente")
         << QStringList{"report", "--evaluation", "9", "--out", "x.pdf"} << 1
         << "Avaliação 9 não encontrada.";
-    QTest::newRow("o banco como saída")
-        << QStringList{"report", "--evaluation", "3", "--out", "@banco"} << 1
-        << "faz parte do banco de dados";
+    QTest::newRow("o banco como saída: não é um PDF")
+        << QStringList{"report", "--evaluation", "3", "--out", "@banco"} << 2
+        << "deve ter extensão .pdf";
+    QTest::newRow("nome de outro formato")
+        << QStringList{"report", "--evaluation", "3", "--out", "x.png"} << 2
+        << "deve ter extensão .pdf";
 }
 
 void TstCliReport::entradaRecusada()

@@ -3,16 +3,21 @@
 // both), delete removes as the browser does, edit changes the header as the edit dialog does;
 // refused input exits 2 and an unknown evaluation 1, changing nothing.
 #include "fixture_consulta.h"
+#include "results/edicao.h"
 #include "results/ui/frm_consulta.h"
 #include "results/ui/frm_criterios.h"
+#include "support/limite_gravacao.h"
 #include "support/messages_recorder.h"
 #include "testrun/avaliacao_corrente.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QTest>
 #include <QTimer>
 
@@ -24,9 +29,12 @@ struct Saida {
     QString erro; // the last line of the error output
 };
 
-Saida rodar(const QString &pasta, const QStringList &argumentos)
+// `limite`: no file of the tool may grow past that many bytes (a nearly full disk); 0 for none.
+Saida rodar(const QString &pasta, const QStringList &argumentos, rlim_t limite = 0)
 {
     QProcess p;
+    if (limite > 0)
+        p.setChildProcessModifier(LimiteGravacao::noFilho(limite));
     p.start(QStringLiteral(VENTRIX_CLI), QStringList{QStringLiteral("--data"), pasta} + argumentos);
     Saida s;
     if (!p.waitForFinished(60000))
@@ -176,12 +184,72 @@ private slots:
         QCOMPARE(base->contar("SELECT COUNT(*) FROM avdados"), 42);
     }
 
+    void exclusaoSemCompactarSaiZeroEAvisa()
+    {
+        // Evaluations 4 to 300 after the first three (copies of evaluation 3) make the file half a
+        // megabyte long, evaluation 2 staying in its first pages.
+        QSqlQuery q(base->dm->database().conexao());
+        QStringList sql{"CREATE TEMP TABLE m AS SELECT * FROM avmestre WHERE Avaliacao = 3",
+                        "CREATE TEMP TABLE d AS SELECT * FROM avdados WHERE Avaliacao = 3",
+                        "BEGIN"};
+        for (int n = 4; n <= 300; ++n)
+            sql << QStringLiteral("UPDATE m SET Avaliacao = %1").arg(n)
+                << QStringLiteral("UPDATE d SET Avaliacao = %1").arg(n)
+                << "INSERT INTO avmestre SELECT * FROM m"
+                << "INSERT INTO avdados SELECT * FROM d";
+        sql << "COMMIT";
+        for (const QString &s : sql)
+            QVERIFY2(q.exec(s), qPrintable(s + ": " + q.lastError().text()));
+        q.finish();
+        const QString pasta = liberarPasta();
+        const qint64 tamanho = QFileInfo(QDir(pasta).filePath(BancoDados::NomeArquivo)).size();
+        QVERIFY2(tamanho > 256 * 1024, qPrintable(QString::number(tamanho)));
+
+        // A nearly full disk: no file may grow past half the database. The deletion writes a few
+        // pages; the compaction writes the whole file once more before replacing it, and fails.
+        const Saida s = rodar(pasta, {"delete", "--evaluation", "2"}, rlim_t(tamanho / 2));
+        QCOMPARE(s.codigo, 0);
+        QCOMPARE(s.linhas, QStringList{"Avaliação 2 excluída."});
+        QVERIFY2(s.erro.startsWith(QStringLiteral("Atenção: A Avaliação 2 foi excluída, mas o "
+                                                  "banco de dados não foi compactado")),
+                 qPrintable(s.erro));
+        const QList<int> restantes = numeros(rodar(pasta, {"list"}).linhas);
+        QCOMPARE(restantes.size(), 299);
+        QCOMPARE(restantes.mid(0, 3), (QList<int>{1, 3, 4}));
+        QCOMPARE(rodar(pasta, {"check"}).codigo, 0);
+    }
+
+    void argumentosRecusadosNaoExcluem_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::newRow("unknown option") << QStringList{"--evaluation", "2", "--bogus"};
+        QTest::newRow("word more") << QStringList{"--evaluation", "2", "3"};
+        QTest::newRow("twice") << QStringList{"--evaluation", "2", "--evaluation", "3"};
+        QTest::newRow("folder after the command")
+            << QStringList{"--evaluation", "2", "--data", "/tmp"};
+    }
+    void argumentosRecusadosNaoExcluem()
+    {
+        QFETCH(QStringList, argumentos);
+        const QString pasta = liberarPasta();
+        const Saida s = rodar(pasta, QStringList{"delete"} + argumentos);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY(s.linhas.isEmpty());
+        QVERIFY2(s.erro.startsWith(QStringLiteral("uso: ventrix-cli [--data PASTA] delete")),
+                 qPrintable(s.erro));
+        QCOMPARE(numeros(rodar(pasta, {"list"}).linhas), (QList<int>{1, 2, 3}));
+    }
+
     void editarComoODialogo()
     {
         const QString pasta = liberarPasta();
         Saida s = rodar(pasta, {"edit", "--evaluation", "1", "--gordura", "0"});
         QCOMPARE(s.codigo, 2);
         QCOMPARE(s.erro, QStringLiteral("O % de Gordura deve ser entre 0 e 100!"));
+        // Observations longer than the dialog takes are refused, not cut.
+        s = rodar(pasta, {"edit", "--evaluation", "1", "--obs", QString(300, QLatin1Char('x'))});
+        QCOMPARE(s.codigo, 2);
+        QCOMPARE(s.erro, ObsAcimaDoLimite(300));
         s = rodar(pasta, {"edit", "--evaluation", "9", "--peso", "80"});
         QCOMPARE(s.codigo, 1);
         s = rodar(pasta, {"edit", "--evaluation", "1", "--peso", "80,04", "--avaliador", "bia"});

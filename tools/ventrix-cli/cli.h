@@ -24,10 +24,33 @@ struct CliContext {
 
 using CliHandler = std::function<int(const CliContext &)>;
 
+// An option a command accepts: a switch alone (--all) when `valor` is empty, otherwise followed
+// by its value (`valor` names it, as the synopsis does: --evaluation N). Only a repeatable option
+// (--criterio) may be given more than once.
+struct CliOpcao {
+    QString nome;
+    QString valor;
+    bool repetida = false;
+};
+
+// What a command accepts after its name: its options and at most `posicionais` other words
+// (the port of probe, the action and journal of journal).
+struct CliArgumentos {
+    QList<CliOpcao> opcoes;
+    int posicionais = 0;
+};
+
+// Why `args` (the words after the command's name) do not fit what the command accepts: an
+// unknown option, a word more than it takes, an option without its value (a value is never
+// one of the command's option names) or given twice. Empty when they fit. The dispatcher
+// checks this before a command runs, so a refused call does nothing.
+QString cliProblemaArgumentos(const CliArgumentos &aceitos, const QStringList &args);
+
 struct CliCommand {
     QString name;
     QString synopsis;    // the command with its options, as typed after "ventrix-cli"
     QString description; // what it does, one sentence; shown by --help under the synopsis
+    CliArgumentos aceitos;
     CliHandler run;
 };
 
@@ -35,15 +58,20 @@ QList<CliCommand> &cliCommands();
 
 struct CliCommandRegistration {
     CliCommandRegistration(const QString &name, const QString &synopsis, const QString &description,
-                           CliHandler run)
+                           const CliArgumentos &aceitos, CliHandler run)
     {
-        cliCommands().append({name, synopsis, description, std::move(run)});
+        cliCommands().append({name, synopsis, description, aceitos, std::move(run)});
     }
 };
 
-// Small helpers shared by the commands.
+// Small helpers shared by the commands. They read arguments that cliProblemaArgumentos
+// accepted: every option name stands for the option (never for a value), at most once unless
+// repeatable.
 QString cliOption(const QStringList &args, const QString &name, const QString &fallback = {});
 bool cliFlag(const QStringList &args, const QString &name);
+// The output file's name ends in `extensao` (".png"; case ignored): the file will hold what its
+// name says. Otherwise false after saying so (a bad argument: exit 2).
+bool cliExtensaoSaida(const QString &arquivo, const QString &extensao);
 void cliPrint(const QString &line); // stdout, one line
 void cliError(const QString &line); // stderr, one line
 

@@ -47,4 +47,4 @@ int fazerBackup(const CliContext &c)
 static CliCommandRegistration
     reg(QStringLiteral("backup"), Uso,
         QStringLiteral("grava um backup do banco de dados (BDVersao.dat e ventrix.db)"),
-        fazerBackup);
+        CliArgumentos{{{QStringLiteral("--out"), QStringLiteral("ARQUIVO.zip")}}}, fazerBackup);

@@ -26,6 +26,8 @@ int desenharGrafico(const CliContext &c)
                                 "--out ARQUIVO.png [--width L --height A] [--context 2|3]"));
         return 2;
     }
+    if (!cliExtensaoSaida(saida, QStringLiteral(".png")))
+        return 2;
     const auto avaliacao =
         cliIntOption(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
     const auto codigo =
@@ -91,4 +93,10 @@ static CliCommandRegistration reg(
         "chart --evaluation N --code C --out ARQUIVO.png [--width L --height A] [--context 2|3]"),
     QStringLiteral("desenha a grandeza C (1..31) da avaliação N como o visualizador (2, 484x301) "
                    "ou um gráfico do relatório (3, 350x230)"),
+    CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
+                   {QStringLiteral("--code"), QStringLiteral("C")},
+                   {QStringLiteral("--out"), QStringLiteral("ARQUIVO.png")},
+                   {QStringLiteral("--width"), QStringLiteral("L")},
+                   {QStringLiteral("--height"), QStringLiteral("A")},
+                   {QStringLiteral("--context"), QStringLiteral("2|3")}}},
     desenharGrafico);

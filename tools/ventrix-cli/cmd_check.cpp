@@ -78,7 +78,7 @@ int verificarCopiaDesfeita(const BancoDados &db)
 static CliCommandRegistration
     reg(QStringLiteral("check"), QStringLiteral("check"),
         QStringLiteral("verifica a integridade do banco de dados e conta as linhas de cada tabela"),
-        [](const CliContext &c) {
+        CliArgumentos{}, [](const CliContext &c) {
             BancoDados db;
             if (c.servidor) {
                 if (!db.abrirServidor(*c.servidor)) {

@@ -43,5 +43,6 @@ int excluir(const CliContext &c)
 }
 } // namespace
 
-static CliCommandRegistration reg(QStringLiteral("delete"), Uso,
-                                  QStringLiteral("exclui uma avaliação e suas amostras"), excluir);
+static CliCommandRegistration
+    reg(QStringLiteral("delete"), Uso, QStringLiteral("exclui uma avaliação e suas amostras"),
+        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")}}}, excluir);

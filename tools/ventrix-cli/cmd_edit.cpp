@@ -16,11 +16,6 @@ const QString Uso = QStringLiteral(
     "edit --evaluation N [--peso KG] [--fc-repouso BPM] [--gordura PCT] "
     "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--avaliador TEXTO] [--obs TEXTO]");
 
-const QStringList Opcoes = {QStringLiteral("--evaluation"), QStringLiteral("--peso"),
-                            QStringLiteral("--fc-repouso"), QStringLiteral("--gordura"),
-                            QStringLiteral("--individuo"),  QStringLiteral("--avaliador"),
-                            QStringLiteral("--obs")};
-
 std::optional<QString> texto(const QStringList &args, const QString &nome)
 {
     if (!args.contains(nome))
@@ -28,19 +23,10 @@ std::optional<QString> texto(const QStringList &args, const QString &nome)
     return cliOption(args, nome);
 }
 
-// Every argument is a known option followed by its value.
-bool argumentosValidos(const QStringList &args)
-{
-    for (int i = 0; i < args.size(); i += 2)
-        if (!Opcoes.contains(args[i]) || i + 1 >= args.size())
-            return false;
-    return args.contains(QStringLiteral("--evaluation"));
-}
-
 int editar(const CliContext &c)
 {
     const QStringList &a = c.args;
-    if (!argumentosValidos(a)) {
+    if (!a.contains(QStringLiteral("--evaluation"))) {
         cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
         return 2;
     }
@@ -88,4 +74,12 @@ static CliCommandRegistration
     reg(QStringLiteral("edit"), Uso,
         QStringLiteral("altera o cabeçalho de uma avaliação como a Edição de Avaliação, refaz a "
                        "análise e mostra o novo VO2Maximo"),
+        CliArgumentos{
+            {{QStringLiteral("--evaluation"), QStringLiteral("N")},
+             {QStringLiteral("--peso"), QStringLiteral("KG")},
+             {QStringLiteral("--fc-repouso"), QStringLiteral("BPM")},
+             {QStringLiteral("--gordura"), QStringLiteral("PCT")},
+             {QStringLiteral("--individuo"), QStringLiteral("ATIVO|ATLETA|SEDENTÁRIO|CICLISTA")},
+             {QStringLiteral("--avaliador"), QStringLiteral("TEXTO")},
+             {QStringLiteral("--obs"), QStringLiteral("TEXTO")}}},
         editar);

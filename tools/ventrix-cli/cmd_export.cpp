@@ -131,4 +131,9 @@ static CliCommandRegistration
         QStringLiteral("exporta a avaliação N (.txt tabulado, .xlsx planilha, outro nome separado "
                        "por ';') ou todas as avaliações que atendem aos critérios numa só tabela; "
                        "LISTA: números do escolhedor de campos (1,2,24,32,37)"),
+        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
+                       {QStringLiteral("--all")},
+                       {QStringLiteral("--criterio"), QStringLiteral("CAMPO=TEXTO"), true},
+                       {QStringLiteral("--out"), QStringLiteral("ARQUIVO")},
+                       {QStringLiteral("--fields"), QStringLiteral("all|LISTA")}}},
         exportar);

@@ -106,4 +106,8 @@ int journal(const CliContext &c)
 
 static CliCommandRegistration
     reg(QStringLiteral("journal"), Uso,
-        QStringLiteral("lista, descarta ou grava os diários de testes interrompidos"), journal);
+        QStringLiteral("lista, descarta ou grava os diários de testes interrompidos"),
+        CliArgumentos{{{QStringLiteral("--tipo"), QStringLiteral("maximo|submaximo")},
+                       {QStringLiteral("--fc-limiar"), QStringLiteral("BPM")}},
+                      2},
+        journal);

@@ -14,12 +14,6 @@ const QString Uso = QStringLiteral("list [--criterio CAMPO=TEXTO]...");
 
 int listar(const CliContext &c)
 {
-    // Every argument is a criterion.
-    for (int i = 0; i < c.args.size(); i += 2)
-        if (c.args[i] != QStringLiteral("--criterio") || i + 1 >= c.args.size()) {
-            cliError(QStringLiteral("uso: ventrix-cli [--data PASTA] ") + Uso);
-            return 2;
-        }
     const std::optional<ListaCriterios> criterios = cliCriterios(c.args);
     if (!criterios)
         return 2;
@@ -42,4 +36,5 @@ static CliCommandRegistration
     reg(QStringLiteral("list"), Uso,
         QStringLiteral("lista as avaliações que passam pelos critérios (como a Consulta): "
                        "Avaliação, Avaliado, Data e VO2 Máximo"),
+        CliArgumentos{{{QStringLiteral("--criterio"), QStringLiteral("CAMPO=TEXTO"), true}}},
         listar);

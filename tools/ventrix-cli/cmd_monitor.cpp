@@ -65,5 +65,7 @@ CliCommandRegistration
     reg(QStringLiteral("monitor"), QStringLiteral("monitor [--seconds N] [--simulator]"),
         QStringLiteral(
             "executa o poller de equipamentos e mostra uma linha por ciclo durante N segundos"),
+        CliArgumentos{
+            {{QStringLiteral("--seconds"), QStringLiteral("N")}, {QStringLiteral("--simulator")}}},
         monitor);
 } // namespace

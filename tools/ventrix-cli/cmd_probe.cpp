@@ -43,5 +43,5 @@ CliCommandRegistration reg(
     QStringLiteral("probe"), QStringLiteral("probe PORTA"),
     QStringLiteral(
         "identifica o equipamento na porta serial: \"device 25\", \"device 41\" ou \"no device\""),
-    probe);
+    CliArgumentos{{}, 1}, probe);
 } // namespace

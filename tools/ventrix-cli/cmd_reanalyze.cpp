@@ -77,4 +77,8 @@ static CliCommandRegistration
     reg(QStringLiteral("reanalyze"), Uso,
         QStringLiteral(
             "refaz a análise de uma avaliação gravada, substitui suas linhas e mostra o VO2Maximo"),
+        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
+                       {QStringLiteral("--tipo"), QStringLiteral("maximo|submaximo")},
+                       {QStringLiteral("--fc-limiar"), QStringLiteral("BPM")},
+                       {QStringLiteral("--amostra-limiar"), QStringLiteral("K")}}},
         reanalisar);

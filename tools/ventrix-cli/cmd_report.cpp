@@ -60,7 +60,7 @@ int gerarRelatorio(const CliContext &c)
     if (!todas) {
         const auto avaliacao =
             cliIntOption(a, QStringLiteral("--evaluation"), 0, 1, std::numeric_limits<int>::max());
-        if (!avaliacao)
+        if (!avaliacao || !cliExtensaoSaida(saida, QStringLiteral(".pdf")))
             return 2;
         const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
         if (!dm)
@@ -101,4 +101,8 @@ static CliCommandRegistration
                        "CAMPO=TEXTO]... --out PASTA)"),
         QStringLiteral("grava o relatório da avaliação N (ou um por avaliação que passa pelos "
                        "critérios, Ventrix-Avaliação<N>.pdf) em PDF"),
+        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
+                       {QStringLiteral("--all")},
+                       {QStringLiteral("--criterio"), QStringLiteral("CAMPO=TEXTO"), true},
+                       {QStringLiteral("--out"), QStringLiteral("ARQUIVO.pdf|PASTA")}}},
         gerarRelatorio);

@@ -82,4 +82,6 @@ int restaurar(const CliContext &c)
 static CliCommandRegistration
     reg(QStringLiteral("restore"), Uso,
         QStringLiteral("substitui o banco de dados pelo de um arquivo de backup conferido"),
+        CliArgumentos{
+            {{QStringLiteral("--from"), QStringLiteral("ARQUIVO.zip")}, {QStringLiteral("--yes")}}},
         restaurar);

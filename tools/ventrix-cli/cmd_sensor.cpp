@@ -120,5 +120,8 @@ CliCommandRegistration
         QStringLiteral("liga a interface e lê os pulsos do sensor por N segundos: uma linha "
                        "\"count=C pulses=P total=T\" por pacote; com --calibracao termina com "
                        "\"ic=X\" (litros por pulso)"),
+        CliArgumentos{{{QStringLiteral("--port"), QStringLiteral("PORTA")},
+                       {QStringLiteral("--seconds"), QStringLiteral("N")},
+                       {QStringLiteral("--calibracao"), QStringLiteral("LITROS")}}},
         sensor);
 } // namespace

@@ -81,4 +81,18 @@ int simular(const CliContext &c)
 static CliCommandRegistration
     reg(QStringLiteral("simular"), Uso,
         QStringLiteral("executa um teste completo no simulador interno e grava a avaliação"),
+        CliArgumentos{
+            {{QStringLiteral("--avaliado"), QStringLiteral("A")},
+             {QStringLiteral("--protocolo"), QStringLiteral("P")},
+             {QStringLiteral("--minutos"), QStringLiteral("M")},
+             {QStringLiteral("--tipo"), QStringLiteral("maximo|submaximo")},
+             {QStringLiteral("--fc-limiar"), QStringLiteral("BPM")},
+             {QStringLiteral("--quebra"), QStringLiteral("SEG")},
+             {QStringLiteral("--ruido"), QStringLiteral("0..3")},
+             {QStringLiteral("--peso"), QStringLiteral("KG")},
+             {QStringLiteral("--fc-repouso"), QStringLiteral("BPM")},
+             {QStringLiteral("--gordura"), QStringLiteral("PCT")},
+             {QStringLiteral("--individuo"), QStringLiteral("ATIVO|ATLETA|SEDENTÁRIO|CICLISTA")},
+             {QStringLiteral("--ritmo"), QStringLiteral("N")},
+             {QStringLiteral("--vezes"), QStringLiteral("N")}}},
         simular);

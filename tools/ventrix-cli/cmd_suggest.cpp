@@ -57,4 +57,4 @@ static CliCommandRegistration
     reg(QStringLiteral("suggest"), Uso,
         QStringLiteral("sugere o limiar da avaliação N pela curva da ventilação: amostra, tempo, "
                        "FC e confiança (0 a 1), ou \"sem limiar\" (saída 1)"),
-        sugerir);
+        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")}}}, sugerir);

@@ -33,6 +33,51 @@ bool cliFlag(const QStringList &args, const QString &name)
     return args.contains(name);
 }
 
+QString cliProblemaArgumentos(const CliArgumentos &aceitos, const QStringList &args)
+{
+    const auto opcao = [&aceitos](const QString &nome) -> const CliOpcao * {
+        for (const CliOpcao &o : aceitos.opcoes)
+            if (o.nome == nome)
+                return &o;
+        return nullptr;
+    };
+    QStringList dadas;
+    int palavras = 0;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const CliOpcao *o = opcao(a);
+        if (!o) {
+            if (a == QStringLiteral("--data") || a == QStringLiteral("--database"))
+                return QStringLiteral("%1: informe antes do comando (ventrix-cli %1 ... COMANDO).")
+                    .arg(a);
+            if (a.startsWith(QStringLiteral("--")))
+                return QStringLiteral("opção desconhecida: %1").arg(a);
+            if (++palavras > aceitos.posicionais)
+                return QStringLiteral("argumento a mais: %1").arg(a);
+            continue;
+        }
+        if (!o->repetida && dadas.contains(a))
+            return QStringLiteral("%1: informe uma vez só.").arg(a);
+        dadas << a;
+        if (o->valor.isEmpty())
+            continue;
+        if (i + 1 >= args.size() || opcao(args[i + 1]))
+            return QStringLiteral("%1: informe %2.").arg(a, o->valor);
+        ++i;
+    }
+    return {};
+}
+
+bool cliExtensaoSaida(const QString &arquivo, const QString &extensao)
+{
+    if (QFileInfo(arquivo).fileName().endsWith(extensao, Qt::CaseInsensitive) &&
+        QFileInfo(arquivo).fileName().size() > extensao.size())
+        return true;
+    cliError(QStringLiteral("Nome de arquivo inválido! O arquivo deve ter extensão %1: %2")
+                 .arg(extensao, QDir::toNativeSeparators(arquivo)));
+    return false;
+}
+
 void cliPrint(const QString &line)
 {
     QTextStream out(stdout);
@@ -288,6 +333,13 @@ int main(int argc, char *argv[])
         if (c.name == name) {
             if (args.contains(QStringLiteral("--help")))
                 return mostrarAjuda(ajudaDeUmComando(c), true);
+            // A call the command does not take is refused before it does anything.
+            const QString problema = cliProblemaArgumentos(c.aceitos, args);
+            if (!problema.isEmpty()) {
+                cliError(problema);
+                cliError(QStringLiteral("uso: ") + Chamada + c.synopsis);
+                return 2;
+            }
             return c.run(ctx);
         }
     cliError(QStringLiteral("comando desconhecido: ") + name);
