@@ -77,7 +77,9 @@ void ConferirValor(double v)
         VX_FUZZ_PROMESSA(std::isfinite(deDataHora(momento)));
     (void)Formato::data(v);
     const QString geral = Formato::geral(v);
-    if (std::isfinite(v)) {
+    // The display's 15 digits read back within their rounding (at the ends of the double range
+    // the rounded text falls outside it: above the largest double, below the smallest normal one).
+    if (v == 0 || (std::fabs(v) > 1e-300 && std::fabs(v) < 1e300)) {
         const std::optional<double> volta = Formato::lerNumero(geral);
         VX_FUZZ_PROMESSA(volta.has_value());
         VX_FUZZ_PROMESSA(std::fabs(*volta - v) <= 1e-14 * std::fabs(v));
