@@ -14,6 +14,22 @@ packages=(
   # the package test: CPack's Debian generator, its dependency scan, the two validators
   dpkg-dev file desktop-file-utils appstream
 )
+# With --fuzz (or VENTRIX_FUZZ=1): also clang with its sanitizer and libFuzzer run-time, for the
+# fuzz targets (scripts/fuzz.sh). Debian's clang names the versioned packages it belongs to.
+fuzz="${VENTRIX_FUZZ:-0}"
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) fuzz=1 ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+if [ "$fuzz" = 1 ]; then
+  packages+=(clang)
+  llvm=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+  if [ -n "$llvm" ]; then
+    packages+=("libclang-rt-$llvm-dev" "libfuzzer-$llvm-dev")
+  fi
+fi
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 missing=()
@@ -22,6 +38,11 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   $sudo apt-get update
+  if [ "$fuzz" = 1 ] && [ -z "${llvm:-}" ]; then
+    # The package lists were empty before the update: ask again which clang is Debian's.
+    llvm=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+    [ -n "$llvm" ] && missing+=("libclang-rt-$llvm-dev" "libfuzzer-$llvm-dev")
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 

@@ -88,18 +88,25 @@ bool realDe(const QVariant &v, double *saida)
     }
 }
 
+// A day of the years 1 to 9999: what a date column stores (its ISO text has four-digit years;
+// a Paradox date counts days, so a damaged one can name any year).
+bool diaGuardavel(const QDate &d)
+{
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
+
 bool dataDe(const QVariant &v, QDate *saida)
 {
     if (v.typeId() == QMetaType::QDate) {
         *saida = v.toDate();
-        return saida->isValid();
+        return diaGuardavel(*saida);
     }
     if (v.typeId() != QMetaType::QString)
         return false;
     const QString texto = v.toString().trimmed();
     for (const QString &formato : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
         *saida = QDate::fromString(texto, formato);
-        if (saida->isValid())
+        if (diaGuardavel(*saida))
             return true;
     }
     return false;

@@ -10,11 +10,19 @@ const QDate &dataBase()
     return base;
 }
 constexpr qint64 MsPorDia = 86400000;
+// Values of the days from 0001-01-01 to 9999-12-31; any other number (an enormous one would not
+// even convert to a day count) is no date.
+constexpr double PrimeiroDia = -693593;
+constexpr double DepoisDoUltimoDia = 2958466;
+bool noAlcance(double valor)
+{
+    return valor >= PrimeiroDia && valor < DepoisDoUltimoDia;
+}
 } // namespace
 
 QDateTime paraDataHora(double valor)
 {
-    if (!std::isfinite(valor))
+    if (!noAlcance(valor))
         return {};
     double dias = std::trunc(valor);
     qint64 ms = std::llround(std::fabs(valor - dias) * MsPorDia);
@@ -36,7 +44,7 @@ double deDataHora(const QDateTime &dataHora)
 
 QDate paraData(double valor)
 {
-    if (!std::isfinite(valor))
+    if (!noAlcance(valor))
         return {};
     return dataBase().addDays(qint64(std::trunc(valor)));
 }

@@ -305,6 +305,15 @@ void TstImportacaoParadox::converterValor_data()
                                   << "Data" << QVariant("2008-03-05");
     QTest::newRow("day text to date") << int(Paradox::Alfa) << QVariant("05/03/2008") << "avmestre"
                                       << "Data" << QVariant("2008-03-05");
+    QTest::newRow("last day of year 9999")
+        << int(Paradox::Data) << QVariant(QDate(9999, 12, 31)) << "avmestre"
+        << "Data" << QVariant("9999-12-31");
+    QTest::newRow("date after year 9999")
+        << int(Paradox::Data) << QVariant(QDate(123456, 1, 1)) << "avmestre"
+        << "Data" << recusado;
+    QTest::newRow("date before year 1")
+        << int(Paradox::Data) << QVariant(QDate(-5, 1, 1)) << "avmestre"
+        << "Data" << recusado;
     QTest::newRow("number to date") << int(Paradox::Numero) << QVariant(39512.0) << "avmestre"
                                     << "Data" << recusado;
     QTest::newRow("text cut to the column")

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 class TstRecords : public QObject
@@ -22,6 +23,9 @@ private slots:
     void soDigitos();
     void dataHora_data();
     void dataHora();
+    void dataHoraForaDoAlcance_data();
+    void dataHoraForaDoAlcance();
+    void dataHoraNosLimites();
     void camposAmostra();
     void valorCampoIdaEVolta();
     void gravarCampoInteiro_data();
@@ -215,6 +219,31 @@ void TstRecords::dataHora()
     QCOMPARE(deDataHora(dataHora), valor);
     QCOMPARE(paraData(valor), dataHora.date());
     QCOMPARE(deData(dataHora.date()), double(QDate(1899, 12, 30).daysTo(dataHora.date())));
+}
+
+void TstRecords::dataHoraForaDoAlcance_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::newRow("after 9999-12-31") << 2958466.0;
+    QTest::newRow("far future") << 1e11;
+    QTest::newRow("before 0001-01-01") << -693594.0;
+    QTest::newRow("far past") << -1e11;
+    QTest::newRow("beyond any day count") << 1e300;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void TstRecords::dataHoraForaDoAlcance()
+{
+    QFETCH(double, valor);
+    QVERIFY(!paraData(valor).isValid());
+    QVERIFY(!paraDataHora(valor).isValid());
+}
+
+void TstRecords::dataHoraNosLimites()
+{
+    QCOMPARE(paraData(-693593.0), QDate(1, 1, 1));
+    QCOMPARE(paraDataHora(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
 }
 
 void TstRecords::camposAmostra()
