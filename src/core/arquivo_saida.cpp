@@ -1,8 +1,11 @@
 #include "core/arquivo_saida.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace
 {
@@ -45,7 +48,19 @@ QStringList destinos(const QString &caminho)
 }
 
 const QString MotivoBanco = QStringLiteral("o arquivo faz parte do banco de dados do programa");
+const QString MotivoNaoComum =
+    QStringLiteral("o destino já existe e não é um arquivo comum (é um dispositivo, uma fila, uma "
+                   "pasta ou outro arquivo especial); escolha outro nome");
 } // namespace
+
+bool destinoNaoComum(const QString &caminho)
+{
+    // stat follows every symbolic link, as the write does: the file that would be replaced.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(caminho).constData(), &info) != 0)
+        return errno != ENOENT; // absent: a new file; a loop of links or worse: refused
+    return !S_ISREG(info.st_mode);
+}
 
 bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco)
 {
@@ -83,6 +98,8 @@ bool ArquivoSaida::abrir()
         return falhar(QStringLiteral("nenhum nome de arquivo"));
     if (arquivoDoBanco(m_caminho, m_arquivoBanco))
         return falhar(MotivoBanco);
+    if (destinoNaoComum(m_caminho))
+        return falhar(MotivoNaoComum);
     // Unbuffered: a failed write is seen at the write itself, not in a flush at the end.
     if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return falhar(m_arquivo.errorString());
@@ -114,6 +131,10 @@ bool ArquivoSaida::concluir()
         return falhar(QStringLiteral("o arquivo não foi aberto"));
     if (!m_arquivo.flush() || m_arquivo.error() != QFileDevice::NoError)
         return falhar(m_arquivo.errorString());
+    // Asked again just before the rename: what took the name while the file was written (a
+    // device node, a FIFO, a link to one) is never replaced.
+    if (destinoNaoComum(m_caminho))
+        return falhar(MotivoNaoComum);
     if (!m_arquivo.commit())
         return falhar(m_arquivo.errorString());
     return true;

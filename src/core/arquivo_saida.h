@@ -1,11 +1,16 @@
 #pragma once
 // A file the program writes for the operator: a chart picture now; exports, reports and backups
-// as they come. Every such file is written through ArquivoSaida, which keeps two rules:
+// as they come. Every such file is written through ArquivoSaida, which keeps three rules:
 //
 // - The database is never an output. Its file, its lock (the file's name + ".lock", as the data
 //   module names it) and its journals ("-journal", "-wal", "-shm") are refused. Real paths are
 //   compared, so a symbolic link, a path through a linked folder or a ".." path to one of them is
 //   refused too.
+// - Only a regular file is ever replaced. A name that exists and is not a regular file (a device
+//   node, a FIFO, a folder), itself or at the end of its symbolic links, is refused before
+//   anything is written and again just before the rename. A link to a regular file (or to a
+//   name not yet taken) is written through: the link's target gets the new content and the
+//   link stays a link, as the operator who chose the link's name expects.
 // - Nothing half-written ever carries the chosen name. The bytes go to a temporary file in the
 //   target's folder; only when every write and the close succeeded does one rename put it in
 //   place. On any failure (full disk, no permission, missing folder) the temporary file goes and
@@ -29,6 +34,9 @@
 // True when writing `caminho` would reach the database file `arquivoBanco`, its lock or one of
 // its journals.
 bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco);
+// True when `caminho`, after its symbolic links, exists and is not a regular file (or its links
+// cannot be followed): a name an output never replaces.
+bool destinoNaoComum(const QString &caminho);
 
 class ArquivoSaida
 {
@@ -39,7 +47,8 @@ public:
     ArquivoSaida(const ArquivoSaida &) = delete;
     ArquivoSaida &operator=(const ArquivoSaida &) = delete;
 
-    // Refuses a database path; creates the temporary file beside the target.
+    // Refuses a database path and a target that is not a regular file; creates the temporary
+    // file beside the target.
     bool abrir();
     // Writes the whole block or fails (a short write is retried until the system says why).
     bool escrever(const QByteArray &bloco);

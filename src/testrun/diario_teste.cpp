@@ -1,7 +1,10 @@
 #include "testrun/diario_teste.h"
 
+#include "core/format.h"
 #include "data/cabecalho_avaliacao.h"
 #include "data/data_module.h"
+#include "registry/protocolo_regras.h"
+#include "testrun/limites_amostra.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -9,12 +12,14 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -182,30 +187,83 @@ bool lerCabecalho(QDataStream &s, DiarioLido &d)
     return s.status() == QDataStream::Ok && s.atEnd();
 }
 
-bool lerAmostra(QDataStream &s, TDados &dados)
+// What a test could not have started from: the sampling figures the test start derives from the
+// sampling period, an RPM the protocol editor does not take (the loads are bounded through it).
+QString cabecalhoImplausivel(const DiarioLido &d)
 {
+    const int esperadas = AmostrasPorMinuto(d.cabecalho.tempoAmostragem);
+    if (d.cabecalho.amostrasMinuto != esperadas)
+        return QStringLiteral("o cabeçalho diz %1 amostras por minuto com amostras de %2 s")
+            .arg(d.cabecalho.amostrasMinuto)
+            .arg(d.cabecalho.tempoAmostragem);
+    if (d.protocolo->Rpm < 0 || d.protocolo->Rpm > Protocolos::RpmMaximo)
+        return QStringLiteral("o protocolo do diário tem RPM %1, fora do limite de 0 a %2")
+            .arg(d.protocolo->Rpm)
+            .arg(Protocolos::RpmMaximo);
+    return {};
+}
+
+// The fields a running test leaves at 0 in a sample (the analysis computes them): every field
+// but those the acquisition sets when it closes the sample.
+bool campoDaAquisicao(int codigo)
+{
+    static const QStringList campos{
+        QStringLiteral("SeqAmostra"), QStringLiteral("TempoTotal"), QStringLiteral("Carga"),
+        QStringLiteral("CargaKgfm"),  QStringLiteral("Inclinacao"), QStringLiteral("VE"),
+        QStringLiteral("VEMed"),      QStringLiteral("VE4"),        QStringLiteral("FC"),
+        QStringLiteral("PFCMaxima"),  QStringLiteral("VO2RelCarga")};
+    return campos.contains(QLatin1String(CamposAmostra[codigo]));
+}
+
+enum class LeituraAmostra { Lida, Ilegivel, Implausivel };
+
+// A sample record: readable (its number the next one, every value finite) and plausible (what
+// the acquisition could have closed: its number and time, the sample limits, zeros where the
+// test writes none). An implausible sample says why in `motivo`.
+LeituraAmostra lerAmostra(QDataStream &s, DiarioLido &d, QString &motivo)
+{
+    TDados &dados = *d.dados;
     qint32 numero = 0;
     s >> numero;
     if (s.status() != QDataStream::Ok || numero != dados.NumAmostras + 1 || numero > MaxAmostras)
-        return false;
+        return LeituraAmostra::Ilegivel;
     TAmostra a;
+    QString foraDoCampo;
     for (int codigo = 0; codigo < NumCamposAmostra; ++codigo) {
         double v = 0;
         s >> v;
         if (!std::isfinite(v))
-            return false;
+            return LeituraAmostra::Ilegivel;
         GravarCampo(a, codigo, v);
+        // A value its field cannot hold (a heart rate of 1e300 in 16 bits) or one the test
+        // never writes.
+        if (foraDoCampo.isEmpty() &&
+            (ValorCampo(a, codigo) != v || (!campoDaAquisicao(codigo) && v != 0)))
+            foraDoCampo = QStringLiteral("o campo %1 tem o valor %2, impossível numa amostra")
+                              .arg(QLatin1String(CamposAmostra[codigo]), Formato::geral(v));
     }
     quint16 fcMax = 0;
     qint32 fcMaxAmostra = 0;
     s >> fcMax >> fcMaxAmostra;
     if (s.status() != QDataStream::Ok || !s.atEnd() || fcMaxAmostra < 0 || fcMaxAmostra > numero)
-        return false;
+        return LeituraAmostra::Ilegivel;
+    if (foraDoCampo.isEmpty() && a.SeqAmostra != numero)
+        foraDoCampo = QStringLiteral("o número da amostra é %1").arg(a.SeqAmostra);
+    if (foraDoCampo.isEmpty() && a.TempoTotal != qint64(numero) * d.cabecalho.tempoAmostragem)
+        foraDoCampo = QStringLiteral("o tempo da amostra é %1 s, não %2 s")
+                          .arg(a.TempoTotal)
+                          .arg(qint64(numero) * d.cabecalho.tempoAmostragem);
+    if (foraDoCampo.isEmpty())
+        foraDoCampo = ForaDosLimitesAmostra(a, *d.protocolo);
+    if (!foraDoCampo.isEmpty()) {
+        motivo = QStringLiteral("a amostra %1 não é plausível: %2").arg(numero).arg(foraDoCampo);
+        return LeituraAmostra::Implausivel;
+    }
     dados.Amostras[numero] = a;
     dados.NumAmostras = numero;
     dados.FCMaxAtingida = fcMax;
     dados.FCMaxAmostra = fcMaxAmostra;
-    return true;
+    return LeituraAmostra::Lida;
 }
 
 bool escreverTudo(int fd, const QByteArray &bytes, QString &erro)
@@ -240,6 +298,92 @@ bool sincronizarPasta(const QString &pasta)
     return ::close(fd) == 0 && ok;
 }
 
+// The lock a journal's writer holds for its whole life: an open-file-description lock on the
+// whole file (fcntl F_OFD_SETLK), so it belongs to the descriptor, goes when the descriptor
+// closes (also when the process is killed) and conflicts between two descriptors of one process
+// as between two processes. Taken without waiting.
+struct flock travaInteira(short tipo)
+{
+    struct flock trava = {};
+    trava.l_type = tipo;
+    trava.l_whence = SEEK_SET;
+    trava.l_start = 0;
+    trava.l_len = 0; // to the end, however far the file grows
+    return trava;
+}
+
+bool travar(int fd)
+{
+    struct flock trava = travaInteira(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &trava) == 0;
+}
+
+// Whether another descriptor holds the writer's lock, asked without taking any lock.
+bool travadoPorOutro(int fd)
+{
+    struct flock trava = travaInteira(F_RDLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &trava) == 0 && trava.l_type != F_UNLCK;
+}
+
+// The bytes of a journal file. Only a regular file is read (a name linked to a device or a FIFO
+// is refused before it is opened, and the opened descriptor is checked again), never more than
+// a journal can hold, counted by the bytes read: a device reports a size of 0 and never ends.
+// `emUso` (when given) tells whether a live writer holds the file's lock.
+std::optional<QByteArray> lerArquivoComum(const QString &caminho, QString &motivo, bool *emUso)
+{
+    // A journal holds at most a header and 1440 samples of a few hundred bytes each.
+    constexpr qsizetype TamanhoMaximoArquivo = 64 << 20;
+    const QByteArray nome = QFile::encodeName(caminho);
+    const QString naoComum = QStringLiteral("não é um arquivo comum (um dispositivo, uma fila ou "
+                                            "uma pasta), não é lido");
+    struct stat info = {};
+    if (::stat(nome.constData(), &info) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        motivo = naoComum;
+        return std::nullopt;
+    }
+    // Non-blocking: a name switched to a FIFO meanwhile never holds the open.
+    const int fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    const auto fechar = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &info) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        motivo = naoComum;
+        return std::nullopt;
+    }
+    // A writer's lock on it: the test is still running. Only asked, never taken, so a reader
+    // never stands in a writer's way.
+    if (emUso)
+        *emUso = travadoPorOutro(fd);
+    QByteArray bytes;
+    char bloco[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            motivo = QString::fromLocal8Bit(std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > TamanhoMaximoArquivo) {
+            motivo = QStringLiteral("arquivo grande demais para um diário");
+            return std::nullopt;
+        }
+        bytes.append(bloco, n);
+    }
+}
+
 QString msgErroDiario(const QString &caminho, const QString &motivo)
 {
     return QStringLiteral("Erro no diário do teste %1: %2").arg(caminho, motivo);
@@ -270,21 +414,18 @@ std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro)
             *erro = msgErroDiario(caminho, motivo);
         return std::nullopt;
     };
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return falha(f.errorString());
-    // A journal holds at most a header and 1440 samples of a few hundred bytes each.
-    constexpr qint64 TamanhoMaximoArquivo = 64LL << 20;
-    if (f.size() > TamanhoMaximoArquivo)
-        return falha(QStringLiteral("arquivo grande demais para um diário"));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return falha(f.errorString());
+    QString motivo;
+    bool emUso = false;
+    const std::optional<QByteArray> lidos = lerArquivoComum(caminho, motivo, &emUso);
+    if (!lidos)
+        return falha(motivo);
+    const QByteArray &bytes = *lidos;
     if (bytes.size() < TamanhoMarca || std::memcmp(bytes.constData(), Marca, TamanhoMarca) != 0)
         return falha(QStringLiteral("não é um diário de teste"));
 
     DiarioLido d;
     d.nome = QFileInfo(caminho).fileName();
+    d.emUso = emUso;
     d.dados = std::make_unique<TDados>();
     d.protocolo = std::make_unique<TProtocolo>();
     bool temCabecalho = false;
@@ -311,11 +452,20 @@ std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro)
         quint8 tipo = 0;
         s >> tipo;
         bool ok = false;
-        if (!temCabecalho)
+        if (!temCabecalho) {
             ok = tipo == quint8(Tipo::Cabecalho) && lerCabecalho(s, d);
-        else if (tipo == quint8(Tipo::Amostra))
-            ok = lerAmostra(s, *d.dados);
-        else if (tipo == quint8(Tipo::Descartado))
+            const QString motivo = ok ? cabecalhoImplausivel(d) : QString();
+            if (!motivo.isEmpty())
+                return falha(motivo);
+        } else if (tipo == quint8(Tipo::Amostra)) {
+            // A whole record, its CRC right, that holds impossible values was written so: the
+            // journal is refused whole, never stored in part.
+            QString motivo;
+            const LeituraAmostra leitura = lerAmostra(s, d, motivo);
+            if (leitura == LeituraAmostra::Implausivel)
+                return falha(motivo);
+            ok = leitura == LeituraAmostra::Lida;
+        } else if (tipo == quint8(Tipo::Descartado))
             ok = d.descartado = s.atEnd();
         if (!ok) {
             if (!temCabecalho)
@@ -338,8 +488,11 @@ QString PastaDiariosDe(const QString &pastaDados)
 
 QStringList ArquivosDiario(const QString &pastaDados)
 {
-    QStringList nomes = QDir(PastaDiariosDe(pastaDados))
-                            .entryList({QLatin1Char('*') + Extensao}, QDir::Files, QDir::Name);
+    // Devices, FIFOs and broken links too (QDir's "system" entries): listed, so the reader
+    // reports them instead of leaving them unseen.
+    QStringList nomes =
+        QDir(PastaDiariosDe(pastaDados))
+            .entryList({QLatin1Char('*') + Extensao}, QDir::Files | QDir::System, QDir::Name);
     // Only names a journal can have, so every listed name can be given back to CaminhoDiario.
     nomes.removeIf([&](const QString &nome) { return CaminhoDiario(pastaDados, nome).isEmpty(); });
     return nomes;
@@ -355,18 +508,43 @@ QString CaminhoDiario(const QString &pastaDados, const QString &nome)
 
 bool MarcarDiarioDescartado(const QString &caminho, QString *erro)
 {
-    QString motivo;
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND);
-    if (fd < 0) {
+    const auto falha = [&](const QString &motivo) {
         if (erro)
-            *erro = msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno)));
+            *erro = msgErroDiario(caminho, motivo);
         return false;
+    };
+    // Only a regular file (asked before the open, so a device is never opened, and of the
+    // opened descriptor), and never one a running test still writes (its writer's lock);
+    // non-blocking, so a FIFO under the name never holds the open.
+    const QByteArray nome = QFile::encodeName(caminho);
+    struct stat info = {};
+    if (::stat(nome.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return falha(QStringLiteral("não é um arquivo comum"));
+    const int fd =
+        ::open(nome.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return falha(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return falha(QStringLiteral("não é um arquivo comum"));
     }
+    if (!travar(fd)) {
+        const bool emUso = errno == EAGAIN || errno == EACCES;
+        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        if (emUso) {
+            if (erro)
+                *erro = MsgDiarioEmUso(caminho);
+            return false;
+        }
+        return falha(motivo);
+    }
+    QString motivo;
     const bool ok = escreverTudo(fd, registro(payloadDescartado()), motivo);
     const bool fechado = ::close(fd) == 0;
-    if ((!ok || !fechado) && erro)
-        *erro = msgErroDiario(caminho, ok ? QStringLiteral("falha ao fechar") : motivo);
-    return ok && fechado;
+    if (!ok || !fechado)
+        return falha(ok ? QStringLiteral("falha ao fechar") : motivo);
+    return true;
 }
 
 bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro)
@@ -377,7 +555,7 @@ bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro)
         if (caminho.isEmpty())
             continue;
         const std::optional<DiarioLido> d = LerDiario(caminho, nullptr);
-        if (!d || !d->descartado)
+        if (!d || !d->descartado || d->emUso)
             continue;
         if (!QFile::remove(caminho)) {
             tudo = false;
@@ -402,6 +580,13 @@ QString PerguntaDescartarInterrompida(const DiarioLido &diario)
     return QStringLiteral("Descartar a avaliação interrompida de %1? Ela só poderá ser recuperada "
                           "até o início da próxima avaliação.")
         .arg(diario.cabecalho.nomeAvaliado);
+}
+
+QString MsgDiarioEmUso(const QString &caminho)
+{
+    return QStringLiteral("O diário %1 é de um teste ainda em andamento (em uso por outro programa "
+                          "nesta pasta de dados); ele não é recuperado nem descartado.")
+        .arg(caminho);
 }
 
 QString MsgDiarioNaoRemovido(const QString &caminho)
@@ -441,6 +626,17 @@ std::unique_ptr<DiarioTeste> DiarioTeste::criar(const QString &pastaDados,
     if (fd < 0) {
         if (erro)
             *erro = msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    // The writer holds the journal's lock for its whole life: a program that starts meanwhile
+    // on the same data folder sees a live test, not an interrupted one. The lock goes with the
+    // descriptor, so a writer killed in any way leaves no lock behind.
+    if (!travar(fd)) {
+        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        QFile::remove(caminho); // only what this call created
+        if (erro)
+            *erro = msgErroDiario(caminho, motivo);
         return nullptr;
     }
     QByteArray inicio(Marca, TamanhoMarca);

@@ -10,9 +10,10 @@
 // what comes before it is kept, it is never misread. A file without the mark or the header is
 // refused with a message and left as it is.
 //
-// Writing: the header is written and synced before the test starts; samples are handed to a
-// writer thread that writes and syncs (fdatasync) each one, so the caller (the window, the
-// sample clock) never waits for the disk.
+// Writing: the writer holds a lock on its journal while it lives, so a reader tells a running test
+// from an interrupted one. The header is written and synced before the test starts; samples are
+// handed to a writer thread that writes and syncs (fdatasync) each one, so the caller (the
+// window, the sample clock) never waits for the disk.
 #include "data/records.h"
 #include "testrun/estado_teste.h"
 
@@ -59,16 +60,23 @@ struct DiarioLido {
     std::unique_ptr<TDados> dados;
     std::unique_ptr<TProtocolo> protocolo;
     bool caudaDescartada = false; // a torn or damaged record at the end was dropped
+    // The test is still running: its writer (this program or another on the same data folder,
+    // ventrix-cli simular) holds the journal's lock. Never offered, stored or discarded.
+    bool emUso = false;
 };
 
 // Reads one journal file. Nothing, with the reason in `erro`, when the file is not a journal
-// (no mark, no header) or cannot be read; the file is never changed.
+// (no mark, no header), is not a regular file (a name linked to a device or a FIFO is never
+// opened for reading), cannot be read, or holds what no test could have written (a sample
+// beyond the sample limits of testrun/limites_amostra.h, a number or time out of sequence):
+// such a journal is refused whole, never stored in part. The file is never changed.
 std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro);
 
 // The journal folder of a data folder.
 QString PastaDiariosDe(const QString &pastaDados);
 // The journal files of a data folder, by name (oldest first: the names begin with the start);
-// only names CaminhoDiario takes.
+// only names CaminhoDiario takes, whatever kind of file holds them (LerDiario refuses what is
+// not a regular file).
 QStringList ArquivosDiario(const QString &pastaDados);
 // The path of journal `nome` in a data folder; empty when `nome` is not a bare journal file
 // name (a path, "..", another extension), so outside input never points elsewhere.
@@ -81,6 +89,8 @@ bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro);
 // The start's offer of an interrupted test, and the confirmation before it is discarded.
 QString PerguntaRecuperar(const DiarioLido &diario);
 QString PerguntaDescartarInterrompida(const DiarioLido &diario);
+// A journal whose test is still running (DiarioLido::emUso).
+QString MsgDiarioEmUso(const QString &caminho);
 // A journal that could not be removed after its test was stored.
 QString MsgDiarioNaoRemovido(const QString &caminho);
 // The observations of a recovered evaluation: the old ones with the marker added.

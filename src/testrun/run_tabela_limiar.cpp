@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "testrun/formulas.h"
+#include "testrun/limites_amostra.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,14 +34,15 @@ EntradaCelulaLimiar ValidarCelulaLimiar(ColunaEditavelLimiar coluna, const QStri
     const Limite limite = [coluna]() -> Limite {
         switch (coluna) {
         case ColunaEditavelLimiar::Carga:
+            return {5, 2, LimitesAmostra::CargaMaxima};
         case ColunaEditavelLimiar::VE:
-            return {5, 2, 99999.99};
+            return {5, 2, LimitesAmostra::VEMaxima};
         case ColunaEditavelLimiar::Inclinacao:
-            return {3, 2, 100};
+            return {3, 2, LimitesAmostra::InclinacaoMaxima};
         case ColunaEditavelLimiar::FC:
             break;
         }
-        return {5, 0, std::numeric_limits<quint16>::max()};
+        return {5, 0, LimitesAmostra::FCMaxima};
     }();
     const qsizetype virgula = texto.indexOf(QLatin1Char(','));
     const QStringView inteira = QStringView(texto).left(virgula < 0 ? texto.size() : virgula);

@@ -227,6 +227,8 @@ ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
     std::optional<DiarioLido> diario = LerDiario(caminho, &erro);
     if (!diario)
         return falha(erro);
+    if (diario->emUso)
+        return falha(MsgDiarioEmUso(caminho));
     if (diario->dados->NumAmostras == 0)
         return falha(QStringLiteral("O diário não tem amostras."));
     const std::optional<int> numero = dm.proximaAvaliacao();

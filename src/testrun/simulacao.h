@@ -58,7 +58,8 @@ ResultadoSimulacao AnalisarEGravarSemJanela(TfrmDM &dm, const RespostasEncerrame
 
 // `journal store`: the samples of journal `caminho`, analysed and stored as a new evaluation
 // under the next free number, its observations marked as recovered. The journal is removed once
-// the evaluation is stored.
+// the evaluation is stored. A journal LerDiario refuses, or one whose test is still running,
+// stores nothing and stays.
 ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
                                          const RespostasEncerramento &respostas);
 

@@ -203,6 +203,49 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("lixo"));
     }
+
+    // A test another program is still running on the same data folder (ventrix-cli simular; here
+    // a writer on a second descriptor) is not interrupted: its journal is not offered while its
+    // writer lives, and is offered once the writer has gone.
+    void testeEmAndamentoNaoEOferecido()
+    {
+        QTemporaryDir config, dados;
+        QVERIFY(config.isValid() && dados.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        PrepararBanco(dados.path());
+        CabecalhoDiario c;
+        c.inicio = QDateTime::currentDateTime();
+        c.nomeAvaliado = QStringLiteral("MARIA EM ANDAMENTO");
+        c.tempoAmostragem = TempoAmostragem;
+        c.amostrasMinuto = 60 / TempoAmostragem;
+        auto registro = std::make_unique<TDados>();
+        registro->Peso = 60;
+        TProtocolo protocolo;
+        protocolo.TipoErgometro = 1;
+        protocolo.UnidCarga = QStringLiteral("watts");
+        protocolo.Rpm = 60;
+        QString erro;
+        auto escritor = DiarioTeste::criar(dados.path(), c, *registro, protocolo, &erro);
+        QVERIFY2(escritor, qPrintable(erro));
+        TAmostra &a = registro->Amostras[1];
+        a.SeqAmostra = 1;
+        a.TempoTotal = TempoAmostragem;
+        a.FC = 90;
+        registro->NumAmostras = 1;
+        escritor->anexarAmostra(*registro, 1);
+        QVERIFY(escritor->esperar());
+
+        MessagesRecorder rec(false);
+        const auto janela = AbrirJanela(dados.path(), 0);
+        janela->recuperarTestesInterrompidos();
+        QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.messages.value(0).text));
+
+        escritor.reset(); // the other program ended without storing its test
+        janela->recuperarTestesInterrompidos();
+        QCOMPARE(rec.messages.size(), 2); // "Deseja recuperá-la?" No, "Descartar...?" No
+        QVERIFY(rec.messages[0].text.contains(QStringLiteral("MARIA EM ANDAMENTO")));
+        QCOMPARE(ArquivosDiario(dados.path()).size(), 1);
+    }
 };
 
 QTEST_MAIN(TstRecuperacao)

@@ -3,6 +3,7 @@
 // program is imported, and the exit codes say refused (1) or bad arguments (2) with the database
 // left as it was.
 #include "fixture_backup.h"
+#include "support/destino_especial.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,7 @@ private slots:
     void arquivoDoProgramaAnteriorImportado();
     void codigosDeSaida_data();
     void codigosDeSaida();
+    void destinoQueNaoEArquivoComumRecusado();
 
 private:
     Saida cli(const QStringList &args) { return rodar(m_dados->path(), args, m_config->path()); }
@@ -232,6 +234,24 @@ void TstCliBackup::codigosDeSaida()
     QCOMPARE(s.codigo, codigo);
     QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
     QCOMPARE(hash(banco), antes);
+}
+
+// backup --out onto a FIFO, or a name linked to one (as to a device), fails and leaves it a FIFO.
+void TstCliBackup::destinoQueNaoEArquivoComumRecusado()
+{
+    const QString fila = arquivo(QStringLiteral("fila.zip"));
+    QVERIFY(DestinoEspecial::criarFila(fila));
+    const QString ligacao = arquivo(QStringLiteral("ligacao.zip"));
+    QVERIFY(QFile::link(fila, ligacao));
+    for (const QString &destino : {fila, ligacao}) {
+        const Saida s = cli({QStringLiteral("backup"), QStringLiteral("--out"), destino});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("não é um arquivo comum")), qPrintable(s.err));
+        QVERIFY(DestinoEspecial::eFila(fila));
+    }
+    QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
+    QCOMPARE(QDir(m_trabalho->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+             2);
 }
 
 QTEST_GUILESS_MAIN(TstCliBackup)

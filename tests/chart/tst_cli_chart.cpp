@@ -1,6 +1,7 @@
 // ventrix-cli chart: the picture it writes is the chart the viewer or the report draws.
 #include "chart_fixtures.h"
 #include "data/data_module.h"
+#include "support/destino_especial.h"
 #include "support/limite_gravacao.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ private slots:
     void naoGravaSobreOBanco();
     void discoCheioNaoDeixaArquivoNemDizGravado_data();
     void discoCheioNaoDeixaArquivoNemDizGravado();
+    void destinoQueNaoEArquivoComumRecusado();
 
 private:
     int rodar(const QStringList &args, QString *saida = nullptr,
@@ -218,6 +220,24 @@ void TstCliChart::discoCheioNaoDeixaArquivoNemDizGravado()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old picture"));
     }
+}
+
+// A picture name linked to a FIFO (as to a device) is refused and left as it was.
+void TstCliChart::destinoQueNaoEArquivoComumRecusado()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString fila = pasta.filePath(QStringLiteral("fila"));
+    QVERIFY(DestinoEspecial::criarFila(fila));
+    const QString ligacao = pasta.filePath(QStringLiteral("grafico.png"));
+    QVERIFY(QFile::link(fila, ligacao));
+    QString texto;
+    QCOMPARE(rodar({"chart", "--evaluation", "7", "--code", "8", "--out", ligacao}, &texto), 1);
+    QVERIFY2(texto.contains(QStringLiteral("não é um arquivo comum")), qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("gravado em")), qPrintable(texto));
+    QVERIFY(DestinoEspecial::eFila(fila));
+    QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 QTEST_MAIN(TstCliChart)

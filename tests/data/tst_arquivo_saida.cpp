@@ -2,6 +2,7 @@
 // never a half-written file under the chosen name.
 #include "core/arquivo_saida.h"
 #include "data/database.h"
+#include "support/destino_especial.h"
 #include "support/limite_gravacao.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@ QByteArray ler(const QString &caminho)
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<não abre>");
 }
+
+using DestinoEspecial::criarFila;
+using DestinoEspecial::tipo;
 
 bool escreverArquivo(const QString &caminho, const QByteArray &conteudo)
 {
@@ -37,6 +41,11 @@ private slots:
     void discoCheioNaoDeixaArquivoParcial_data();
     void discoCheioNaoDeixaArquivoParcial();
     void pastaInexistenteDizOCaminho();
+    void recusaDestinoQueNaoEArquivoComum_data();
+    void recusaDestinoQueNaoEArquivoComum();
+    void destinoTrocadoDuranteAGravacaoNaoESubstituido();
+    void ligacaoAArquivoComumGravaNoAlvo_data();
+    void ligacaoAArquivoComumGravaNoAlvo();
 
 private:
     // Names in the folder other than `esperados` (temporary files left behind).
@@ -192,6 +201,96 @@ void TstArquivoSaida::pastaInexistenteDizOCaminho()
                                  .arg(QDir::toNativeSeparators(destino))),
              qPrintable(erro));
     QVERIFY(!QFile::exists(destino));
+}
+
+// A name that exists and is not a regular file, itself or at the end of its links, is never
+// written or replaced: a FIFO would block the write or be replaced by a regular file, a device
+// node would be replaced (as root) by the output.
+void TstArquivoSaida::recusaDestinoQueNaoEArquivoComum_data()
+{
+    QTest::addColumn<QString>("alvo"); // what the chosen name leads to
+    QTest::addColumn<int>("ligacoes"); // symbolic links between the name and the target
+    QTest::newRow("fila") << "fila" << 0;
+    QTest::newRow("ligação a uma fila") << "fila" << 1;
+    QTest::newRow("ligações em cadeia a uma fila") << "fila" << 3;
+    QTest::newRow("pasta") << "sub" << 0;
+    QTest::newRow("ligação a um dispositivo") << "/dev/null" << 1;
+}
+
+void TstArquivoSaida::recusaDestinoQueNaoEArquivoComum()
+{
+    QFETCH(QString, alvo);
+    QFETCH(int, ligacoes);
+    const QString destinoFinal = QDir(m_pasta).filePath(alvo);
+    if (alvo == QStringLiteral("fila"))
+        QVERIFY(criarFila(destinoFinal));
+    const mode_t tipoAntes = tipo(destinoFinal);
+    QVERIFY(tipoAntes != 0 && tipoAntes != S_IFREG);
+    QString nome = destinoFinal;
+    for (int i = 0; i < ligacoes; ++i) {
+        const QString ligacao = QDir(m_pasta).filePath(QStringLiteral("saida%1.csv").arg(i));
+        QVERIFY(QFile::link(nome, ligacao));
+        nome = ligacao;
+    }
+    // Asked first, so a broken rule never goes on to write over a device of the system.
+    QVERIFY(destinoNaoComum(nome));
+
+    const QString erro = gravarArquivoSaida(nome, m_banco, QByteArrayLiteral("a;b\r\n"));
+    QCOMPARE(erro, QStringLiteral("Não foi possível gravar o arquivo \"%1\": o destino já existe e "
+                                  "não é um arquivo comum (é um dispositivo, uma fila, uma pasta "
+                                  "ou outro arquivo especial); escolha outro nome.")
+                       .arg(QDir::toNativeSeparators(nome)));
+    QCOMPARE(tipo(destinoFinal), tipoAntes);
+    if (ligacoes > 0)
+        QCOMPARE(tipo(nome), mode_t(S_IFLNK));
+    QStringList esperados{BancoDados::NomeArquivo, QStringLiteral("fila")};
+    for (int i = 0; i < ligacoes; ++i)
+        esperados << QStringLiteral("saida%1.csv").arg(i);
+    QCOMPARE(sobras(esperados), QStringList());
+}
+
+// What takes the name while the file is being written is asked about again before the rename.
+void TstArquivoSaida::destinoTrocadoDuranteAGravacaoNaoESubstituido()
+{
+    const QString destino = QDir(m_pasta).filePath(QStringLiteral("relatorio.pdf"));
+    ArquivoSaida arquivo(destino, m_banco);
+    QVERIFY(arquivo.abrir());
+    QVERIFY(arquivo.escrever("%PDF-1.4"));
+    QVERIFY(criarFila(destino));
+    QVERIFY(!arquivo.concluir());
+    QVERIFY2(arquivo.erro().contains(QStringLiteral("não é um arquivo comum")),
+             qPrintable(arquivo.erro()));
+    QCOMPARE(tipo(destino), mode_t(S_IFIFO));
+    QCOMPARE(sobras({BancoDados::NomeArquivo, QStringLiteral("relatorio.pdf")}), QStringList());
+}
+
+// A link to a regular file, or to a name not taken yet, is written through: its target gets the
+// output and the link stays a link, as the operator who chose the link's name expects.
+void TstArquivoSaida::ligacaoAArquivoComumGravaNoAlvo_data()
+{
+    QTest::addColumn<bool>("alvoExiste");
+    QTest::newRow("alvo existente") << true;
+    QTest::newRow("alvo ainda não criado") << false;
+}
+
+void TstArquivoSaida::ligacaoAArquivoComumGravaNoAlvo()
+{
+    QFETCH(bool, alvoExiste);
+    const QString alvo = QDir(m_pasta).filePath(QStringLiteral("sub/planilha.csv"));
+    if (alvoExiste)
+        QVERIFY(escreverArquivo(alvo, "old"));
+    const QString ligacao = QDir(m_pasta).filePath(QStringLiteral("atalho.csv"));
+    QVERIFY(QFile::link(alvo, ligacao));
+    QVERIFY(!destinoNaoComum(ligacao));
+
+    const QString erro = gravarArquivoSaida(ligacao, m_banco, QByteArrayLiteral("new"));
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QCOMPARE(ler(alvo), QByteArray("new"));
+    QCOMPARE(tipo(ligacao), mode_t(S_IFLNK));
+    QCOMPARE(QFileInfo(ligacao).symLinkTarget(), alvo);
+    QCOMPARE(sobras({BancoDados::NomeArquivo, QStringLiteral("atalho.csv")}), QStringList());
+    QCOMPARE(QDir(m_pasta + QStringLiteral("/sub")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("planilha.csv")});
 }
 
 QTEST_GUILESS_MAIN(TstArquivoSaida)

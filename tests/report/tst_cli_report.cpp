@@ -2,6 +2,7 @@
 // criteria let through) to a folder as Ventrix-Avaliação<N>.pdf, and the refused inputs.
 #include "fixture_relatorio.h"
 #include "report/relatorio_avaliacao.h"
+#include "support/destino_especial.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,6 +21,7 @@ private slots:
     void soAsQuePassamPelosCriterios();
     void entradaRecusada_data();
     void entradaRecusada();
+    void destinoQueNaoEArquivoComumRecusado();
 
 private:
     int rodarCli(const QStringList &args, QString *saida = nullptr);
@@ -155,6 +157,32 @@ void TstCliReport::entradaRecusada()
     QCOMPARE(QFileInfo(banco).size(), tamanho);
     QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
     QVERIFY(!QFile::exists(QStringLiteral("x")));
+}
+
+// A report name linked to a FIFO (as to a device), or a FIFO under a report's name in the
+// folder of --all, is refused and left as it was.
+void TstCliReport::destinoQueNaoEArquivoComumRecusado()
+{
+    const QString pasta = m_saida.filePath(QStringLiteral("especiais"));
+    QVERIFY(QDir().mkpath(pasta));
+    const QString fila = QDir(pasta).filePath(QStringLiteral("fila"));
+    QVERIFY(DestinoEspecial::criarFila(fila));
+    const QString ligacao = QDir(pasta).filePath(QStringLiteral("relatorio.pdf"));
+    QVERIFY(QFile::link(fila, ligacao));
+    QString saida;
+    QCOMPARE(rodarCli({"report", "--evaluation", "3", "--out", ligacao}, &saida), 1);
+    QVERIFY2(saida.contains(QStringLiteral("não é um arquivo comum")), qPrintable(saida));
+    QVERIFY(DestinoEspecial::eFila(fila));
+    QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
+
+    const QString lote = QDir(pasta).filePath(QStringLiteral("lote"));
+    QVERIFY(QDir().mkpath(lote));
+    const QString filaNoLote = QDir(lote).filePath(NomeArquivoRelatorio(3));
+    QVERIFY(DestinoEspecial::criarFila(filaNoLote));
+    QCOMPARE(rodarCli({"report", "--all", "--out", lote}, &saida), 1);
+    QVERIFY2(saida.contains(QStringLiteral("não é um arquivo comum")), qPrintable(saida));
+    QVERIFY(DestinoEspecial::eFila(filaNoLote));
+    QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstCliReport)

@@ -2,6 +2,7 @@
 // full disk end with a message and leave nothing under the chosen name.
 #include "fixture_exportacao.h"
 #include "results/exportacao_texto.h"
+#include "support/destino_especial.h"
 #include "support/limite_gravacao.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ private slots:
     void entradaInvalida();
     void discoCheioNaoDeixaArquivo();
     void bancoNuncaESaida();
+    void destinoQueNaoEArquivoComumRecusado();
 
 private:
     int rodar(const QStringList &args, QString *saida = nullptr, rlim_t limite = 0);
@@ -245,6 +247,31 @@ void TstCliExport::bancoNuncaESaida()
     }
     QCOMPARE(conteudo(banco), antes);
     QVERIFY(!QFile::exists(banco + "-journal"));
+}
+
+// A name linked to a FIFO (as to a device) is refused in every format and left as it was.
+void TstCliExport::destinoQueNaoEArquivoComumRecusado()
+{
+    QDir pasta(m_banco.arquivo(QStringLiteral("especiais")));
+    QVERIFY(pasta.mkpath("."));
+    const QString fila = pasta.filePath(QStringLiteral("fila"));
+    QVERIFY(DestinoEspecial::criarFila(fila));
+    for (const QString &nome :
+         {QStringLiteral("saida.csv"), QStringLiteral("saida.txt"), QStringLiteral("saida.xlsx")}) {
+        const QString ligacao = pasta.filePath(nome);
+        QVERIFY(QFile::link(fila, ligacao));
+        for (const QStringList &args : {QStringList{"--evaluation", "12", "--out", ligacao},
+                                        QStringList{"--all", "--out", ligacao}}) {
+            if (nome.endsWith(QStringLiteral(".xlsx")) && args.contains(QStringLiteral("--all")))
+                continue; // --all writes delimited text only
+            QString saida;
+            QCOMPARE(rodar(QStringList{"export"} + args, &saida), 1);
+            QVERIFY2(saida.contains(QStringLiteral("não é um arquivo comum")), qPrintable(saida));
+        }
+        QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
+    }
+    QVERIFY(DestinoEspecial::eFila(fila));
+    QCOMPARE(pasta.entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstCliExport)

@@ -4,12 +4,14 @@
 // an uninterrupted test closes in those seconds, which journal store turns into the evaluation an
 // uninterrupted test of those samples gives.
 #include "data/data_module.h"
+#include "support/destino_especial.h"
 #include "support_teste.h"
 #include "testrun/diario_teste.h"
 #include "testrun/run_headless.h"
 #include "testrun/simulacao.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -93,6 +97,49 @@ void GravarArquivo(const QString &caminho, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
     QVERIFY(f.flush());
+}
+
+quint32 Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char b : bytes) {
+        crc ^= quint8(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The journal's bytes with field `campo` of sample `numero` set to `valor`, its record's CRC made
+// right again: what a forger who knows the format writes. The records follow the 8-byte mark as
+// [length][CRC][kind, number, the sample fields as doubles, ...], little endian.
+QByteArray ComAmostraAlterada(QByteArray bytes, int numero, const char *campo, double valor)
+{
+    int codigo = 0;
+    while (codigo < NumCamposAmostra && std::strcmp(CamposAmostra[codigo], campo) != 0)
+        ++codigo;
+    const auto lerLE = [&](qsizetype pos) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | quint8(bytes[pos + i]);
+        return v;
+    };
+    qsizetype pos = 8;
+    while (pos + 8 < bytes.size()) {
+        const quint32 tamanho = lerLE(pos);
+        const qsizetype payload = pos + 8;
+        if (bytes[payload] == char(2) && qint32(lerLE(payload + 1)) == numero) {
+            QByteArray v(8, '\0');
+            qToLittleEndian(valor, v.data());
+            bytes.replace(payload + 5 + codigo * 8, 8, v);
+            const quint32 crc = Crc32(bytes.mid(payload, tamanho));
+            for (int i = 0; i < 4; ++i)
+                bytes[pos + 4 + i] = char((crc >> (8 * i)) & 0xFF);
+            return bytes;
+        }
+        pos = payload + tamanho;
+    }
+    return {};
 }
 } // namespace
 
@@ -294,6 +341,252 @@ private slots:
         QCOMPARE(saida, QStringLiteral("1"));
         QVERIFY(listar().isEmpty());
         QVERIFY(ArquivosDiario(pasta()).isEmpty());
+    }
+
+    // A journal whose records are whole and whose CRCs are right, but whose samples hold what no
+    // test could have closed (a load of 1e300 that would be stored as a VO2 of 1.7e299), is
+    // refused whole: reported, kept as it is, nothing stored. Values up to the sample limits
+    // are taken.
+    void amostraImplausivelRecusaODiario_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("carga de 1e300") << "Carga" << 1e300 << false;
+        QTest::newRow("carga negativa") << "Carga" << -25.0 << false;
+        QTest::newRow("carga acima do limite do editor") << "Carga" << 100000.0 << false;
+        QTest::newRow("carga em kgfm de 1e300") << "CargaKgfm" << 1e300 << false;
+        QTest::newRow("VE de 1e300") << "VE" << 1e300 << false;
+        QTest::newRow("VE4 de 1e300") << "VE4" << 1e300 << false;
+        QTest::newRow("inclinação de 150 %") << "Inclinacao" << 150.0 << false;
+        QTest::newRow("FC além de 16 bits") << "FC" << 1e6 << false;
+        QTest::newRow("FC fracionária") << "FC" << 120.5 << false;
+        QTest::newRow("tempo fora da sequência") << "TempoTotal" << 1e9 << false;
+        QTest::newRow("número de outra amostra") << "SeqAmostra" << 9.0 << false;
+        QTest::newRow("campo que o teste não escreve") << "DistanciaPerAmostra" << 1e300 << false;
+        QTest::newRow("carga no limite") << "Carga" << 99999.99 << true;
+        QTest::newRow("VE no limite") << "VE" << 99999.99 << true;
+        QTest::newRow("inclinação no limite") << "Inclinacao" << 100.0 << true;
+    }
+
+    void amostraImplausivelRecusaODiario()
+    {
+        QFETCH(QString, campo);
+        QFETCH(double, valor);
+        QFETCH(bool, aceito);
+        auto dados = std::make_unique<TDados>();
+        const QString caminho = diarioDeTeste(*dados);
+        const QString nome = QFileInfo(caminho).fileName();
+        const QByteArray bytes =
+            ComAmostraAlterada(LerArquivo(caminho), 5, qPrintable(campo), valor);
+        QVERIFY(!bytes.isEmpty());
+        GravarArquivo(caminho, bytes);
+
+        QString erro;
+        const std::optional<DiarioLido> d = LerDiario(caminho, &erro);
+        QString saida;
+        const int codigo =
+            cli({QStringLiteral("journal"), QStringLiteral("store"), nome, QStringLiteral("--tipo"),
+                 QStringLiteral("maximo"), QStringLiteral("--fc-limiar"),
+                 QString::number(dados->Amostras[1].FC)},
+                &saida, &erro);
+        if (aceito) {
+            QVERIFY(d);
+            QCOMPARE(d->dados->NumAmostras, 24);
+            QVERIFY2(codigo == 0, qPrintable(erro));
+            return;
+        }
+        QVERIFY(!d);
+        QCOMPARE(codigo, 1);
+        QVERIFY2(erro.contains(nome) &&
+                     erro.contains(QStringLiteral("a amostra 5 não é plausível")),
+                 qPrintable(erro));
+        QCOMPARE(LerArquivo(caminho), bytes);
+        TfrmDM dm(pasta());
+        QVERIFY(dm.avaliacoes().isEmpty());
+        // journal list reports it and offers nothing.
+        QCOMPARE(cli({QStringLiteral("journal"), QStringLiteral("list")}, &saida, &erro), 0);
+        QVERIFY(saida.isEmpty());
+        QVERIFY2(erro.contains(nome) && erro.contains(QStringLiteral("não é plausível")),
+                 qPrintable(erro));
+    }
+
+    // A header no test could have started from: an RPM the protocol editor never takes (the
+    // limit of the load in the other unit follows from it), a count of samples per minute the
+    // sampling period does not give.
+    void cabecalhoImplausivelRecusaODiario_data()
+    {
+        QTest::addColumn<int>("rpm");
+        QTest::addColumn<int>("amostrasMinuto");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("RPM além do limite") << 2000000 << 6 << "RPM 2000000";
+        QTest::newRow("RPM negativo") << -60 << 6 << "RPM -60";
+        QTest::newRow("amostras por minuto") << 60 << 100000 << "100000 amostras por minuto";
+    }
+
+    void cabecalhoImplausivelRecusaODiario()
+    {
+        QFETCH(int, rpm);
+        QFETCH(int, amostrasMinuto);
+        QFETCH(QString, motivo);
+        CabecalhoDiario c;
+        c.inicio = QDateTime::currentDateTime();
+        c.tempoAmostragem = TempoAmostragem;
+        c.amostrasMinuto = amostrasMinuto;
+        auto dados = std::make_unique<TDados>();
+        PreencherAvaliado(*dados);
+        TProtocolo protocolo = ProtocoloEstagios(1, QStringLiteral("kgfm"), rpm, {1, 2}, 2);
+        QString erro;
+        QString caminho;
+        {
+            const std::unique_ptr<DiarioTeste> diario =
+                DiarioTeste::criar(pasta(), c, *dados, protocolo, &erro);
+            QVERIFY2(diario, qPrintable(erro));
+            caminho = diario->caminho();
+        }
+        QVERIFY(!LerDiario(caminho, &erro));
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+        QVERIFY(QFile::exists(caminho));
+    }
+
+    // A journal name linked to a device that never ends (/dev/zero) or to a FIFO, or a FIFO under
+    // a journal's name: never read nor waited on; the list returns at once, reports the name and
+    // still lists the good journal; store and discard refuse it and leave it as it is.
+    void nomeQueNaoEArquivoComumNaoTrava_data()
+    {
+        QTest::addColumn<QString>("alvo"); // "fila": a FIFO made in the test
+        QTest::addColumn<bool>("ligacao");
+        QTest::newRow("ligação a /dev/zero") << "/dev/zero" << true;
+        QTest::newRow("ligação a uma fila") << "fila" << true;
+        QTest::newRow("fila com nome de diário") << "fila" << false;
+    }
+
+    void nomeQueNaoEArquivoComumNaoTrava()
+    {
+        QFETCH(QString, alvo);
+        QFETCH(bool, ligacao);
+        auto dados = std::make_unique<TDados>();
+        diarioDeTeste(*dados);
+        const QString nome = QStringLiteral("00000000-especial.vxd");
+        const QString caminho = CaminhoDiario(pasta(), nome);
+        const QString fila = m_dir->filePath(QStringLiteral("fila"));
+        if (alvo == QStringLiteral("fila"))
+            QVERIFY(DestinoEspecial::criarFila(ligacao ? fila : caminho));
+        if (ligacao)
+            QVERIFY(QFile::link(alvo == QStringLiteral("fila") ? fila : alvo, caminho));
+        const mode_t tipo = DestinoEspecial::tipo(caminho);
+
+        // In a process of its own first: a reader that hung there is ended by the time-out.
+        QString saida, erro;
+        QCOMPARE(cli({QStringLiteral("journal"), QStringLiteral("list")}, &saida, &erro), 0);
+        QVERIFY2(erro.contains(nome) && erro.contains(QStringLiteral("não é um arquivo comum")),
+                 qPrintable(erro));
+        QCOMPARE(saida.count(QLatin1Char('\n')), 0);
+        QVERIFY(saida.endsWith(QStringLiteral("\t24")));
+        for (const QString &sub : {QStringLiteral("store"), QStringLiteral("discard")}) {
+            QStringList args{QStringLiteral("journal"), sub, nome};
+            if (sub == QStringLiteral("store"))
+                args << QStringLiteral("--tipo") << QStringLiteral("maximo");
+            QCOMPARE(cli(args, &saida, &erro), 1);
+            QVERIFY2(erro.contains(QStringLiteral("não é um arquivo comum")), qPrintable(erro));
+        }
+        QVERIFY(!LerDiario(caminho, &erro));
+        QVERIFY2(erro.contains(caminho), qPrintable(erro));
+        QCOMPARE(DestinoEspecial::tipo(caminho), tipo);
+        if (alvo == QStringLiteral("fila"))
+            QVERIFY(DestinoEspecial::eFila(fila) || DestinoEspecial::eFila(caminho));
+    }
+
+    // The journal of a test still running (its writer alive, here a second descriptor in this
+    // process) is in use: listed as such, never stored or discarded; once the writer has gone
+    // it is an interrupted test like any other.
+    void diarioDeTesteEmAndamentoEmUso()
+    {
+        CabecalhoDiario c;
+        c.inicio = QDateTime::currentDateTime();
+        c.nomeAvaliado = QStringLiteral("JOÃO");
+        c.tempoAmostragem = TempoAmostragem;
+        c.amostrasMinuto = 60 / TempoAmostragem;
+        auto dados = std::make_unique<TDados>();
+        PreencherAvaliado(*dados);
+        const TProtocolo protocolo =
+            ProtocoloEstagios(1, QStringLiteral("watts"), 60, {25, 50, 75, 100}, 2);
+        QString erro;
+        auto diario = DiarioTeste::criar(pasta(), c, *dados, protocolo, &erro);
+        QVERIFY2(diario, qPrintable(erro));
+        for (int i = 1; i <= 3; ++i) {
+            TAmostra &a = dados->Amostras[i];
+            a.SeqAmostra = i;
+            a.TempoTotal = TempoAmostragem * i;
+            a.Carga = 25;
+            a.CargaKgfm = KgfmDeWatts(25, 60);
+            a.VE = 20;
+            a.VE4 = CalcularVE4(20);
+            a.FC = 100;
+            dados->NumAmostras = i;
+            diario->anexarAmostra(*dados, i);
+        }
+        QVERIFY(diario->esperar());
+        const QString caminho = diario->caminho();
+        const QString nome = QFileInfo(caminho).fileName();
+
+        std::optional<DiarioLido> lido = LerDiario(caminho, &erro);
+        QVERIFY2(lido, qPrintable(erro));
+        QVERIFY(lido->emUso);
+        QCOMPARE(lido->dados->NumAmostras, 3);
+        QList<QStringList> linhas = listar();
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0].value(3), QStringLiteral("3"));
+        QCOMPARE(linhas[0].value(4), QStringLiteral("em uso"));
+        QString saida;
+        QCOMPARE(cli({QStringLiteral("journal"), QStringLiteral("store"), nome,
+                      QStringLiteral("--tipo"), QStringLiteral("maximo")},
+                     &saida, &erro),
+                 1);
+        QVERIFY2(erro.contains(QStringLiteral("ainda em andamento")), qPrintable(erro));
+        QCOMPARE(cli({QStringLiteral("journal"), QStringLiteral("discard"), nome}, &saida, &erro),
+                 1);
+        QVERIFY2(erro.contains(QStringLiteral("ainda em andamento")), qPrintable(erro));
+        QVERIFY(TfrmDM(pasta()).avaliacoes().isEmpty());
+        lido = LerDiario(caminho, &erro);
+        QVERIFY(lido && !lido->descartado);
+
+        diario.reset(); // the writer ends (its test was cut off)
+        lido = LerDiario(caminho, &erro);
+        QVERIFY(lido && !lido->emUso);
+        linhas = listar();
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0].size(), 4);
+        QCOMPARE(cli({QStringLiteral("journal"), QStringLiteral("discard"), nome}), 0);
+    }
+
+    // ventrix-cli simular running on the same data folder: its journal is in use while it runs
+    // and offered as interrupted only once it was killed.
+    void simularEmAndamentoEmUso()
+    {
+        QProcess p;
+        p.setProcessEnvironment(ambienteCli());
+        p.start(QStringLiteral(VENTRIX_CLI),
+                {QStringLiteral("--data"), pasta(), QStringLiteral("simular"),
+                 QStringLiteral("--avaliado"), QStringLiteral("1"), QStringLiteral("--protocolo"),
+                 QStringLiteral("1"), QStringLiteral("--ritmo"), QStringLiteral("20")});
+        QVERIFY(p.waitForStarted());
+        const auto amostras = [&] {
+            const QStringList nomes = ArquivosDiario(pasta());
+            const auto d = nomes.isEmpty()
+                               ? std::nullopt
+                               : LerDiario(CaminhoDiario(pasta(), nomes.first()), nullptr);
+            return d ? int(d->dados->NumAmostras) : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(amostras() >= 1, 60000);
+        QList<QStringList> linhas = listar();
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0].value(4), QStringLiteral("em uso"));
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        linhas = listar();
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0].size(), 4);
     }
 
     // simular --ritmo 50 killed at a random moment, again and again: journal list offers the

@@ -51,6 +51,8 @@ int listar(const CliContext &c)
                 .join(QLatin1Char('\t'));
         if (d->descartado)
             linha += QStringLiteral("\tdescartada");
+        if (d->emUso)
+            linha += QStringLiteral("\tem uso");
         cliPrint(linha);
     }
     return 0;

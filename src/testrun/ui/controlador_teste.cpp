@@ -461,7 +461,8 @@ void ControladorTeste::RecuperarTestesInterrompidos()
             Messages::error(erro, principal); // the file stays as it is
             continue;
         }
-        if (diario->descartado)
+        // Discarded, or a test another program on this data folder is still running.
+        if (diario->descartado || diario->emUso)
             continue;
         const bool vazio = diario->dados->NumAmostras == 0;
         if (!vazio && Messages::question(PerguntaRecuperar(*diario), principal)) {

@@ -50,7 +50,8 @@ public:
     // At the program's start: each journal of a test that never ended is offered ("Deseja
     // recuperá-la?"); Yes runs the threshold editor, the analysis and the save of its samples
     // (observations marked "RECUPERADA"), No asks once more before marking it discarded. A file
-    // that is no journal is reported and left as it is.
+    // that is no journal, or one no test could have written, is reported and left as it is; the
+    // journal of a test still running (ventrix-cli simular on the same data folder) is skipped.
     void RecuperarTestesInterrompidos();
 
     Fase fase() const { return m_fase; }
