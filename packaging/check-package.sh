@@ -27,9 +27,12 @@ for f in usr/bin/ventrix usr/bin/ventrix-cli usr/bin/ventrix-sim usr/bin/ventrix
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6sql6-sqlite libqt6svg6 libqt6multimedia6 fonts-liberation2 libzip; do
+for d in libqt6core6 libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libqt6multimedia6 \
+         fonts-liberation2 libzip; do
   [[ $depends == *"$d"* ]] || { echo "Depends lacks $d: $depends"; exit 1; }
 done
+twice=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | sort | uniq -d)
+[ -z "$twice" ] || { echo "Depends names $(echo $twice) more than once: $depends"; exit 1; }
 
 desktop-file-validate "$root/usr/share/applications/ventrix.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/br.com.tavrel.ventrix.metainfo.xml"
