@@ -12,7 +12,7 @@ packages=(
   python3 python3-openpyxl # the export tests read files back with independent readers
   poppler-utils
   # the package test: CPack's Debian generator, its dependency scan, the two validators
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
