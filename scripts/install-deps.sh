@@ -12,7 +12,7 @@ packages=(
   python3 python3-openpyxl # the export tests read files back with independent readers
   poppler-utils
   # the package test: CPack's Debian generator, its dependency scan, the two validators
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 # With --fuzz (or VENTRIX_FUZZ=1): also clang with its sanitizer and libFuzzer run-time, for the
 # fuzz targets (scripts/fuzz.sh). Debian's clang names the versioned packages it belongs to.

@@ -157,14 +157,19 @@ QString programa()
 #else
     const QString nome = QStringLiteral("ventrix-paradox");
 #endif
-    const QString aoLado = QDir(QCoreApplication::applicationDirPath()).filePath(nome);
+    const QDir pasta(QCoreApplication::applicationDirPath());
+    const QString aoLado = pasta.filePath(nome);
     if (QFileInfo(aoLado).isExecutable())
         return aoLado;
-#ifdef VENTRIX_PARADOX
-    return QStringLiteral(VENTRIX_PARADOX);
-#else
-    return aoLado;
+#ifdef VENTRIX_PARADOX_INSTALADO
+    // An installed program: the helper is no user command and sits in the folder of the
+    // installation's internal programs (../libexec/ventrix from the executables' folder).
+    const QString instalado =
+        QDir(pasta.filePath(QStringLiteral(VENTRIX_PARADOX_INSTALADO))).filePath(nome);
+    if (QFileInfo(instalado).isExecutable())
+        return QDir::cleanPath(instalado);
 #endif
+    return aoLado;
 }
 } // namespace TabelaIsolada
 

@@ -31,7 +31,8 @@ int tempoMaximoSilencio();
 void definirTempoMaximoSilencio(int segundos);
 // Helper side: reads the table and writes the stream; false with *erro.
 bool enviar(const QString &arquivoDb, const QString &arquivoMb, QIODevice &saida, QString *erro);
-// The helper program: "ventrix-paradox" beside the running program, else the one of the build.
+// The helper program: "ventrix-paradox" beside the running program (the build tree), else in
+// the installation's folder of internal programs (/usr/libexec/ventrix beside /usr/bin).
 QString programa();
 } // namespace TabelaIsolada
 

@@ -411,6 +411,7 @@ void TfrmDM::avisarFalhaAbertura() const
     case BancoDados::Falha::Trava:
     case BancoDados::Falha::Servidor:
     case BancoDados::Falha::Senha:
+    case BancoDados::Falha::SemDriver:
         Messages::error(m_db.erro());
         return;
     case BancoDados::Falha::Sessao:

@@ -237,7 +237,8 @@ public:
     // ao abrir a tabela <TABELA> do banco de dados!" naming the first table that cannot be used
     // (preceded by "Erro ao ativar sessão do banco de dados!" when the folder cannot be created
     // or SQLite is missing), or the in-use message when another program holds the folder, and
-    // returns false.
+    // returns false. On a server a refused connection or login, or a missing PostgreSQL driver,
+    // shows only its reason.
     bool AbrirTabelas();
     // Closes the database; the folder stays ours, so the file can be copied or replaced (backup
     // and restore) and opened again with AbrirTabelas. Closing a SQLite connection cannot fail:

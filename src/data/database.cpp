@@ -352,9 +352,6 @@ bool criarEsquema(QSqlQuery &q, Motor motor, QString *erro)
     return true;
 }
 
-const QString SemDriverPostgres =
-    QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado.");
-
 // The engine and its version ("PostgreSQL 15.18"); empty when unreadable.
 QString versaoDoMotor(const QSqlDatabase &db, Motor motor)
 {
@@ -660,7 +657,7 @@ bool BancoDados::abrirServidor(const EnderecoServidor &servidor, const QString &
     m_descricaoServidor = servidor.descricao();
     const QString primeira = Esquema::tabelas().first().objeto();
     if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL)))
-        return falhar(Falha::Sessao, SemDriverPostgres);
+        return falhar(Falha::SemDriver, MensagemSemDriverPostgres);
     m_nomeConexao = nomeConexaoNovo("ventrix.servidor");
     std::optional<QSqlError> erroConexao;
     {
@@ -715,7 +712,7 @@ BancoDados::TesteServidor BancoDados::testarServidor(const EnderecoServidor &ser
 {
     TesteServidor r;
     if (!QSqlDatabase::isDriverAvailable(Motores::driver(Motor::PostgreSQL))) {
-        r.erro = SemDriverPostgres;
+        r.erro = MensagemSemDriverPostgres;
         return r;
     }
     const QString nome = nomeConexaoNovo("ventrix.teste");

@@ -129,6 +129,9 @@ public:
     // is read as plain bytes, so a foreign file is never handed to SQLite; otherwise *motivo says
     // why.
     static bool arquivoEhNosso(const QString &arquivo, QString *motivo);
+    // Qt's PostgreSQL driver is missing: a server cannot be used on this computer.
+    static inline const QString MensagemSemDriverPostgres =
+        QStringLiteral("O suporte a PostgreSQL (driver QPSQL) não está instalado.");
     // A consistent copy of the database open on `db` at `destino`, which must not exist (VACUUM
     // INTO: one read transaction, so writers of other connections never show half in the copy).
     // Backups and restores are of the local file; a server's data is copied with its own tools.
@@ -151,6 +154,9 @@ public:
         // The server asks a password that libpq did not find (~/.pgpass, PGPASSFILE) or refused
         // the one given (see erro()).
         Senha,
+        // Qt's driver for the server's engine is not installed (see erro()): no attempt to
+        // connect was made.
+        SemDriver,
     };
 
     BancoDados();
