@@ -880,15 +880,28 @@ template <class R> std::optional<R> porChave(const QSqlDatabase &db, int chave, 
     return r.first();
 }
 
-template <class R> int proximaChave(const QSqlDatabase &db, QString *erro)
+// The highest code of the table + 1 (1 for none); nothing, with the reason in *erro, when the
+// codes cannot be read or the highest is the largest an int holds.
+template <class R> std::optional<int> proximaChave(const QSqlDatabase &db, QString *erro)
 {
+    const QString tabela = tabelaDe<R>().nome;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(") + tabelaDe<R>().chave.first() +
-               QStringLiteral("), 0) + 1 FROM ") + tabelaDe<R>().nome) &&
-        q.next())
-        return q.value(0).toInt();
-    *erro = q.lastError().text();
-    return 1;
+    if (!q.exec(QStringLiteral("SELECT MAX(") + tabelaDe<R>().chave.first() +
+                QStringLiteral(") FROM ") + tabela) ||
+        !q.next()) {
+        *erro = QStringLiteral("Não foi possível obter o próximo código da tabela %1: %2")
+                    .arg(tabela, q.lastError().text());
+        return std::nullopt;
+    }
+    const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    if (maior >= std::numeric_limits<int>::max()) {
+        *erro = QStringLiteral("Não há código livre na tabela %1: o código %2 já é o maior "
+                               "possível.")
+                    .arg(tabela)
+                    .arg(maior);
+        return std::nullopt;
+    }
+    return int(std::max<qint64>(maior, 0) + 1);
 }
 
 template <class R> bool inserir(const QSqlDatabase &db, const R &r, QString *erro)
@@ -965,7 +978,7 @@ std::optional<AvaliadoLinha> TfrmDM::avaliado(int codigo) const
     return porChave<AvaliadoLinha>(m_db.conexao(), codigo, &m_erro);
 }
 
-int TfrmDM::proximoAvaliado() const
+std::optional<int> TfrmDM::proximoAvaliado() const
 {
     m_erro.clear();
     return proximaChave<AvaliadoLinha>(m_db.conexao(), &m_erro);
@@ -1012,7 +1025,7 @@ std::optional<GrupoLinha> TfrmDM::grupo(int codigo) const
     return porChave<GrupoLinha>(m_db.conexao(), codigo, &m_erro);
 }
 
-int TfrmDM::proximoGrupo() const
+std::optional<int> TfrmDM::proximoGrupo() const
 {
     m_erro.clear();
     return proximaChave<GrupoLinha>(m_db.conexao(), &m_erro);
@@ -1070,7 +1083,7 @@ QList<EstagioLinha> TfrmDM::estagios(int protocolo) const
                                 &m_erro);
 }
 
-int TfrmDM::proximoProtocolo() const
+std::optional<int> TfrmDM::proximoProtocolo() const
 {
     m_erro.clear();
     return proximaChave<ProtocoloLinha>(m_db.conexao(), &m_erro);

@@ -94,6 +94,8 @@ private slots:
     void carregarAmostrasParaEm1440();
     void textosCortadosNoTamanhoDaColuna();
     void proximosCodigos();
+    void proximoCodigoIlegivelEErro_data();
+    void proximoCodigoIlegivelEErro();
     void exclusoesRecusadasQuandoHaAvaliacoes();
 };
 
@@ -471,9 +473,9 @@ void TstMotores::textosCortadosNoTamanhoDaColuna()
 void TstMotores::proximosCodigos()
 {
     ABRIR_BANCO(dm);
-    QCOMPARE(dm.proximoAvaliado(), 1);
-    QCOMPARE(dm.proximoGrupo(), 1);
-    QCOMPARE(dm.proximoProtocolo(), 1);
+    QCOMPARE(dm.proximoAvaliado().value_or(0), 1);
+    QCOMPARE(dm.proximoGrupo().value_or(0), 1);
+    QCOMPARE(dm.proximoProtocolo().value_or(0), 1);
     QCOMPARE(dm.proximaAvaliacao().value_or(0), 1);
     for (int codigo : {1, 2, 7}) {
         AvaliadoLinha p;
@@ -481,11 +483,38 @@ void TstMotores::proximosCodigos()
         p.NomeAval = QStringLiteral("P%1").arg(codigo);
         QVERIFY(dm.inserirAvaliado(p));
     }
-    QCOMPARE(dm.proximoAvaliado(), 8);
+    QCOMPARE(dm.proximoAvaliado().value_or(0), 8);
     AvaliadoLinha repetido;
     repetido.Avaliado = 2;
     QVERIFY(!dm.inserirAvaliado(repetido));
     QVERIFY(!dm.ultimoErro().isEmpty());
+}
+
+void TstMotores::proximoCodigoIlegivelEErro_data()
+{
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("avaliados") << "avaliados";
+    QTest::newRow("grupos") << "grupos";
+    QTest::newRow("protocolos") << "protocolos";
+}
+
+// A table that cannot be read gives no code (never 1) and says why.
+void TstMotores::proximoCodigoIlegivelEErro()
+{
+    QFETCH(QString, tabela);
+    ABRIR_BANCO(dm);
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_fora").arg(tabela)),
+             qPrintable(q.lastError().text()));
+    q.finish();
+    const std::optional<int> codigo = tabela == QLatin1String("avaliados") ? dm.proximoAvaliado()
+                                      : tabela == QLatin1String("grupos")  ? dm.proximoGrupo()
+                                                                           : dm.proximoProtocolo();
+    QVERIFY2(!codigo, qPrintable(QString::number(codigo.value_or(0))));
+    QVERIFY2(
+        dm.ultimoErro().startsWith(
+            QStringLiteral("Não foi possível obter o próximo código da tabela %1: ").arg(tabela)),
+        qPrintable(dm.ultimoErro()));
 }
 
 void TstMotores::exclusoesRecusadasQuandoHaAvaliacoes()
