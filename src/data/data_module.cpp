@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 // ---------------------------------------------------------------------------------------------
@@ -488,22 +489,37 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QSt
     return true;
 }
 
-// A write that is one transaction: `passos` runs inside it; commit when it returns true. A
-// failure of the transaction itself (begin, commit) leaves the driver's text in *erro and sets
-// *falhaTransacao, so that the caller can say what was being written.
+// A write that is one transaction: `passos` runs inside it, given a query of the transaction
+// (steps that take none make their own); commit when it returns true. A failure of the
+// transaction itself (begin, commit) leaves the driver's text in *erro and sets *falhaTransacao,
+// so that the caller can say what was being written.
+//
+// The transaction's query is freed only after the commit or rollback: on PostgreSQL freeing a
+// query frees its prepared statement on the server, which a transaction that a failed statement
+// aborted refuses to do until it is rolled back (the statement would stay on the server for the
+// rest of the session, and the driver warns "Unable to free statement").
 template <class F>
 bool transacao(QSqlDatabase db, QString *erro, F &&passos, bool *falhaTransacao = nullptr)
 {
+    QSqlQuery q(db);
     const auto falhaPropria = [&] {
         *erro = db.lastError().text();
         if (falhaTransacao)
             *falhaTransacao = true;
     };
+    const auto executarPassos = [&] {
+        if constexpr (std::is_invocable_v<F, QSqlQuery &>)
+            return passos(q);
+        else
+            return passos();
+    };
     if (!db.transaction()) {
         falhaPropria();
         return false;
     }
-    if (!passos()) {
+    const bool ok = executarPassos();
+    q.finish();
+    if (!ok) {
         if (erro->isEmpty())
             *erro = db.lastError().text();
         db.rollback();
@@ -717,8 +733,7 @@ Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha
     const Motor motor = m_db.motor();
     const bool ok = transacao(
         db, &erro,
-        [&] {
-            QSqlQuery q(db);
+        [&](QSqlQuery &q) {
             if (modo.nova()) {
                 // A new evaluation never takes the number of a stored one, nor touches it.
                 if (!serializarNumeracao(q, motor, &erro)) {
@@ -836,8 +851,7 @@ bool TfrmDM::RecuperarAvaliacao(int primeira)
     // Sample rows without their evaluation row are what an interrupted save leaves; an evaluation
     // with its row is stored data, whatever its number. Another station's save in progress is
     // waited for, so that its rows are never taken for left-overs.
-    const bool ok = transacao(db, &erro, [&] {
-        QSqlQuery q(db);
+    const bool ok = transacao(db, &erro, [&](QSqlQuery &q) {
         return serializarNumeracao(q, motor, &erro) &&
                executar(q,
                         QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ? AND Avaliacao "
@@ -952,8 +966,7 @@ bool usadoEmAvaliacoes(const QSqlDatabase &db, const char *coluna, int codigo, Q
 ResultadoExclusao excluir(const QSqlDatabase &db, const QStringList &sqls, int codigo,
                           QString *erro)
 {
-    const bool ok = transacao(db, erro, [&] {
-        QSqlQuery q(db);
+    const bool ok = transacao(db, erro, [&](QSqlQuery &q) {
         for (const QString &sql : sqls)
             if (!executar(q, sql, {codigo}, erro))
                 return false;
@@ -1102,8 +1115,7 @@ bool TfrmDM::gravarProtocolo(const TProtocolo &p)
     linha.DuracaoTotal = p.DuracaoTotal;
     linha.Rpm = p.Rpm;
     QSqlDatabase db = m_db.conexao();
-    return transacao(db, &m_erro, [&] {
-        QSqlQuery q(db);
+    return transacao(db, &m_erro, [&](QSqlQuery &q) {
         q.prepare(sqlSubstituicao<ProtocoloLinha>());
         vincularInsercao(q, linha);
         if (!q.exec()) {

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -82,6 +83,7 @@ private slots:
 
     void avaliacaoGravadaVoltaIgual();
     void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
+    void gravacaoRecusadaLiberaSeusComandos();
     void novaAvaliacaoRecebeNumeroLivreSemApagar();
     void duasEstacoesComONumeroProposto();
     void duasEstacoesAoMesmoTempo_data();
@@ -171,6 +173,49 @@ void TstMotores::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
     QCOMPARE(dm.amostras(2).size(), 6);
     QCOMPARE(dm.amostras(1).size(), 4);
+}
+
+// A save that a duplicate key stops inside its transaction frees what it prepared on the server
+// once the transaction is rolled back: no prepared statement is left on the session and the
+// driver has nothing to warn about. The same for a protocol whose stage rows fail.
+void TstMotores::gravacaoRecusadaLiberaSeusComandos()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    ABRIR_BANCO(dm);
+    const bool servidor = dm.database().motor() == Motor::PostgreSQL;
+    const QSqlDatabase db = dm.database().conexao();
+    const auto preparados = [&] {
+        return servidor ? contar(db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"))
+                        : 0;
+    };
+    QVERIFY(gravar(dm, 1, 4));
+    {
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (2, 3)")));
+    }
+    const qint64 antes = preparados();
+    const auto d = avaliacaoCom(2, 6);
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova),
+             ResultadoGravacao::ViolacaoChave);
+    QCOMPARE(preparados(), antes);
+
+    // A second stage row that an index of one stage per protocol refuses.
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE UNIQUE INDEX umestagio ON protocolostabs "
+                                      "(Protocolo)")));
+    }
+    TProtocolo p;
+    p.Protocolo = 9;
+    p.Nome = QStringLiteral("DOIS ESTÁGIOS");
+    p.NumEstagios = 2;
+    QVERIFY(!dm.gravarProtocolo(p));
+    QVERIFY(!dm.ultimoErro().isEmpty());
+    QVERIFY(!dm.protocolo(9));
+    QCOMPARE(preparados(), antes);
+    // The session still works.
+    QVERIFY(gravar(dm, 3, 2));
 }
 
 void TstMotores::novaAvaliacaoRecebeNumeroLivreSemApagar()
