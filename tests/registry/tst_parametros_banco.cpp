@@ -11,6 +11,7 @@
 #include "support/servidor_configurado.h"
 #include "support/servidor_postgres.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -135,31 +136,33 @@ void TstParametrosBanco::confirmarConfereEGravaOEndereco_data()
     QTest::addColumn<QString>("porta");
     QTest::addColumn<QString>("banco");
     QTest::addColumn<QString>("problema"); // empty: stored
+    QTest::addColumn<QString>("foco");     // the field that gets the focus on a refusal
     const QString semHost = QStringLiteral("Informe o servidor do banco de dados.");
     const QString porta = QStringLiteral("A porta do servidor deve ser um número de 1 a 65535.");
     const QString semBanco = QStringLiteral("Informe o nome do banco de dados no servidor.");
     QTest::newRow("válido, espaços tirados") << " lab "
                                              << " 5433 "
                                              << " ventrix "
+                                             << ""
                                              << "";
     QTest::newRow("sem servidor") << "  "
                                   << "5432"
-                                  << "ventrix" << semHost;
+                                  << "ventrix" << semHost << "cpServidor";
     QTest::newRow("porta 0") << "lab"
                              << "0"
-                             << "ventrix" << porta;
+                             << "ventrix" << porta << "cpPorta";
     QTest::newRow("porta 65536") << "lab"
                                  << "65536"
-                                 << "ventrix" << porta;
+                                 << "ventrix" << porta << "cpPorta";
     QTest::newRow("porta vazia") << "lab"
                                  << ""
-                                 << "ventrix" << porta;
+                                 << "ventrix" << porta << "cpPorta";
     QTest::newRow("porta não numérica") << "lab"
                                         << "54a"
-                                        << "ventrix" << porta;
+                                        << "ventrix" << porta << "cpPorta";
     QTest::newRow("sem banco") << "lab"
                                << "5432"
-                               << "" << semBanco;
+                               << "" << semBanco << "cpBanco";
 }
 
 void TstParametrosBanco::confirmarConfereEGravaOEndereco()
@@ -168,12 +171,15 @@ void TstParametrosBanco::confirmarConfereEGravaOEndereco()
     QFETCH(QString, porta);
     QFETCH(QString, banco);
     QFETCH(QString, problema);
+    QFETCH(QString, foco);
     TfrmParametros dlg(*base->dm);
     digitarServidor(dlg, host, porta, banco, QStringLiteral("ana"));
     dlg.btConfirmar->click();
     if (!problema.isEmpty()) {
         QCOMPARE(rec->texts(), QStringList{problema});
         QCOMPARE(rec->last().caption, QStringLiteral("Atenção"));
+        QVERIFY(dlg.focusWidget());
+        QCOMPARE(dlg.focusWidget()->objectName(), foco);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         // Nothing stored, nothing typed lost.
         QCOMPARE(lerLocalBanco(), LocalBanco::Local);

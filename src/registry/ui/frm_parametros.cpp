@@ -9,6 +9,7 @@
 #include "widgets/dialog_style.h"
 #include "widgets/edicao_pendente.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -378,7 +379,9 @@ bool TfrmParametros::eventFilter(QObject *obj, QEvent *ev)
 {
     if (obj == cpIC && ev->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(ev)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Towards "&Confirmar", which checks the field itself (one message, not two).
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != btConfirmar)
             cpICExit();
     }
     return QDialog::eventFilter(obj, ev);
@@ -388,8 +391,36 @@ void TfrmParametros::btConfirmarClick()
 {
     if (m_teste)
         return;
-    if (!protocoloEscolhido(cpProtocolo->currentText())) {
-        Messages::warning(MsgSemProtocolo, this);
+    const ValoresBanco banco = valoresBanco();
+    if (const auto recusa =
+            recusaConfirmar({cpProtocolo->currentText(), cpIC->text(), m_bancoAberto, banco})) {
+        if (recusa->campo == CampoParametros::IC)
+            cpIC->setText(sairIC(cpIC->text()).texto); // as leaving the field shows it
+        if (recusa->erro)
+            Messages::error(recusa->texto, this);
+        else
+            Messages::warning(recusa->texto, this);
+        QWidget *campo = nullptr;
+        switch (recusa->campo) {
+        case CampoParametros::Protocolo:
+            campo = cpProtocolo;
+            break;
+        case CampoParametros::IC:
+            campo = cpIC;
+            break;
+        case CampoParametros::Servidor:
+            campo = cpServidor;
+            break;
+        case CampoParametros::Porta:
+            campo = cpPorta;
+            break;
+        case CampoParametros::Banco:
+            campo = cpBanco;
+            break;
+        }
+        campo->setFocus(Qt::OtherFocusReason);
+        if (auto *edicao = qobject_cast<QLineEdit *>(campo))
+            edicao->selectAll();
         return;
     }
     Valores v;
@@ -399,12 +430,6 @@ void TfrmParametros::btConfirmarClick()
     v.aquisicaoFC = m_aquisicaoFC;
     v.protocolo = protocoloMostrado();
     v.ic = cpIC->text();
-    const ValoresBanco banco = valoresBanco();
-    QString problema;
-    if (banco.servidor && !enderecoDigitado(banco, &problema)) {
-        Messages::warning(problema, this);
-        return;
-    }
     gravar(v);
     gravarBanco(banco);
     if (bancoMudou(m_bancoAberto, banco))
