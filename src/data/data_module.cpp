@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 // ---------------------------------------------------------------------------------------------
@@ -489,22 +490,37 @@ bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QSt
     return true;
 }
 
-// A write that is one transaction: `passos` runs inside it; commit when it returns true. A
-// failure of the transaction itself (begin, commit) leaves the driver's text in *erro and sets
-// *falhaTransacao, so that the caller can say what was being written.
+// A write that is one transaction: `passos` runs inside it, given a query of the transaction
+// (steps that take none make their own); commit when it returns true. A failure of the
+// transaction itself (begin, commit) leaves the driver's text in *erro and sets *falhaTransacao,
+// so that the caller can say what was being written.
+//
+// The transaction's query is freed only after the commit or rollback: on PostgreSQL freeing a
+// query frees its prepared statement on the server, which a transaction that a failed statement
+// aborted refuses to do until it is rolled back (the statement would stay on the server for the
+// rest of the session, and the driver warns "Unable to free statement").
 template <class F>
 bool transacao(QSqlDatabase db, QString *erro, F &&passos, bool *falhaTransacao = nullptr)
 {
+    QSqlQuery q(db);
     const auto falhaPropria = [&] {
         *erro = db.lastError().text();
         if (falhaTransacao)
             *falhaTransacao = true;
     };
+    const auto executarPassos = [&] {
+        if constexpr (std::is_invocable_v<F, QSqlQuery &>)
+            return passos(q);
+        else
+            return passos();
+    };
     if (!db.transaction()) {
         falhaPropria();
         return false;
     }
-    if (!passos()) {
+    const bool ok = executarPassos();
+    q.finish();
+    if (!ok) {
         if (erro->isEmpty())
             *erro = db.lastError().text();
         db.rollback();
@@ -718,8 +734,7 @@ Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha
     const Motor motor = m_db.motor();
     const bool ok = transacao(
         db, &erro,
-        [&] {
-            QSqlQuery q(db);
+        [&](QSqlQuery &q) {
             if (modo.nova()) {
                 // A new evaluation never takes the number of a stored one, nor touches it.
                 if (!serializarNumeracao(q, motor, &erro)) {
@@ -837,8 +852,7 @@ bool TfrmDM::RecuperarAvaliacao(int primeira)
     // Sample rows without their evaluation row are what an interrupted save leaves; an evaluation
     // with its row is stored data, whatever its number. Another station's save in progress is
     // waited for, so that its rows are never taken for left-overs.
-    const bool ok = transacao(db, &erro, [&] {
-        QSqlQuery q(db);
+    const bool ok = transacao(db, &erro, [&](QSqlQuery &q) {
         return serializarNumeracao(q, motor, &erro) &&
                executar(q,
                         QStringLiteral("DELETE FROM avdados WHERE Avaliacao >= ? AND Avaliacao "
@@ -881,15 +895,28 @@ template <class R> std::optional<R> porChave(const QSqlDatabase &db, int chave, 
     return r.first();
 }
 
-template <class R> int proximaChave(const QSqlDatabase &db, QString *erro)
+// The highest code of the table + 1 (1 for none); nothing, with the reason in *erro, when the
+// codes cannot be read or the highest is the largest an int holds.
+template <class R> std::optional<int> proximaChave(const QSqlDatabase &db, QString *erro)
 {
+    const QString tabela = tabelaDe<R>().nome;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(") + tabelaDe<R>().chave.first() +
-               QStringLiteral("), 0) + 1 FROM ") + tabelaDe<R>().nome) &&
-        q.next())
-        return q.value(0).toInt();
-    *erro = q.lastError().text();
-    return 1;
+    if (!q.exec(QStringLiteral("SELECT MAX(") + tabelaDe<R>().chave.first() +
+                QStringLiteral(") FROM ") + tabela) ||
+        !q.next()) {
+        *erro = QStringLiteral("Não foi possível obter o próximo código da tabela %1: %2")
+                    .arg(tabela, q.lastError().text());
+        return std::nullopt;
+    }
+    const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    if (maior >= std::numeric_limits<int>::max()) {
+        *erro = QStringLiteral("Não há código livre na tabela %1: o código %2 já é o maior "
+                               "possível.")
+                    .arg(tabela)
+                    .arg(maior);
+        return std::nullopt;
+    }
+    return int(std::max<qint64>(maior, 0) + 1);
 }
 
 template <class R> bool inserir(const QSqlDatabase &db, const R &r, QString *erro)
@@ -940,8 +967,7 @@ bool usadoEmAvaliacoes(const QSqlDatabase &db, const char *coluna, int codigo, Q
 ResultadoExclusao excluir(const QSqlDatabase &db, const QStringList &sqls, int codigo,
                           QString *erro)
 {
-    const bool ok = transacao(db, erro, [&] {
-        QSqlQuery q(db);
+    const bool ok = transacao(db, erro, [&](QSqlQuery &q) {
         for (const QString &sql : sqls)
             if (!executar(q, sql, {codigo}, erro))
                 return false;
@@ -966,7 +992,7 @@ std::optional<AvaliadoLinha> TfrmDM::avaliado(int codigo) const
     return porChave<AvaliadoLinha>(m_db.conexao(), codigo, &m_erro);
 }
 
-int TfrmDM::proximoAvaliado() const
+std::optional<int> TfrmDM::proximoAvaliado() const
 {
     m_erro.clear();
     return proximaChave<AvaliadoLinha>(m_db.conexao(), &m_erro);
@@ -1013,7 +1039,7 @@ std::optional<GrupoLinha> TfrmDM::grupo(int codigo) const
     return porChave<GrupoLinha>(m_db.conexao(), codigo, &m_erro);
 }
 
-int TfrmDM::proximoGrupo() const
+std::optional<int> TfrmDM::proximoGrupo() const
 {
     m_erro.clear();
     return proximaChave<GrupoLinha>(m_db.conexao(), &m_erro);
@@ -1071,7 +1097,7 @@ QList<EstagioLinha> TfrmDM::estagios(int protocolo) const
                                 &m_erro);
 }
 
-int TfrmDM::proximoProtocolo() const
+std::optional<int> TfrmDM::proximoProtocolo() const
 {
     m_erro.clear();
     return proximaChave<ProtocoloLinha>(m_db.conexao(), &m_erro);
@@ -1090,8 +1116,7 @@ bool TfrmDM::gravarProtocolo(const TProtocolo &p)
     linha.DuracaoTotal = p.DuracaoTotal;
     linha.Rpm = p.Rpm;
     QSqlDatabase db = m_db.conexao();
-    return transacao(db, &m_erro, [&] {
-        QSqlQuery q(db);
+    return transacao(db, &m_erro, [&](QSqlQuery &q) {
         q.prepare(sqlSubstituicao<ProtocoloLinha>());
         vincularInsercao(q, linha);
         if (!q.exec()) {

@@ -293,7 +293,10 @@ public:
     // --- Persons -----------------------------------------------------------------------------
     QList<AvaliadoLinha> avaliados() const; // key order
     std::optional<AvaliadoLinha> avaliado(int codigo) const;
-    int proximoAvaliado() const; // highest code + 1 (1 for none)
+    // The code proposed for a new row of persons, groups or protocols: the highest stored + 1
+    // (1 for none). Nothing when the codes cannot be read or none is left; the reason is in
+    // ultimoErro().
+    std::optional<int> proximoAvaliado() const;
     bool inserirAvaliado(const AvaliadoLinha &a);
     bool alterarAvaliado(const AvaliadoLinha &a);
     bool avaliadoTemAvaliacoes(int codigo) const;
@@ -302,7 +305,7 @@ public:
     // --- Groups ------------------------------------------------------------------------------
     QList<GrupoLinha> grupos() const; // key order, group 0 first
     std::optional<GrupoLinha> grupo(int codigo) const;
-    int proximoGrupo() const; // highest code + 1
+    std::optional<int> proximoGrupo() const; // see proximoAvaliado()
     bool inserirGrupo(const GrupoLinha &g);
     bool alterarGrupo(const GrupoLinha &g); // group 0 cannot be changed
     bool grupoTemAvaliacoes(int codigo) const;
@@ -312,7 +315,7 @@ public:
     QList<ProtocoloLinha> protocolos() const; // key order
     std::optional<ProtocoloLinha> protocolo(int codigo) const;
     QList<EstagioLinha> estagios(int protocolo) const; // stage order
-    int proximoProtocolo() const;                      // highest code + 1 (1 for none)
+    std::optional<int> proximoProtocolo() const;       // see proximoAvaliado()
     // Stores the protocol row and replaces its stage rows with stages 1..NumEstagios of the
     // record as they stand (Estagio = index, RPM = the protocol's Rpm), in one transaction.
     bool gravarProtocolo(const TProtocolo &p);

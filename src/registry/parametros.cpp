@@ -26,7 +26,8 @@ void gravar(const Valores &v)
     Settings::gravarTempoAmostragem(v.tempoAmostragem);
     Settings::gravarTempoRegressivo(v.tempoRegressivo);
     Settings::gravarAquisicaoFC(v.aquisicaoFC);
-    Settings::gravarProtocolo(v.protocolo);
+    if (v.protocolo >= 1)
+        Settings::gravarProtocolo(v.protocolo);
     Settings::gravarIC(v.ic);
 }
 
@@ -87,7 +88,7 @@ bool protocoloEscolhido(const QString &codigoTexto)
 SaidaIC sairIC(const QString &texto)
 {
     const double valor = Formato::lerNumero(texto).value_or(0.0);
-    return {Formato::printfTrim("%10.4f", valor), valor != 0};
+    return {Formato::printfTrim("%10.4f", valor), valor > 0};
 }
 
 ValoresBanco lerBanco()
@@ -145,6 +146,26 @@ bool bancoMudou(const ValoresBanco &antes, const ValoresBanco &depois)
     if (antes.servidor != depois.servidor)
         return true;
     return depois.servidor && !mesmoEndereco(enderecoDosCampos(antes), enderecoDosCampos(depois));
+}
+
+std::optional<RecusaConfirmar> recusaConfirmar(const EntradaConfirmar &e)
+{
+    using C = CampoParametros;
+    if (!protocoloEscolhido(e.codigoProtocolo) && !bancoMudou(e.bancoAberto, e.banco))
+        return RecusaConfirmar{C::Protocolo, MsgSemProtocolo, false};
+    if (!sairIC(e.ic).valido)
+        return RecusaConfirmar{C::IC, MsgIC, true};
+    if (!e.banco.servidor)
+        return std::nullopt;
+    const EnderecoServidor endereco = enderecoDosCampos(e.banco);
+    const QString problema = endereco.problema();
+    if (problema.isEmpty())
+        return std::nullopt;
+    // The field that the address's first problem names (EnderecoServidor::problema's order).
+    const C campo = endereco.host.isEmpty()                          ? C::Servidor
+                    : !EnderecoServidor::portaValida(endereco.porta) ? C::Porta
+                                                                     : C::Banco;
+    return RecusaConfirmar{campo, problema, false};
 }
 
 QString mensagemTesteConexao(const EnderecoServidor &servidor,

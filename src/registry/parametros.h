@@ -31,7 +31,8 @@ struct Valores {
 
 // Reads with the dialog's defaults: "10", 0, true, 1, "1.00".
 Valores ler();
-// Writes TempoAmostragem, TempoRegressivo, AquisicaoFC, Protocolo and IC, in this order.
+// Writes TempoAmostragem, TempoRegressivo, AquisicaoFC, Protocolo and IC, in this order;
+// Protocolo only when one is chosen (at least 1), else the stored one stays.
 void gravar(const Valores &valores);
 
 // One row of protocolos.db as the two lists use it (table order).
@@ -56,7 +57,7 @@ std::optional<int> codigoDoNome(const QList<ItemProtocolo> &protocolos, const QS
 bool protocoloEscolhido(const QString &codigoTexto);
 
 // Leaving the calibration-index field: the value (0 when the text does not convert) rewritten
-// "%10.4f" trimmed; a value of 0 is invalid (MsgIC), though the text stays.
+// "%10.4f" trimmed; a value that is not above 0 is invalid (MsgIC), though the text stays.
 struct SaidaIC {
     QString texto;
     bool valido = true;
@@ -89,6 +90,29 @@ void gravarBanco(const ValoresBanco &valores);
 // The two sets of fields name different databases for the next start (the choice differs, or
 // both name a server and the addresses differ).
 bool bancoMudou(const ValoresBanco &antes, const ValoresBanco &depois);
+// "&Confirmar": what it refuses, the first problem in the dialog's order, and the field that
+// then gets the focus. Nothing is stored while a problem remains.
+enum class CampoParametros { Protocolo, IC, Servidor, Porta, Banco };
+struct RecusaConfirmar {
+    CampoParametros campo = CampoParametros::Protocolo;
+    QString texto;
+    bool erro = false; // an error box ("Erro"); else a warning ("Atenção")
+};
+struct EntradaConfirmar {
+    QString codigoProtocolo;  // the protocol number shown (empty when there is no protocol)
+    QString ic;               // the calibration index as typed
+    ValoresBanco bancoAberto; // as stored when the dialog opened
+    ValoresBanco banco;       // as chosen now
+};
+// In order:
+// - no protocol chosen (MsgSemProtocolo), unless the dialog changes the database of the next
+//   start: a new station pointed at the lab's server before it has any protocol of its own
+//   takes the protocols from there (the stored protocol stays as it was);
+// - a calibration index that is not a number above 0 (MsgIC, as an error);
+// - with the server chosen, an address that cannot be tried (no server, a port outside
+//   1..65535, no database).
+std::optional<RecusaConfirmar> recusaConfirmar(const EntradaConfirmar &entrada);
+
 // What "Testar Conexão" tells the operator: the server and its version, or why it failed.
 QString mensagemTesteConexao(const EnderecoServidor &servidor,
                              const BancoDados::TesteServidor &resultado);

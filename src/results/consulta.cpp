@@ -97,7 +97,9 @@ bool Consulta::responderCriterio(int coluna, RespostaCriterio resposta, int tipo
         return true;
     const AvMestreLinha *atual = avaliacaoAtual();
     const int numero = atual ? atual->Avaliacao : 0;
-    AplicarRespostaCriterio(m_dm.SelectionCriteria, campo, resposta, tipo, valor);
+    if (const std::optional<QString> problema =
+            AplicarRespostaCriterio(m_dm.SelectionCriteria, campo, resposta, tipo, valor))
+        return falhou(*problema);
     m_avaliacoes.aplicarCriterios();
     return manterOuPrimeira(numero);
 }

@@ -76,7 +76,8 @@ public:
     // What the criterion dialog shows for the column's field.
     std::optional<CriterioCampo> criterioDaColuna(int coluna) const;
     // The dialog's answer applied, then the kept rows filtered again; the current evaluation
-    // stays current when it is still shown, otherwise the first row is.
+    // stays current when it is still shown, otherwise the first row is. A value the criterion
+    // cannot compare (ProblemaValorCriterio) changes nothing: false, the reason in erro().
     bool responderCriterio(int coluna, RespostaCriterio resposta, int tipo, const QString &valor);
 
     // --- Samples in the record -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "results/criterios_consulta.h"
 
+#include "core/format.h"
 #include "data/data_module.h"
 
 namespace
@@ -32,16 +33,56 @@ std::optional<CriterioCampo> CriterioDoCampo(const ListaCriterios &criterios, co
     return c;
 }
 
-void AplicarRespostaCriterio(ListaCriterios &criterios, const QString &campo,
-                             RespostaCriterio resposta, int tipo, const QString &valor)
+std::optional<QString> ProblemaValorCriterio(const QString &campo, int tipo, const QString &valor)
+{
+    using Op = OperadorCriterio;
+    if (tipo != int(Op::IgualA) && tipo != int(Op::MaiorOuIgual) && tipo != int(Op::MenorOuIgual))
+        return std::nullopt;
+    const Esquema::Tabela &visao = AvMestreLinha::tabela();
+    const int i = visao.indice(campoDaVisao(campo));
+    if (i < 0)
+        return std::nullopt;
+    const Esquema::Coluna &c = visao.colunas[i];
+    const QString rotulo = c.rotulo.isEmpty() ? c.nome : c.rotulo;
+    const QString texto = valor.trimmed().toUpper();
+    switch (c.tipo) {
+    case Esquema::Tipo::Inteiro:
+    case Esquema::Tipo::Inteiro16:
+        if (Formato::lerInteiro(texto))
+            return std::nullopt;
+        return QStringLiteral("O critério de %1 compara números inteiros: \"%2\" não é um número "
+                              "inteiro.")
+            .arg(rotulo, texto);
+    case Esquema::Tipo::Real:
+        if (Formato::lerNumero(texto))
+            return std::nullopt;
+        return QStringLiteral("O critério de %1 compara números: \"%2\" não é um número.")
+            .arg(rotulo, texto);
+    case Esquema::Tipo::Data:
+        if (Formato::lerData(texto))
+            return std::nullopt;
+        return QStringLiteral("O critério de %1 compara datas: \"%2\" não é uma data "
+                              "(dd/mm/aaaa).")
+            .arg(rotulo, texto);
+    case Esquema::Tipo::Texto:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AplicarRespostaCriterio(ListaCriterios &criterios, const QString &campo,
+                                               RespostaCriterio resposta, int tipo,
+                                               const QString &valor)
 {
     const QString nome = nomeCriterio(campo);
     if (valor.trimmed().isEmpty()) {
         criterios.remove(nome);
-        return;
+        return std::nullopt;
     }
     switch (resposta) {
     case RespostaCriterio::Confirmar:
+        if (const std::optional<QString> problema = ProblemaValorCriterio(campo, tipo, valor))
+            return problema;
         if (tipoValido(tipo))
             criterios.setValue(nome, valorCriterio(OperadorCriterio(tipo), valor));
         break;
@@ -51,6 +92,7 @@ void AplicarRespostaCriterio(ListaCriterios &criterios, const QString &campo,
     case RespostaCriterio::Cancelar:
         break;
     }
+    return std::nullopt;
 }
 
 std::optional<ParCriterio> LerCriterioTexto(const QString &texto, QString *erro)

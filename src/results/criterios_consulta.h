@@ -20,11 +20,20 @@ struct CriterioCampo {
 // stored kind outside 0..4 shows as "Igual a".
 std::optional<CriterioCampo> CriterioDoCampo(const ListaCriterios &criterios, const QString &campo);
 
+// Why the kind cannot compare the value on this field, in Portuguese; nothing when it can. "Igual
+// a", "Maior ou Igual que" and "Menor ou Igual que" on a number field (the age and the height
+// included) need a number (a whole one for whole-number fields), on the date a date
+// "dd/mm/aaaa"; "Inicia com" and "Contem" take any text.
+std::optional<QString> ProblemaValorCriterio(const QString &campo, int tipo, const QString &valor);
+
 // After the dialog: a value that is blank once trimmed removes the field's criterion whatever
 // the button; otherwise "&Confirmar" stores kind and value (upper case, trimmed) in place of any
-// earlier one, "&Remover este Critério" removes it and "C&ancelar" changes nothing.
-void AplicarRespostaCriterio(ListaCriterios &criterios, const QString &campo,
-                             RespostaCriterio resposta, int tipo, const QString &valor);
+// earlier one, "&Remover este Critério" removes it and "C&ancelar" changes nothing. A value that
+// "&Confirmar" cannot use (ProblemaValorCriterio) changes nothing: its problem is returned, for
+// the window to show, instead of a list emptied (or a criterion dropped) without a word.
+std::optional<QString> AplicarRespostaCriterio(ListaCriterios &criterios, const QString &campo,
+                                               RespostaCriterio resposta, int tipo,
+                                               const QString &valor);
 
 // "CAMPO=TEXTO": CAMPO a field of the evaluation view (case ignored), TEXTO a kind digit 0..4
 // followed by a non-blank value. The pair as the list stores it ("avMestreNomeAval",

@@ -32,6 +32,27 @@ QString MsgNovaAvaliacao::ErroCarregarProtocolo(int protocolo)
     return QStringLiteral("Erro ao carregar Protocolo") + QString::number(protocolo);
 }
 
+QString MsgNovaAvaliacao::PesoForaFaixa()
+{
+    using namespace FaixasCorporais;
+    return QStringLiteral("O Peso deve estar entre %1 e %2 kg!")
+        .arg(Formato::geral(PesoMinimo), Formato::geral(PesoMaximo));
+}
+
+QString MsgNovaAvaliacao::FCRepousoForaFaixa()
+{
+    return QStringLiteral("A FC de Repouso deve estar entre %1 e %2 bpm!")
+        .arg(FaixasCorporais::FCRepousoMinima)
+        .arg(FCRepousoMaxima);
+}
+
+QString MsgNovaAvaliacao::GorduraImplausivel()
+{
+    using namespace FaixasCorporais;
+    return QStringLiteral("O % de Gordura deve estar entre %1 e %2!")
+        .arg(Formato::geral(GorduraMinima), Formato::geral(GorduraMaxima));
+}
+
 std::optional<QString> CategoriaIndividuo(const QString &texto)
 {
     for (const QString &c : CategoriasIndividuo)
@@ -74,6 +95,7 @@ SaidaCampo SairGordura(const QString &texto)
 std::optional<FalhaNovaAvaliacao> ValidarNovaAvaliacao(CamposNovaAvaliacao &c)
 {
     using M = CampoNovaAvaliacao;
+    using namespace FaixasCorporais;
     if (c.avaliado.isEmpty())
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::AvaliadoFalta, M::Avaliado};
     if (c.grupo.isEmpty())
@@ -81,14 +103,20 @@ std::optional<FalhaNovaAvaliacao> ValidarNovaAvaliacao(CamposNovaAvaliacao &c)
     const double peso = numeroOuZero(c.peso);
     if (!(peso > 0))
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::PesoZero, M::Peso};
+    if (peso < PesoMinimo || peso > PesoMaximo)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::PesoForaFaixa(), M::Peso};
     const double altura = numeroOuZero(c.altura);
-    if (altura < 0.5 || altura > 2.7)
+    if (altura < AlturaMinima || altura > AlturaMaxima)
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::AlturaForaFaixa, M::Nenhum};
     if (c.fcRepouso < 1)
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::FCRepousoZero, M::FCRepouso};
+    if (c.fcRepouso < FCRepousoMinima || c.fcRepouso > FCRepousoMaxima)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::FCRepousoForaFaixa(), M::FCRepouso};
     const double gordura = numeroOuZero(c.gordura);
     if (!(gordura > 0) || gordura > 100)
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::GorduraForaFaixa, M::Gordura};
+    if (gordura < GorduraMinima || gordura > GorduraMaxima)
+        return FalhaNovaAvaliacao{MsgNovaAvaliacao::GorduraImplausivel(), M::Gordura};
     c.peso = Formato::geral(peso);
     if (c.individuo.isEmpty())
         return FalhaNovaAvaliacao{MsgNovaAvaliacao::IndividuoFalta, M::Individuo};

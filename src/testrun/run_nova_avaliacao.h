@@ -26,6 +26,10 @@ inline const QString FCRepousoZero = QStringLiteral("A FC de Repouso deve ser ma
 inline const QString GorduraForaFaixa = QStringLiteral("O % de Gordura deve ser entre 0 e 100!");
 inline const QString IndividuoFalta = QStringLiteral("O Tipo de Indivíduo deve ser informado!");
 inline const QString SemProtocolo = QStringLiteral("Nenhum Protocolo foi selecionado!");
+// A value above 0 outside the plausible range of a person (FaixasCorporais), the range named.
+QString PesoForaFaixa();      // "O Peso deve estar entre 10 e 300 kg!"
+QString FCRepousoForaFaixa(); // "A FC de Repouso deve estar entre 20 e 200 bpm!"
+QString GorduraImplausivel(); // "O % de Gordura deve estar entre 2 e 70!"
 // "Erro ao carregar Protocolo" immediately followed by the code.
 QString ErroCarregarProtocolo(int protocolo);
 } // namespace MsgNovaAvaliacao
@@ -37,6 +41,18 @@ inline const QStringList CategoriasIndividuo = {QStringLiteral("ATIVO"), QString
 inline const QString NomeGrupoIndividual = QStringLiteral("INDIVIDUAL");
 // Range of the "FC Rep." spin field.
 constexpr int FCRepousoMaxima = 200;
+
+// The body data a person tested here can have, one definition for the new-evaluation dialog, the
+// edit dialog, ventrix-cli edit and simular (ValidarNovaAvaliacao): wide enough for children and
+// for the heaviest, leanest or fittest subjects a lab tests, narrow enough to refuse a typing
+// slip such as a weight of 99 999 999 kg.
+namespace FaixasCorporais
+{
+constexpr double PesoMinimo = 10, PesoMaximo = 300;      // kg
+constexpr double AlturaMinima = 0.5, AlturaMaxima = 2.7; // m
+constexpr int FCRepousoMinima = 20;                      // bpm; the field's maximum above
+constexpr double GorduraMinima = 2, GorduraMaxima = 70;  // % of the body weight
+} // namespace FaixasCorporais
 
 // The field texts of the dialog that the test start reads, remembers ("Manter dados") and copies
 // into the evaluation record.
@@ -87,7 +103,8 @@ struct FalhaNovaAvaliacao {
 };
 // Checks 1 to 8 of "&Iniciar Avaliação" in their order (the protocol is checked by the dialog
 // afterwards). On success the weight text is rewritten in the shortest general format
-// ("70,0" -> "70").
+// ("70,0" -> "70"). Weight, resting heart rate and body fat are also refused outside their
+// plausible ranges (FaixasCorporais), each at its own check with its own field.
 std::optional<FalhaNovaAvaliacao> ValidarNovaAvaliacao(CamposNovaAvaliacao &campos);
 
 // Groups: the seasons of every group named exactly `nome`, in table order.

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -82,6 +83,7 @@ private slots:
 
     void avaliacaoGravadaVoltaIgual();
     void chaveDuplicadaPedeRepeticaoERecuperacaoResolve();
+    void gravacaoRecusadaLiberaSeusComandos();
     void novaAvaliacaoRecebeNumeroLivreSemApagar();
     void duasEstacoesComONumeroProposto();
     void duasEstacoesAoMesmoTempo_data();
@@ -94,6 +96,8 @@ private slots:
     void carregarAmostrasParaEm1440();
     void textosCortadosNoTamanhoDaColuna();
     void proximosCodigos();
+    void proximoCodigoIlegivelEErro_data();
+    void proximoCodigoIlegivelEErro();
     void exclusoesRecusadasQuandoHaAvaliacoes();
 };
 
@@ -169,6 +173,49 @@ void TstMotores::chaveDuplicadaPedeRepeticaoERecuperacaoResolve()
     QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova), ResultadoGravacao::Gravada);
     QCOMPARE(dm.amostras(2).size(), 6);
     QCOMPARE(dm.amostras(1).size(), 4);
+}
+
+// A save that a duplicate key stops inside its transaction frees what it prepared on the server
+// once the transaction is rolled back: no prepared statement is left on the session and the
+// driver has nothing to warn about. The same for a protocol whose stage rows fail.
+void TstMotores::gravacaoRecusadaLiberaSeusComandos()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    ABRIR_BANCO(dm);
+    const bool servidor = dm.database().motor() == Motor::PostgreSQL;
+    const QSqlDatabase db = dm.database().conexao();
+    const auto preparados = [&] {
+        return servidor ? contar(db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"))
+                        : 0;
+    };
+    QVERIFY(gravar(dm, 1, 4));
+    {
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra) VALUES (2, 3)")));
+    }
+    const qint64 antes = preparados();
+    const auto d = avaliacaoCom(2, 6);
+    QCOMPARE(dm.gravarAvaliacao(*d, linhaDe(*d), ModoGravacao::Nova),
+             ResultadoGravacao::ViolacaoChave);
+    QCOMPARE(preparados(), antes);
+
+    // A second stage row that an index of one stage per protocol refuses.
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE UNIQUE INDEX umestagio ON protocolostabs "
+                                      "(Protocolo)")));
+    }
+    TProtocolo p;
+    p.Protocolo = 9;
+    p.Nome = QStringLiteral("DOIS ESTÁGIOS");
+    p.NumEstagios = 2;
+    QVERIFY(!dm.gravarProtocolo(p));
+    QVERIFY(!dm.ultimoErro().isEmpty());
+    QVERIFY(!dm.protocolo(9));
+    QCOMPARE(preparados(), antes);
+    // The session still works.
+    QVERIFY(gravar(dm, 3, 2));
 }
 
 void TstMotores::novaAvaliacaoRecebeNumeroLivreSemApagar()
@@ -471,9 +518,9 @@ void TstMotores::textosCortadosNoTamanhoDaColuna()
 void TstMotores::proximosCodigos()
 {
     ABRIR_BANCO(dm);
-    QCOMPARE(dm.proximoAvaliado(), 1);
-    QCOMPARE(dm.proximoGrupo(), 1);
-    QCOMPARE(dm.proximoProtocolo(), 1);
+    QCOMPARE(dm.proximoAvaliado().value_or(0), 1);
+    QCOMPARE(dm.proximoGrupo().value_or(0), 1);
+    QCOMPARE(dm.proximoProtocolo().value_or(0), 1);
     QCOMPARE(dm.proximaAvaliacao().value_or(0), 1);
     for (int codigo : {1, 2, 7}) {
         AvaliadoLinha p;
@@ -481,11 +528,38 @@ void TstMotores::proximosCodigos()
         p.NomeAval = QStringLiteral("P%1").arg(codigo);
         QVERIFY(dm.inserirAvaliado(p));
     }
-    QCOMPARE(dm.proximoAvaliado(), 8);
+    QCOMPARE(dm.proximoAvaliado().value_or(0), 8);
     AvaliadoLinha repetido;
     repetido.Avaliado = 2;
     QVERIFY(!dm.inserirAvaliado(repetido));
     QVERIFY(!dm.ultimoErro().isEmpty());
+}
+
+void TstMotores::proximoCodigoIlegivelEErro_data()
+{
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("avaliados") << "avaliados";
+    QTest::newRow("grupos") << "grupos";
+    QTest::newRow("protocolos") << "protocolos";
+}
+
+// A table that cannot be read gives no code (never 1) and says why.
+void TstMotores::proximoCodigoIlegivelEErro()
+{
+    QFETCH(QString, tabela);
+    ABRIR_BANCO(dm);
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_fora").arg(tabela)),
+             qPrintable(q.lastError().text()));
+    q.finish();
+    const std::optional<int> codigo = tabela == QLatin1String("avaliados") ? dm.proximoAvaliado()
+                                      : tabela == QLatin1String("grupos")  ? dm.proximoGrupo()
+                                                                           : dm.proximoProtocolo();
+    QVERIFY2(!codigo, qPrintable(QString::number(codigo.value_or(0))));
+    QVERIFY2(
+        dm.ultimoErro().startsWith(
+            QStringLiteral("Não foi possível obter o próximo código da tabela %1: ").arg(tabela)),
+        qPrintable(dm.ultimoErro()));
 }
 
 void TstMotores::exclusoesRecusadasQuandoHaAvaliacoes()

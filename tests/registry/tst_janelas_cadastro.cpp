@@ -5,6 +5,7 @@
 #include "registry/ui/frm_cad_avaliados.h"
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
+#include "registry/ui/frm_novo_protocolo.h"
 #include "support/base_temporaria.h"
 #include "support/messages_recorder.h"
 #include "support/quando_abrir.h"
@@ -14,7 +15,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 
 class TstJanelasCadastro : public QObject
 {
@@ -30,6 +34,8 @@ private slots:
     void criarNovoCanceladoNaoGrava();
     void alterarAvaliadoMostraEGrava();
     void criarNovoGrupo();
+    void criarNovoSemCodigoLegivelNaoAbre_data();
+    void criarNovoSemCodigoLegivelNaoAbre();
     void exclusaoRecusadaComAvaliacoes_data();
     void exclusaoRecusadaComAvaliacoes();
     void exclusaoConfirmada();
@@ -197,6 +203,49 @@ void TstJanelasCadastro::criarNovoGrupo()
     QCOMPARE(rec->texts(), QStringList{QStringLiteral("O Nome deve ser informado!")});
     QCOMPARE(codigo, 1);
     QCOMPARE(base->dm->grupo(1)->Nome, QStringLiteral("SELEÇÃO"));
+}
+
+void TstJanelasCadastro::criarNovoSemCodigoLegivelNaoAbre_data()
+{
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("avaliado") << "avaliados";
+    QTest::newRow("grupo") << "grupos";
+    QTest::newRow("protocolo") << "protocolos";
+}
+
+// The next code cannot be read: the error is shown, no dialog opens and nothing is written.
+void TstJanelasCadastro::criarNovoSemCodigoLegivelNaoAbre()
+{
+    QFETCH(QString, tabela);
+    QSqlQuery q(base->dm->database().conexao());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_fora").arg(tabela)),
+             qPrintable(q.lastError().text()));
+    q.finish();
+    // A dialog that opens anyway is recorded and closed (this timer lives only in this test).
+    bool abriu = false;
+    QTimer vigia;
+    connect(&vigia, &QTimer::timeout, [&abriu] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            abriu = true;
+            d->reject();
+        }
+    });
+    vigia.start(0);
+    int codigo = -1;
+    const bool criado = tabela == QLatin1String("avaliados")
+                            ? TfrmNovoAvaliado::criarNovo(*base->dm, nullptr, &codigo)
+                        : tabela == QLatin1String("grupos")
+                            ? TfrmNovoGrupo::criarNovo(*base->dm, nullptr, &codigo)
+                            : TfrmNovoProtocolo::criarNovo(*base->dm, nullptr, &codigo);
+    QVERIFY(!criado);
+    QVERIFY(!abriu);
+    QCOMPARE(codigo, -1);
+    QCOMPARE(rec->messages.size(), 1);
+    QCOMPARE(rec->last().kind, MessageKind::Error);
+    QVERIFY2(
+        rec->last().text.startsWith(
+            QStringLiteral("Não foi possível obter o próximo código da tabela %1: ").arg(tabela)),
+        qPrintable(rec->last().text));
 }
 
 void TstJanelasCadastro::exclusaoRecusadaComAvaliacoes_data()

@@ -79,7 +79,9 @@ static void montarExemplo(TfrmNovoProtocolo &ed)
 void TstJanelasProtocolo::exemploPelaJanela()
 {
     TfrmNovoProtocolo ed(*base->dm);
-    ed.abrir(Protocolos::novoProtocolo(base->dm->proximoProtocolo()), EditorProtocolo::Modo::Novo);
+    const std::optional<int> codigo = base->dm->proximoProtocolo();
+    QVERIFY2(codigo, qPrintable(base->dm->ultimoErro()));
+    ed.abrir(Protocolos::novoProtocolo(*codigo), EditorProtocolo::Modo::Novo);
     QCOMPARE(ed.windowTitle(), QStringLiteral("Novo Protocolo"));
     QCOMPARE(ed.cpProtocolo->text(), QStringLiteral("1"));
     QVERIFY(!ed.cpRegulares->isEnabled());

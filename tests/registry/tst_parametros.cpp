@@ -31,6 +31,9 @@ private slots:
     void listasEmPasso();
     void indiceDeCalibracao_data();
     void indiceDeCalibracao();
+    void confirmarRecusaIndiceInvalido_data();
+    void confirmarRecusaIndiceInvalido();
+    void cliqueEmConfirmarAvisaUmaVez();
     void confirmarGrava();
     void cancelarNaoGrava();
     void novoProtocoloSelecionado();
@@ -158,9 +161,80 @@ void TstParametros::indiceDeCalibracao()
     } else {
         QVERIFY(rec->messages.isEmpty());
     }
-    // "&Confirmar" stores whatever the field holds.
+    // "&Confirmar" stores a valid index as the field shows it, and refuses an invalid one.
+    rec->messages.clear();
     dlg.btConfirmarClick();
-    QCOMPARE(lerTexto(Secao, Nome::IC, QString()), resultado);
+    if (mensagem) {
+        QCOMPARE(rec->texts(),
+                 QStringList{QStringLiteral("Índice de Correção inválido. Deve ser maoir que 0!")});
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(lerTexto(Secao, Nome::IC, QStringLiteral("nada")), QStringLiteral("nada"));
+    } else {
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(lerTexto(Secao, Nome::IC, QString()), resultado);
+    }
+}
+
+void TstParametros::confirmarRecusaIndiceInvalido_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("x0") << "x0"
+                        << "0,0000";
+    QTest::newRow("zero") << "0,0000"
+                          << "0,0000";
+    QTest::newRow("vazio") << ""
+                           << "0,0000";
+    QTest::newRow("negativo") << "-1,5"
+                              << "-1,5000";
+}
+
+// An invalid index typed and confirmed at once (Alt+C keeps the focus in the field): nothing is
+// stored, the message says why and the focus is back in the field.
+void TstParametros::confirmarRecusaIndiceInvalido()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, mostrado);
+    base->protocolo(1, QStringLiteral("UM"));
+    TfrmParametros dlg(*base->dm);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.cpTempoRegressivo->setFocus();
+    dlg.cpIC->setText(texto);
+    dlg.btConfirmarClick();
+    QCOMPARE(rec->texts(),
+             QStringList{QStringLiteral("Índice de Correção inválido. Deve ser maoir que 0!")});
+    QCOMPARE(rec->last().caption, QStringLiteral("Erro"));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(QApplication::focusWidget(), dlg.cpIC);
+    QCOMPARE(dlg.cpIC->text(), mostrado);
+    for (const QString &nome : {Nome::IC, Nome::TempoAmostragem, Nome::Protocolo})
+        QCOMPARE(lerTexto(Secao, nome, QStringLiteral("nada")), QStringLiteral("nada"));
+
+    // Corrected, it is stored.
+    dlg.cpIC->setText(QStringLiteral("0,0312"));
+    dlg.btConfirmarClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(lerTexto(Secao, Nome::IC, QString()), QStringLiteral("0,0312"));
+    QCOMPARE(rec->messages.size(), 1);
+}
+
+// Clicking "&Confirmar" from the index field shows the index's message once, not on leaving the
+// field and again on the click.
+void TstParametros::cliqueEmConfirmarAvisaUmaVez()
+{
+    base->protocolo(1, QStringLiteral("UM"));
+    TfrmParametros dlg(*base->dm);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.cpIC->setFocus();
+    dlg.cpIC->setText(QStringLiteral("x0"));
+    QTest::mouseClick(dlg.btConfirmar, Qt::LeftButton);
+    QCOMPARE(rec->texts(),
+             QStringList{QStringLiteral("Índice de Correção inválido. Deve ser maoir que 0!")});
+    QCOMPARE(lerTexto(Secao, Nome::IC, QStringLiteral("nada")), QStringLiteral("nada"));
+    QCOMPARE(QApplication::focusWidget(), dlg.cpIC);
 }
 
 void TstParametros::confirmarGrava()

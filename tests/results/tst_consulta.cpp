@@ -221,6 +221,57 @@ private slots:
         }
     }
 
+    void valorQueNaoSeComparaEhRecusado_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("problema"); // empty: stored
+        QTest::newRow("Idade >= abc") << "Idade" << 3 << "abc"
+                                      << "O critério de Idade compara números inteiros: \"ABC\" "
+                                         "não é um número inteiro.";
+        QTest::newRow("Idade = 30,5") << "Idade" << 0 << "30,5"
+                                      << "O critério de Idade compara números inteiros: "
+                                         "\"30,5\" não é um número inteiro.";
+        QTest::newRow("Peso <= X") << "Peso" << 4 << " x "
+                                   << "O critério de Peso compara números: \"X\" não é um "
+                                      "número.";
+        QTest::newRow("Altura >= 1,7m") << "Altura" << 3 << "1,7m"
+                                        << "O critério de Altura compara números: \"1,7M\" não "
+                                           "é um número.";
+        QTest::newRow("Data = 31/02/2008") << "Data" << 0 << "31/02/2008"
+                                           << "O critério de Data compara datas: \"31/02/2008\" "
+                                              "não é uma data (dd/mm/aaaa).";
+        QTest::newRow("Idade >= 30") << "Idade" << 3 << "30"
+                                     << "";
+        QTest::newRow("Peso = 72,5") << "Peso" << 0 << "72,5"
+                                     << "";
+        QTest::newRow("Idade contains abc: any text") << "Idade" << 2 << "abc"
+                                                      << "";
+        QTest::newRow("Peso starts x: any text") << "Peso" << 1 << "x"
+                                                 << "";
+        QTest::newRow("NomeAval >= abc: a text field") << "NomeAval" << 3 << "abc"
+                                                       << "";
+        QTest::newRow("Data >= 01/03/2008") << "Data" << 3 << "01/03/2008"
+                                            << "";
+    }
+    void valorQueNaoSeComparaEhRecusado()
+    {
+        QFETCH(QString, campo);
+        QFETCH(int, tipo);
+        QFETCH(QString, valor);
+        QFETCH(QString, problema);
+        QCOMPARE(ProblemaValorCriterio(campo, tipo, valor).value_or(QString()), problema);
+        ListaCriterios c;
+        c.setValue(nomeCriterio(campo), "2Z"); // an earlier criterion of the field
+        const std::optional<QString> r =
+            AplicarRespostaCriterio(c, campo, RespostaCriterio::Confirmar, tipo, valor);
+        QCOMPARE(r.value_or(QString()), problema);
+        QCOMPARE(c.value(nomeCriterio(campo)), problema.isEmpty()
+                                                   ? valorCriterio(OperadorCriterio(tipo), valor)
+                                                   : QStringLiteral("2Z"));
+    }
+
     void criteriosFiltramAsLinhasLidasUmaVez()
     {
         ABRIR_BASE();

@@ -126,6 +126,15 @@ private slots:
                                                       << "ATIVO" << FCRepousoAcimaMaxima();
         QTest::newRow("unknown category") << "70" << 60 << "15"
                                           << "NADADOR" << CategoriaIndividuoInvalida();
+        QTest::newRow("weight 99 999 999")
+            << "99999999" << 60 << "15"
+            << "ATIVO" << QStringLiteral("O Peso deve estar entre 10 e 300 kg!");
+        QTest::newRow("resting rate 10")
+            << "70" << 10 << "15"
+            << "ATIVO" << QStringLiteral("A FC de Repouso deve estar entre 20 e 200 bpm!");
+        QTest::newRow("fat 90") << "70" << 60 << "90"
+                                << "ATIVO"
+                                << QStringLiteral("O % de Gordura deve estar entre 2 e 70!");
     }
     void edicaoRecusaOQueODialogoRecusa()
     {

@@ -154,6 +154,28 @@ private slots:
         QVERIFY(!c->dbAvaliacoes()->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     }
 
+    // "Idade ≥ ABC" is no number: the window says so and the list stays as it was, the earlier
+    // criterion of the column kept.
+    void criterioQueNaoEhNumeroAvisa()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        const int idade = ModeloAvaliacoes::colunaDoCampo("Idade");
+        responderCriterio(3, "30", &TfrmCriterios::btConfirmar);
+        c->dbAvaliacoesTitleClick(idade);
+        const QList<int> antes = numeros(*c);
+        QVERIFY(!antes.isEmpty());
+        QVERIFY(rec->messages.isEmpty());
+
+        responderCriterio(3, "abc", &TfrmCriterios::btConfirmar);
+        c->dbAvaliacoesTitleClick(idade);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("O critério de Idade compara números "
+                                                          "inteiros: \"ABC\" não é um número "
+                                                          "inteiro.")});
+        QCOMPARE(numeros(*c), antes);
+        QCOMPARE(base->dm->SelectionCriteria.value("avMestreIdade"), QStringLiteral("330"));
+    }
+
     void colunasDaEsteiraEDoCiclo()
     {
         base->tresAvaliacoes();
@@ -380,6 +402,23 @@ private slots:
         QCOMPARE(estado->protocolo().Protocolo, protocoloAntes.Protocolo);
         QCOMPARE(estado->protocolo().UnidCarga, protocoloAntes.UnidCarga);
         QCOMPARE(c->consulta().avaliacaoCarregada(), 1);
+    }
+
+    // "Editar Avaliação" refuses a weight no person has, naming the range; nothing is stored.
+    void edicaoRecusaPesoImplausivel()
+    {
+        base->tresAvaliacoes();
+        auto c = abrir();
+        quandoAbrir<TfrmEditarAvaliacao>([this](TfrmEditarAvaliacao *d) {
+            d->cpPeso->setText(QStringLiteral("99999999"));
+            d->btSalvarClick();
+            QVERIFY(d->isVisible());
+            QCOMPARE(rec->last().text, QStringLiteral("O Peso deve estar entre 10 e 300 kg!"));
+            d->btCancelar->click();
+        });
+        c->btEditarAvaliacao()->click();
+        QCOMPARE(perguntasTipo, 0);
+        QCOMPARE(base->dm->avaliacao(1)->Peso, 70.0);
     }
 
     void gruposNaEdicao()

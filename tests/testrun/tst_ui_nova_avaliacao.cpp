@@ -161,6 +161,72 @@ private slots:
             QCOMPARE(c.peso, QStringLiteral("70")); // rewritten once the body data passed
     }
 
+    void dadosCorporaisForaDaFaixaHumana_data()
+    {
+        QTest::addColumn<QString>("peso");
+        QTest::addColumn<int>("fcRepouso");
+        QTest::addColumn<QString>("gordura");
+        QTest::addColumn<QString>("mensagem"); // empty: accepted
+        QTest::addColumn<int>("campo");
+        using C = CampoNovaAvaliacao;
+        const QString peso = QStringLiteral("O Peso deve estar entre 10 e 300 kg!");
+        const QString fc = QStringLiteral("A FC de Repouso deve estar entre 20 e 200 bpm!");
+        const QString gordura = QStringLiteral("O % de Gordura deve estar entre 2 e 70!");
+        QTest::newRow("weight 99 999 999") << "99999999" << 60 << "15" << peso << int(C::Peso);
+        QTest::newRow("weight 300,1") << "300,1" << 60 << "15" << peso << int(C::Peso);
+        QTest::newRow("weight 9,9") << "9,9" << 60 << "15" << peso << int(C::Peso);
+        QTest::newRow("weight 10") << "10" << 60 << "15" << QString() << int(C::Nenhum);
+        QTest::newRow("weight 300") << "300" << 60 << "15" << QString() << int(C::Nenhum);
+        QTest::newRow("resting HR 19") << "70" << 19 << "15" << fc << int(C::FCRepouso);
+        QTest::newRow("resting HR 20") << "70" << 20 << "15" << QString() << int(C::Nenhum);
+        QTest::newRow("resting HR 200") << "70" << 200 << "15" << QString() << int(C::Nenhum);
+        QTest::newRow("fat 1,9") << "70" << 60 << "1,9" << gordura << int(C::Gordura);
+        QTest::newRow("fat 70,1") << "70" << 60 << "70,1" << gordura << int(C::Gordura);
+        QTest::newRow("fat 99") << "70" << 60 << "99" << gordura << int(C::Gordura);
+        QTest::newRow("fat 2 and 70") << "70" << 60 << "2" << QString() << int(C::Nenhum);
+    }
+    void dadosCorporaisForaDaFaixaHumana()
+    {
+        QFETCH(QString, peso);
+        QFETCH(int, fcRepouso);
+        QFETCH(QString, gordura);
+        QFETCH(QString, mensagem);
+        QFETCH(int, campo);
+        CamposNovaAvaliacao c = CamposValidos();
+        c.peso = peso;
+        c.fcRepouso = fcRepouso;
+        c.gordura = gordura;
+        const auto falha = ValidarNovaAvaliacao(c);
+        QCOMPARE(falha ? falha->texto : QString(), mensagem);
+        QCOMPARE(falha ? int(falha->campo) : int(CampoNovaAvaliacao::Nenhum), campo);
+    }
+
+    // The dialog itself: a weight typed as 99999999 is refused by "&Iniciar Avaliação" with the
+    // range, the focus on the weight.
+    void pesoImplausivelRecusadoNoDialogo()
+    {
+        MessagesRecorder rec;
+        base->protocolo(ProtocoloEstagios(1, "watts", 60, {50, 100, 150}, 2));
+        protocolo.Protocolo = 1;
+        auto dlg = dialogo();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        escolher(dlg->cpAvaliado, "1");
+        dlg->cpFCRepouso->setValue(60);
+        dlg->cpGordura->setText("15");
+        escolher(dlg->cpIndividuo, "ATIVO");
+        dlg->cpPeso->setFocus();
+        QTest::keyClicks(dlg->cpPeso, "99999999");
+        dlg->btIniciarClick();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("O Peso deve estar entre 10 e 300 kg!")});
+        QCOMPARE(rec.last().caption, QStringLiteral("Atenção"));
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(QApplication::focusWidget(), dlg->cpPeso);
+        dlg->cpPeso->setText("72");
+        dlg->btIniciarClick();
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    }
+
     void listasDePessoasEGrupos()
     {
         auto dlg = dialogo();

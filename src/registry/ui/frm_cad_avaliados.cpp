@@ -27,8 +27,7 @@ QList<QVariantList> TfrmCadAvaliados::lerLinhas()
 
 void TfrmCadAvaliados::inserir()
 {
-    m_dialogo->prepararNovo();
-    if (m_dialogo->exec() == QDialog::Accepted)
+    if (m_dialogo->prepararNovo() && m_dialogo->exec() == QDialog::Accepted)
         recarregar(m_dialogo->linha().Avaliado);
 }
 
@@ -84,8 +83,7 @@ void TfrmCadGrupos::linhaMudou()
 
 void TfrmCadGrupos::inserir()
 {
-    m_dialogo->prepararNovo();
-    if (m_dialogo->exec() == QDialog::Accepted)
+    if (m_dialogo->prepararNovo() && m_dialogo->exec() == QDialog::Accepted)
         recarregar(m_dialogo->linha().Grupo);
 }
 

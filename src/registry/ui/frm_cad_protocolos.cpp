@@ -1,5 +1,6 @@
 #include "registry/ui/frm_cad_protocolos.h"
 
+#include "core/messages.h"
 #include "registry/cadastros.h"
 #include "registry/protocolo_regras.h"
 #include "registry/ui/frm_novo_protocolo.h"
@@ -24,8 +25,12 @@ QList<QVariantList> TfrmCadProtocolos::lerLinhas()
 
 void TfrmCadProtocolos::inserir()
 {
-    m_editor->abrir(Protocolos::novoProtocolo(dm().proximoProtocolo()),
-                    EditorProtocolo::Modo::Novo);
+    const std::optional<int> codigo = dm().proximoProtocolo();
+    if (!codigo) {
+        Messages::error(dm().ultimoErro(), this);
+        return;
+    }
+    m_editor->abrir(Protocolos::novoProtocolo(*codigo), EditorProtocolo::Modo::Novo);
     if (m_editor->exec() == QDialog::Accepted)
         recarregar(m_editor->protocolo().Protocolo);
 }

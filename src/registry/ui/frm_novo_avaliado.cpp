@@ -72,17 +72,23 @@ TfrmNovoAvaliado::TfrmNovoAvaliado(TfrmDM &dm, QWidget *parent) : QDialog(parent
     prepararDialogo(this);
 }
 
-void TfrmNovoAvaliado::prepararNovo()
+bool TfrmNovoAvaliado::prepararNovo()
 {
+    const std::optional<int> codigo = m_dm.proximoAvaliado();
+    if (!codigo) {
+        Messages::error(m_dm.ultimoErro(), parentWidget());
+        return false;
+    }
     m_novo = true;
     m_linha = AvaliadoLinha{};
-    m_linha.Avaliado = m_dm.proximoAvaliado();
+    m_linha.Avaliado = *codigo;
     modoDialogoRegistro(this, btInserir, true, QStringLiteral("Avaliado"));
     cpAvaliado->setText(QString::number(m_linha.Avaliado));
     for (QLineEdit *e :
          {cpNome, cpApelido, cpNascimento, cpAltura, cpModalidade, cpPosicao, cpObservacao})
         e->clear();
     cpSexo->setCurrentIndex(-1);
+    return true;
 }
 
 void TfrmNovoAvaliado::prepararAlteracao(const AvaliadoLinha &linha)
@@ -160,7 +166,8 @@ bool TfrmNovoAvaliado::eventFilter(QObject *obj, QEvent *ev)
 bool TfrmNovoAvaliado::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
     TfrmNovoAvaliado dlg(dm, parent);
-    dlg.prepararNovo();
+    if (!dlg.prepararNovo())
+        return false;
     return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.linha().Avaliado; });
 }
 

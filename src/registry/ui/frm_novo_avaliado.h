@@ -31,7 +31,9 @@ public:
 
     // Prepares the dialog for a new row with the next code, or for changing `linha`; then
     // exec() shows it; after Accepted the row has been written and linha() holds it.
-    void prepararNovo();
+    // prepararNovo() is false, after saying why, when the next code cannot be read (the dialog
+    // is not to be shown then).
+    bool prepararNovo();
     void prepararAlteracao(const AvaliadoLinha &linha);
     const AvaliadoLinha &linha() const { return m_linha; }
     bool novo() const { return m_novo; }

@@ -37,16 +37,22 @@ TfrmNovoGrupo::TfrmNovoGrupo(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_d
     prepararDialogo(this);
 }
 
-void TfrmNovoGrupo::prepararNovo()
+bool TfrmNovoGrupo::prepararNovo()
 {
+    const std::optional<int> codigo = m_dm.proximoGrupo();
+    if (!codigo) {
+        Messages::error(m_dm.ultimoErro(), parentWidget());
+        return false;
+    }
     m_novo = true;
     m_linha = GrupoLinha{};
-    m_linha.Grupo = m_dm.proximoGrupo();
+    m_linha.Grupo = *codigo;
     modoDialogoRegistro(this, btInserir, true, QStringLiteral("Grupo"));
     cpGrupo->setText(QString::number(m_linha.Grupo));
     cpNome->clear();
     cpTemporada->clear();
     cpObservacao->clear();
+    return true;
 }
 
 void TfrmNovoGrupo::prepararAlteracao(const GrupoLinha &linha)
@@ -89,7 +95,8 @@ void TfrmNovoGrupo::btInserirClick()
 bool TfrmNovoGrupo::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
     TfrmNovoGrupo dlg(dm, parent);
-    dlg.prepararNovo();
+    if (!dlg.prepararNovo())
+        return false;
     return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.linha().Grupo; });
 }
 

@@ -20,7 +20,9 @@ public:
     // Changes group `codigo` (never group 0). False when there is no such group or on cancel.
     static bool alterar(TfrmDM &dm, int codigo, QWidget *parent);
 
-    void prepararNovo();
+    // A new row with the next code; false, after saying why, when that code cannot be read
+    // (the dialog is not to be shown then).
+    bool prepararNovo();
     void prepararAlteracao(const GrupoLinha &linha);
     const GrupoLinha &linha() const { return m_linha; }
     bool novo() const { return m_novo; }

@@ -376,7 +376,12 @@ void TfrmNovoProtocolo::btInserirClick()
 
 bool TfrmNovoProtocolo::criarNovo(TfrmDM &dm, QWidget *parent, int *novoCodigo)
 {
+    const std::optional<int> codigo = dm.proximoProtocolo();
+    if (!codigo) {
+        Messages::error(dm.ultimoErro(), parent);
+        return false;
+    }
     TfrmNovoProtocolo dlg(dm, parent);
-    dlg.abrir(novoProtocolo(dm.proximoProtocolo()), EditorProtocolo::Modo::Novo);
+    dlg.abrir(novoProtocolo(*codigo), EditorProtocolo::Modo::Novo);
     return executarDialogoRegistro(dlg, novoCodigo, [&dlg] { return dlg.protocolo().Protocolo; });
 }

@@ -9,15 +9,17 @@
 #include "widgets/dialog_style.h"
 #include "widgets/edicao_pendente.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -194,14 +196,32 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     aplicarEstiloDialogo(this);
 }
 
+// What a connection test's worker shares with the dialog: the dialog while it waits for the
+// answer, null once it abandoned the test. The worker posts its answer under the lock, so the
+// dialog cannot go away in between; an answer posted to a dialog destroyed later is dropped with
+// the dialog's pending events.
+struct TfrmParametros::TesteConexao {
+    QMutex trava;
+    TfrmParametros *dialogo = nullptr;
+};
+
 TfrmParametros::~TfrmParametros()
 {
-    // The dialog cannot be closed during a test; this only guards against a forced end, which
-    // waits at most the test's own time limit.
-    if (m_teste) {
-        m_teste->wait();
-        delete m_teste;
+    abandonarTeste();
+}
+
+void TfrmParametros::abandonarTeste()
+{
+    if (!m_teste)
+        return;
+    {
+        const QMutexLocker trava(&m_teste->trava);
+        m_teste->dialogo = nullptr;
     }
+    m_teste.reset();
+    btTestarConexao->setText(TextoTestarConexao);
+    btTestarConexao->setEnabled(true);
+    btConfirmar->setEnabled(true);
 }
 
 QWidget *TfrmParametros::criarGrupoBanco(QVBoxLayout *layout)
@@ -274,15 +294,32 @@ void TfrmParametros::btTestarConexaoClick()
     btTestarConexao->setText(TextoTestando);
     btTestarConexao->setEnabled(false);
     btConfirmar->setEnabled(false);
-    auto resultado = std::make_shared<BancoDados::TesteServidor>();
-    m_teste = QThread::create(
-        [servidor = *endereco, resultado] { *resultado = BancoDados::testarServidor(servidor); });
-    connect(m_teste, &QThread::finished, this, [this, servidor = *endereco, resultado] {
-        m_teste->deleteLater();
-        m_teste = nullptr;
-        mostrarResultadoTeste(servidor, *resultado);
+    auto teste = std::make_shared<TesteConexao>();
+    teste->dialogo = this;
+    m_teste = teste;
+    QThreadPool::globalInstance()->start([teste, servidor = *endereco] {
+        const BancoDados::TesteServidor resultado = BancoDados::testarServidor(servidor);
+        const QMutexLocker trava(&teste->trava);
+        TfrmParametros *dialogo = teste->dialogo;
+        if (!dialogo)
+            return;
+        QMetaObject::invokeMethod(
+            dialogo,
+            [dialogo, teste, servidor, resultado] {
+                dialogo->terminarTeste(teste, servidor, resultado);
+            },
+            Qt::QueuedConnection);
     });
-    m_teste->start();
+}
+
+void TfrmParametros::terminarTeste(const std::shared_ptr<TesteConexao> &teste,
+                                   const EnderecoServidor &servidor,
+                                   const BancoDados::TesteServidor &resultado)
+{
+    if (teste != m_teste)
+        return; // abandoned meanwhile
+    m_teste.reset();
+    mostrarResultadoTeste(servidor, resultado);
 }
 
 void TfrmParametros::mostrarResultadoTeste(const EnderecoServidor &servidor,
@@ -300,8 +337,8 @@ void TfrmParametros::mostrarResultadoTeste(const EnderecoServidor &servidor,
 
 void TfrmParametros::reject()
 {
-    if (!m_teste)
-        QDialog::reject();
+    abandonarTeste();
+    QDialog::reject();
 }
 
 void TfrmParametros::showEvent(QShowEvent *ev)
@@ -378,7 +415,9 @@ bool TfrmParametros::eventFilter(QObject *obj, QEvent *ev)
 {
     if (obj == cpIC && ev->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(ev)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // Towards "&Confirmar", which checks the field itself (one message, not two).
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != btConfirmar)
             cpICExit();
     }
     return QDialog::eventFilter(obj, ev);
@@ -388,8 +427,36 @@ void TfrmParametros::btConfirmarClick()
 {
     if (m_teste)
         return;
-    if (!protocoloEscolhido(cpProtocolo->currentText())) {
-        Messages::warning(MsgSemProtocolo, this);
+    const ValoresBanco banco = valoresBanco();
+    if (const auto recusa =
+            recusaConfirmar({cpProtocolo->currentText(), cpIC->text(), m_bancoAberto, banco})) {
+        if (recusa->campo == CampoParametros::IC)
+            cpIC->setText(sairIC(cpIC->text()).texto); // as leaving the field shows it
+        if (recusa->erro)
+            Messages::error(recusa->texto, this);
+        else
+            Messages::warning(recusa->texto, this);
+        QWidget *campo = nullptr;
+        switch (recusa->campo) {
+        case CampoParametros::Protocolo:
+            campo = cpProtocolo;
+            break;
+        case CampoParametros::IC:
+            campo = cpIC;
+            break;
+        case CampoParametros::Servidor:
+            campo = cpServidor;
+            break;
+        case CampoParametros::Porta:
+            campo = cpPorta;
+            break;
+        case CampoParametros::Banco:
+            campo = cpBanco;
+            break;
+        }
+        campo->setFocus(Qt::OtherFocusReason);
+        if (auto *edicao = qobject_cast<QLineEdit *>(campo))
+            edicao->selectAll();
         return;
     }
     Valores v;
@@ -399,12 +466,6 @@ void TfrmParametros::btConfirmarClick()
     v.aquisicaoFC = m_aquisicaoFC;
     v.protocolo = protocoloMostrado();
     v.ic = cpIC->text();
-    const ValoresBanco banco = valoresBanco();
-    QString problema;
-    if (banco.servidor && !enderecoDigitado(banco, &problema)) {
-        Messages::warning(problema, this);
-        return;
-    }
     gravar(v);
     gravarBanco(banco);
     if (bancoMudou(m_bancoAberto, banco))

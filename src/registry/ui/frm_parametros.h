@@ -4,9 +4,10 @@
 // the calibration index and the database of the next start (this station's own or a shared
 // PostgreSQL server); values reach the settings store only on "&Confirmar".
 //
-// "Testar Conexão" tries the typed server on a worker thread (its own connection, a few seconds
-// at most), the window repainting meanwhile; while it runs the dialog cannot be confirmed or
-// closed.
+// "Testar Conexão" tries the typed server on a worker thread of the application's pool (its own
+// connection, a few seconds at most), the window repainting meanwhile; while it runs the dialog
+// cannot be confirmed. Closing the dialog meanwhile returns at once: the test is abandoned, its
+// worker ends on its own and its answer is dropped (the application waits for it when it ends).
 //
 // The calibration button opens the calibration dialog through a hook the device dialogs install
 // (definirCalibracao); while no hook is installed the button is disabled.
@@ -15,6 +16,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -22,7 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QThread;
 class QVBoxLayout;
 class QToolButton;
 
@@ -51,7 +52,7 @@ public:
     void btTestarConexaoClick();
     bool testandoConexao() const { return m_teste != nullptr; }
     void btConfirmarClick();
-    void reject() override; // ignored while the connection test runs
+    void reject() override; // also abandons a connection test that runs
 
     QComboBox *cpTempoAmostragem, *cpProtocolo, *cpProtocoloNome;
     QSpinBox *cpTempoRegressivo;
@@ -71,6 +72,10 @@ private:
     void preencherProtocolos();
     QWidget *criarGrupoBanco(QVBoxLayout *layout);
     Parametros::ValoresBanco valoresBanco() const;
+    struct TesteConexao;
+    void terminarTeste(const std::shared_ptr<TesteConexao> &teste, const EnderecoServidor &servidor,
+                       const BancoDados::TesteServidor &resultado);
+    void abandonarTeste();
     void mostrarResultadoTeste(const EnderecoServidor &servidor,
                                const BancoDados::TesteServidor &resultado);
 
@@ -79,5 +84,5 @@ private:
     bool m_aquisicaoFC = true;
     QWidget *m_camposServidor = nullptr;
     Parametros::ValoresBanco m_bancoAberto; // as stored when the dialog opened
-    QThread *m_teste = nullptr;
+    std::shared_ptr<TesteConexao> m_teste;  // the connection test that runs, if any
 };
