@@ -224,7 +224,7 @@ void TstExportacaoConsulta::avisoDizOndeFicouEAbreAPasta_data()
     QTest::newRow(".txt, Abrir Pasta") << "aviso.txt" << true << 0;
     QTest::newRow(".csv, OK") << "aviso.csv" << true << 1;
     QTest::newRow(".xlsx, Abrir Pasta") << "aviso.xlsx" << true << 0;
-    QTest::newRow(".xlsx without a spreadsheet program") << "aviso.xlsx" << false << 1;
+    QTest::newRow(".xlsx without a spreadsheet program") << "sem-programa.xlsx" << false << 1;
 }
 
 // Every export that wrote its file ends with "Exportado para <file>" (caption "Ventrix",
