@@ -103,6 +103,7 @@ TfrmBackup::TfrmBackup(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     connect(rbSalvar, &QRadioButton::clicked, this, &TfrmBackup::rbModoClick);
     connect(rbRestaurar, &QRadioButton::clicked, this, &TfrmBackup::rbModoClick);
     connect(btAbrir, &QToolButton::clicked, this, &TfrmBackup::btAbrirClick);
+    connect(cpCaminho, &QLineEdit::textEdited, this, &TfrmBackup::caminhoDigitado);
     connect(btIniciar, &QPushButton::clicked, this, &TfrmBackup::btIniciarClick);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmBackup::close);
 
@@ -163,7 +164,7 @@ void TfrmBackup::caminhoEscolhido(const QString &caminho)
         return;
     }
     btCancelar->setText(Cancelar);
-    const QFileInfo arquivo(QDir::fromNativeSeparators(caminho));
+    const QFileInfo arquivo(arquivoDoCaminho(caminho));
     if (rbRestaurar->isChecked()) {
         if (arquivo.isFile())
             btIniciar->setEnabled(true);
@@ -175,6 +176,25 @@ void TfrmBackup::caminhoEscolhido(const QString &caminho)
         else
             Messages::error(Backup::Mensagem::CaminhoInvalido, this);
     }
+}
+
+void TfrmBackup::caminhoDigitado(const QString &texto)
+{
+    if (emAndamento()) // the buttons belong to the archive work until it ends
+        return;
+    // No message while the operator types: a path is only complete when "&Iniciar" is pressed,
+    // and that checks it and says what is wrong.
+    btIniciar->setEnabled(!texto.isEmpty());
+    if (!texto.isEmpty())
+        btCancelar->setText(Cancelar);
+}
+
+QString TfrmBackup::arquivoDoCaminho(const QString &texto) const
+{
+    QString caminho = QDir::fromNativeSeparators(texto);
+    if (caminho == QLatin1String("~") || caminho.startsWith(QLatin1String("~/")))
+        caminho.replace(0, 1, QDir::homePath());
+    return caminho.isEmpty() ? caminho : QDir(pastaBackups()).absoluteFilePath(caminho);
 }
 
 bool TfrmBackup::recusadoNoServidor(const TfrmDM &dm, QWidget *parent)
@@ -191,7 +211,7 @@ void TfrmBackup::btIniciarClick()
         return;
     btIniciar->setEnabled(false);
     btCancelar->setEnabled(false);
-    const QString caminho = QDir::fromNativeSeparators(cpCaminho->text());
+    const QString caminho = arquivoDoCaminho(cpCaminho->text());
     if (rbSalvar->isChecked())
         iniciarBackup(caminho);
     else
@@ -221,12 +241,13 @@ void TfrmBackup::iniciarBackup(const QString &caminho)
 
 void TfrmBackup::iniciarRestauracao(const QString &caminho)
 {
-    if (!Messages::question(Backup::Mensagem::PerguntaRestaurar, this)) {
+    // A path that names no archive is refused before the question: there is nothing to weigh.
+    if (!QFileInfo(caminho).isFile()) {
+        Messages::error(Backup::Mensagem::ArquivoNaoEncontrado, this);
         btCancelar->setEnabled(true);
         return;
     }
-    if (!QFileInfo(caminho).isFile()) {
-        Messages::error(Backup::Mensagem::ArquivoNaoEncontrado, this);
+    if (!Messages::question(Backup::Mensagem::PerguntaRestaurar, this)) {
         btCancelar->setEnabled(true);
         return;
     }

@@ -44,6 +44,12 @@ public:
     void btAbrirClick();
     // What the browse button does with the chosen path (also when a test chooses it).
     void caminhoEscolhido(const QString &caminho);
+    // A path typed into "Localização:": any text enables "&Iniciar", which then says what is
+    // wrong with it (as for a chosen path, a new path brings "C&ancelar" back).
+    void caminhoDigitado(const QString &texto);
+    // The archive the path names: a name without a folder is taken in "Backups", "~/" is the
+    // home folder.
+    QString arquivoDoCaminho(const QString &texto) const;
     void btIniciarClick();
     // Esc and the close box: ignored while the archive work runs.
     void reject() override;

@@ -23,9 +23,9 @@ int paraStderr(const Message &m)
 }
 
 int enviar(MessageKind kind, const QString &caption, const QString &text, QWidget *parent,
-           const QStringList &opcoes = {})
+           const QStringList &opcoes = {}, int padrao = 0)
 {
-    const Message m{kind, caption, text, opcoes};
+    const Message m{kind, caption, text, opcoes, padrao};
     const MessageHandler &h = handlerAtual();
     return h ? h(m, parent) : paraStderr(m);
 }
@@ -58,6 +58,12 @@ bool question(const QString &text, QWidget *parent)
 int escolha(const QString &text, const QStringList &opcoes, QWidget *parent)
 {
     const int i = enviar(MessageKind::Error, CaptionErro, text, parent, opcoes);
+    return i >= 0 && i < opcoes.size() ? i : -1;
+}
+
+int escolhaInformacao(const QString &text, const QStringList &opcoes, int padrao, QWidget *parent)
+{
+    const int i = enviar(MessageKind::Information, CaptionProduto, text, parent, opcoes, padrao);
     return i >= 0 && i < opcoes.size() ? i : -1;
 }
 

@@ -16,6 +16,7 @@ struct Message {
     QString caption; // "Erro", "Atenção" or "Ventrix"
     QString text;
     QStringList opcoes; // a choice: its buttons, in order (empty: the kind's own buttons)
+    int padrao = 0;     // a choice: the button Enter presses
 };
 
 // Returns true (1) for Yes on a question, the index of the button pressed on a choice (-1 for
@@ -36,6 +37,11 @@ void information(const QString &text, QWidget *parent = nullptr);
 // An error box ("Erro") with the buttons `opcoes`, the first the default and the last the one
 // Escape presses; the index of the button pressed, -1 when there is nobody to answer.
 int escolha(const QString &text, const QStringList &opcoes, QWidget *parent = nullptr);
+// An information box ("Ventrix") with the buttons `opcoes`: `padrao` is the one Enter presses,
+// the last the one Escape presses; the index of the button pressed, -1 when there is nobody to
+// answer.
+int escolhaInformacao(const QString &text, const QStringList &opcoes, int padrao,
+                      QWidget *parent = nullptr);
 // An information box with the caption "Atenção" (the confirmations of backup and restore).
 void informationAtencao(const QString &text, QWidget *parent = nullptr);
 // A box with a caption of its own (the port dialog's "Comunicação - FC"); error or information

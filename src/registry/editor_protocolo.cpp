@@ -387,7 +387,7 @@ bool EditorProtocolo::salvar(const Gravador &gravar)
 {
     // What the operator sees is what gets saved: a pending stage edit is applied first.
     if (edicaoPendente()) {
-        if (!m_tela.aplicar) { // the shown duration is over the limit
+        if (duracaoRecusada()) {
             m_foco = Campo::Duracao;
             Messages::error(MsgDuracao);
             return false;

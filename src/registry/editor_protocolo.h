@@ -92,6 +92,9 @@ public:
     const TProtocolo &protocolo() const { return m_p; }
     Modo modo() const { return m_modo; }
     bool edicaoPendente() const { return m_tela.aplicar || m_tela.cancelar; }
+    // The shown duration was refused (the protocol would pass its limit): the stage can only be
+    // corrected or cancelled.
+    bool duracaoRecusada() const { return m_tela.cancelar && !m_tela.aplicar; }
     // The focus the last action asked for; reading it clears it.
     Campo tomarFoco();
 

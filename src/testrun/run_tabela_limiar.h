@@ -41,7 +41,8 @@ QList<LinhaLimiar> PreencherTabelaLimiar(const TDados &dados, const TProtocolo &
 // digits and the comma): digits, for the real columns one comma with at most two decimals, and
 // no more than the sample limits allow (testrun/limites_amostra.h): load and VE up to 99999,99,
 // incline 0 to 100 %, heart rate 0 to 65535 (16 bits). Anything else is refused as it is typed, so
-// nothing typed is dropped later. An empty cell is incomplete: leaving it keeps the cell's value.
+// nothing typed is dropped later. An empty cell (or the comma alone) is incomplete: leaving it, or
+// Enter, keeps the cell's value.
 enum class ColunaEditavelLimiar { Carga, Inclinacao, VE, FC };
 enum class EntradaCelulaLimiar { Recusada, Incompleta, Aceita };
 EntradaCelulaLimiar ValidarCelulaLimiar(ColunaEditavelLimiar coluna, const QString &texto);

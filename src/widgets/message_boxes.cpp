@@ -39,7 +39,7 @@ int showMessageBox(const Message &message, QWidget *parent)
         QList<QPushButton *> botoes;
         for (const QString &opcao : message.opcoes)
             botoes << box.addButton(opcao, QMessageBox::ActionRole);
-        box.setDefaultButton(botoes.first());
+        box.setDefaultButton(botoes.value(message.padrao, botoes.first()));
         box.setEscapeButton(botoes.last());
         box.exec();
         return int(botoes.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));

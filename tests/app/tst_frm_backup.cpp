@@ -34,6 +34,9 @@ private slots:
     void escolhaDoCaminho_data();
     void escolhaDoCaminho();
     void trocarDeModoLimpaOCaminho();
+    void caminhoDigitado_data();
+    void caminhoDigitado();
+    void caminhoDigitadoDepoisDeConcluir();
     void backupPeloDialogoDeArquivo();
     void backupRecusaNomeECaminho_data();
     void backupRecusaNomeECaminho();
@@ -186,6 +189,91 @@ void TstFrmBackup::trocarDeModoLimpaOCaminho()
     dlg.rbRestaurar->click();
     QVERIFY(dlg.cpCaminho->text().isEmpty());
     QVERIFY(!dlg.btIniciar->isEnabled());
+}
+
+void TstFrmBackup::caminhoDigitado_data()
+{
+    QTest::addColumn<bool>("salvar");
+    QTest::addColumn<QString>("digitado");      // '@' is the work folder
+    QTest::addColumn<QStringList>("mensagens"); // what "&Iniciar" says, in order
+    QTest::addColumn<QString>("gravado");       // the archive a backup writes ('@', '#' Backups)
+    QTest::newRow("backup into an existing folder")
+        << true << "@/digitado.zip" << QStringList{"Backup efetuado com sucesso!"}
+        << "@/digitado.zip";
+    QTest::newRow("backup under a bare name goes into Backups")
+        << true << "digitado.zip" << QStringList{"Backup efetuado com sucesso!"}
+        << "#/digitado.zip";
+    QTest::newRow("backup into a missing folder")
+        << true << "@/nao/digitado.zip" << QStringList{"Caminho não encontrado ou inválido!"} << "";
+    QTest::newRow("backup named .ZIP")
+        << true << "@/digitado.ZIP"
+        << QStringList{"Nome de arquivo inválido!\nArquivo deve ter extensão .zip"} << "";
+    QTest::newRow("backup onto a folder")
+        << true << "@/" << QStringList{"Nome de arquivo inválido!\nArquivo deve ter extensão .zip"}
+        << "";
+    QTest::newRow("restore of an existing archive")
+        << false << "@/existe.zip" << QStringList{Backup::Mensagem::PerguntaRestaurar} << "";
+    QTest::newRow("restore of a missing archive, before the question")
+        << false << "@/nao.zip" << QStringList{"Arquivo não encontrado!"} << "";
+}
+
+// A path typed into "Localização:" enables "&Iniciar" as the browse button does; "&Iniciar"
+// then takes it or says what is wrong with it.
+void TstFrmBackup::caminhoDigitado()
+{
+    QFETCH(bool, salvar);
+    QFETCH(QString, digitado);
+    QFETCH(QStringList, mensagens);
+    QFETCH(QString, gravado);
+    QVERIFY(Backup::criarBackup(m_dm->arquivoBanco(), arquivo(QStringLiteral("existe.zip"))).ok());
+    const QStringList antes = QDir(m_trabalho->path()).entryList(QDir::Files);
+    digitado.replace(QLatin1Char('@'), m_trabalho->path());
+    TfrmBackup dlg(*m_dm);
+    gravado.replace(QLatin1Char('@'), m_trabalho->path())
+        .replace(QLatin1Char('#'), dlg.pastaBackups());
+    (salvar ? dlg.rbSalvar : dlg.rbRestaurar)->click();
+    MessagesRecorder rec(false); // the restore question is answered "Não"
+    QTest::keyClicks(dlg.cpCaminho, digitado);
+    QVERIFY(rec.messages.isEmpty()); // nothing is said while the path is typed
+    QVERIFY(dlg.btIniciar->isEnabled());
+    if (gravado.isEmpty()) // refused at once, or the question answered "Não": no work starts
+        dlg.btIniciar->click();
+    else
+        QVERIFY(iniciarEAguardar(dlg));
+    QCOMPARE(rec.texts(), mensagens);
+    QVERIFY(dlg.btCancelar->isEnabled());
+    if (!gravado.isEmpty()) {
+        QVERIFY(QFileInfo(gravado).isFile());
+        QCOMPARE(dlg.btCancelar->text(), QStringLiteral("&Fechar"));
+        return;
+    }
+    QVERIFY(!dlg.emAndamento());
+    QCOMPARE(QDir(m_trabalho->path()).entryList(QDir::Files), antes);
+    QVERIFY(QDir(dlg.pastaBackups()).isEmpty());
+    // Typing again brings "&Iniciar" back; erasing the path turns it off.
+    QTest::keyClick(dlg.cpCaminho, Qt::Key_Backspace);
+    QCOMPARE(dlg.btIniciar->isEnabled(), !dlg.cpCaminho->text().isEmpty());
+    dlg.cpCaminho->selectAll();
+    QTest::keyClick(dlg.cpCaminho, Qt::Key_Delete);
+    QVERIFY(!dlg.btIniciar->isEnabled());
+}
+
+// After a finished backup a typed path, like a chosen one, brings "C&ancelar" and "&Iniciar"
+// back.
+void TstFrmBackup::caminhoDigitadoDepoisDeConcluir()
+{
+    TfrmBackup dlg(*m_dm);
+    MessagesRecorder rec;
+    dlg.caminhoEscolhido(arquivo(QStringLiteral("um.zip")));
+    QVERIFY(iniciarEAguardar(dlg));
+    QCOMPARE(dlg.btCancelar->text(), QStringLiteral("&Fechar"));
+    QVERIFY(!dlg.btIniciar->isEnabled());
+    dlg.cpCaminho->selectAll();
+    QTest::keyClicks(dlg.cpCaminho, arquivo(QStringLiteral("dois.zip")));
+    QCOMPARE(dlg.btCancelar->text(), QStringLiteral("C&ancelar"));
+    QVERIFY(dlg.btIniciar->isEnabled());
+    QVERIFY(iniciarEAguardar(dlg));
+    QVERIFY(QFileInfo(arquivo(QStringLiteral("dois.zip"))).isFile());
 }
 
 void TstFrmBackup::backupPeloDialogoDeArquivo()

@@ -130,6 +130,16 @@ void TstMessages::choiceGivesTheIndexOfTheButtonPressed()
     const QString saida = capturarStderr([&] { resposta = Messages::escolha("qual?", opcoes); });
     QCOMPARE(resposta, -1);
     QVERIFY2(saida.contains("Erro: qual?"), qPrintable(saida));
+
+    // The information form: caption "Ventrix", the button Enter presses carried along.
+    MessagesRecorder rec;
+    rec.escolhas << 2 << 3;
+    QCOMPARE(Messages::escolhaInformacao("feito", opcoes, 1), 2);
+    QCOMPARE(rec.last().kind, MessageKind::Information);
+    QCOMPARE(rec.last().caption, QStringLiteral("Ventrix"));
+    QCOMPARE(rec.last().opcoes, opcoes);
+    QCOMPARE(rec.last().padrao, 1);
+    QCOMPARE(Messages::escolhaInformacao("feito", opcoes, 1), -1); // no such button
 }
 
 QTEST_GUILESS_MAIN(TstMessages)

@@ -28,6 +28,7 @@ private slots:
     void valorDigitadoContaAoAplicar_data();
     void valorDigitadoContaAoAplicar();
     void navegarComValorDigitadoDeixaEstagioPendente();
+    void duracaoDigitadaAcimaDoLimiteAvisaUmaVezNoAltI();
     void registroInsereEAltera();
     void exclusaoDeProtocolo_data();
     void exclusaoDeProtocolo();
@@ -226,6 +227,39 @@ void TstJanelasProtocolo::navegarComValorDigitadoDeixaEstagioPendente()
     QVERIFY(!ed.btProximo->isEnabled());
     ed.btAplicar->click();
     QCOMPARE(ed.protocolo().Estagios[3].Duracao, 5); // regular: stages 2 and 3 follow stage 1
+}
+
+// Alt+I while a duration that takes the protocol past 120 minutes is still being typed: the
+// duration is taken and refused with its message, once, and nothing is saved. Corrected, the
+// same Alt+I saves.
+void TstJanelasProtocolo::duracaoDigitadaAcimaDoLimiteAvisaUmaVezNoAltI()
+{
+    TfrmNovoProtocolo ed(*base->dm);
+    ed.abrir(Protocolos::novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ed));
+    QTest::keyClicks(ed.cpNome, QStringLiteral("LONGO"));
+    ed.cpNumEstagios->setValue(3);
+    ed.cpRPM->setValue(60);
+    digitar(ed.cpCarga, QStringLiteral("1"));
+    ed.btAplicar->click();
+    QVERIFY(ed.btInserir->isEnabled());
+    ed.cpDuracao->setFocus();
+    digitar(ed.cpDuracao, QStringLiteral("50")); // 3 x 50 = 150 minutes
+    QTest::keyClick(&ed, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(!rec->messages.isEmpty());
+    QCOMPARE(rec->texts(), QStringList{Protocolos::MsgDuracao});
+    QCOMPARE(rec->last().kind, MessageKind::Error);
+    QVERIFY(ed.isVisible());
+    QVERIFY(!base->dm->protocolo(1));
+
+    rec->clear();
+    ed.cpDuracao->setFocus();
+    digitar(ed.cpDuracao, QStringLiteral("40")); // 120 minutes
+    QTest::keyClick(&ed, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(ed.result(), int(QDialog::Accepted));
+    QVERIFY2(rec->messages.isEmpty(), qPrintable(rec->texts().join('|')));
+    QCOMPARE(base->dm->protocolo(1)->DuracaoTotal, 120);
 }
 
 void TstJanelasProtocolo::registroInsereEAltera()

@@ -88,6 +88,8 @@ private slots:
     void textoDoExemplo();
     void desistirNaoGravaNada();
     void planilhaGravadaEAberta();
+    void avisoDizOndeFicouEAbreAPasta_data();
+    void avisoDizOndeFicouEAbreAPasta();
     void falhaMostraOMotivoEDevolveOEstado();
     void tipoEscolhidoDaAExtensao();
     void botoesDaConsulta();
@@ -98,10 +100,12 @@ private:
     BancoExportacao m_banco;
     QWidget m_consulta;
     TfrmProgBar *m_progresso = nullptr;
-    QList<bool> m_estados; // the browser's exportando() calls
-    QList<int> m_maximos;  // the bar's range when it moved
-    QStringList m_abertas; // workbooks handed to the desktop
-    QStringList m_titulos; // the progress window's caption when the bar moved
+    QList<bool> m_estados;      // the browser's exportando() calls
+    QList<int> m_maximos;       // the bar's range when it moved
+    QStringList m_abertas;      // workbooks handed to the desktop
+    QStringList m_pastas;       // folders shown by "Abrir Pasta"
+    bool m_planilhaAbre = true; // whether a spreadsheet program takes the workbook
+    QStringList m_titulos;      // the progress window's caption when the bar moved
 };
 
 void TstExportacaoConsulta::initTestCase()
@@ -124,7 +128,9 @@ void TstExportacaoConsulta::init()
     m_estados.clear();
     m_maximos.clear();
     m_abertas.clear();
+    m_pastas.clear();
     m_titulos.clear();
+    m_planilhaAbre = true;
 }
 
 AmbienteExportacao TstExportacaoConsulta::ambiente()
@@ -135,7 +141,14 @@ AmbienteExportacao TstExportacaoConsulta::ambiente()
     a.pasta = m_banco.pasta.path();
     a.progresso = m_progresso;
     a.exportando = [this](bool sim) { m_estados << sim; };
-    a.abrirPlanilha = [this](const QString &arquivo) { m_abertas << arquivo; };
+    a.abrirPlanilha = [this](const QString &arquivo) {
+        m_abertas << arquivo;
+        return m_planilhaAbre;
+    };
+    a.abrirPasta = [this](const QString &pasta) {
+        m_pastas << pasta;
+        return true;
+    };
     return a;
 }
 
@@ -157,7 +170,7 @@ void TstExportacaoConsulta::textoDoExemplo()
     QTimer::singleShot(0, [&] { salvarComo(arquivo, &proposto); });
     MessagesRecorder mensagens;
     QVERIFY(exportarTextoDaConsulta(ambiente(), 12));
-    QCOMPARE(mensagens.messages.size(), 0);
+    QCOMPARE(mensagens.texts(), QStringList{mensagemExportado(arquivo)});
     QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix60-Avaliação12.txt"));
     QCOMPARE(conteudo(arquivo), arquivoExemplo(separador));
     QCOMPARE(m_estados, (QList<bool>{true, false}));
@@ -192,13 +205,73 @@ void TstExportacaoConsulta::planilhaGravadaEAberta()
     const QString arquivo = m_banco.arquivo(QStringLiteral("avaliacao.xlsx"));
     QString proposto;
     salvarComo(arquivo, &proposto);
+    MessagesRecorder mensagens;
     QVERIFY(exportarPlanilhaDaConsulta(ambiente(), 12));
+    QCOMPARE(mensagens.texts(), QStringList{mensagemExportado(arquivo)});
     QCOMPARE(QFileInfo(proposto).fileName(), QStringLiteral("Ventrix-Avaliação12.xlsx"));
     QVERIFY(conteudo(arquivo).startsWith("PK\x03\x04"));
     QCOMPARE(m_abertas, QStringList{arquivo});
     QCOMPARE(m_estados, (QList<bool>{true, false}));
     QCOMPARE(m_maximos.last(), totalProgresso(2));
     QVERIFY(!m_progresso->isVisible());
+}
+
+void TstExportacaoConsulta::avisoDizOndeFicouEAbreAPasta_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("planilhaAbre");
+    QTest::addColumn<int>("botao"); // pressed in the message: 0 "Abrir Pasta", 1 "OK"
+    QTest::newRow(".txt, Abrir Pasta") << "aviso.txt" << true << 0;
+    QTest::newRow(".csv, OK") << "aviso.csv" << true << 1;
+    QTest::newRow(".xlsx, Abrir Pasta") << "aviso.xlsx" << true << 0;
+    QTest::newRow(".xlsx without a spreadsheet program") << "sem-programa.xlsx" << false << 1;
+}
+
+// Every export that wrote its file ends with "Exportado para <file>" (caption "Ventrix",
+// information icon) and the buttons "Abrir Pasta" and "OK", "OK" the one Enter presses; "Abrir
+// Pasta" shows the file's folder. The message comes once the progress window is gone, and also
+// when no spreadsheet program took the workbook (then it says so).
+void TstExportacaoConsulta::avisoDizOndeFicouEAbreAPasta()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, planilhaAbre);
+    QFETCH(int, botao);
+    m_planilhaAbre = planilhaAbre;
+    const QString arquivo = m_banco.arquivo(nome);
+    const bool planilha = nome.endsWith(QLatin1String(".xlsx"));
+    // The recorder's list and queue, with a look at the progress window as each message comes
+    // (the recorder puts the default handler back at the end).
+    MessagesRecorder mensagens;
+    mensagens.escolhas << botao;
+    bool progressoVisivel = true;
+    Messages::setHandler([&](const Message &m, QWidget *) -> int {
+        progressoVisivel = m_progresso->isVisible();
+        mensagens.messages << m;
+        return mensagens.escolhas.isEmpty() ? -1 : mensagens.escolhas.takeFirst();
+    });
+    if (planilha) {
+        salvarComo(arquivo);
+        QVERIFY(exportarPlanilhaDaConsulta(ambiente(), 12));
+    } else {
+        escolherCampos(CamposExemplo);
+        QTimer::singleShot(0, [&] { salvarComo(arquivo); });
+        QVERIFY(exportarTextoDaConsulta(ambiente(), 12));
+    }
+    QVERIFY(QFileInfo(arquivo).isFile());
+    QCOMPARE(mensagens.messages.size(), 1);
+    const Message &m = mensagens.last();
+    QString esperado = QStringLiteral("Exportado para ") + QDir::toNativeSeparators(arquivo);
+    if (!planilhaAbre)
+        esperado += QStringLiteral("\nNenhum programa de planilhas pôde abri-lo.");
+    QCOMPARE(m.text, esperado);
+    QCOMPARE(m.kind, MessageKind::Information);
+    QCOMPARE(m.caption, QStringLiteral("Ventrix"));
+    QCOMPARE(m.opcoes, (QStringList{"Abrir Pasta", "OK"}));
+    QCOMPARE(m.padrao, 1);
+    QVERIFY(!progressoVisivel);
+    QCOMPARE(m_abertas, planilha ? QStringList{arquivo} : QStringList{});
+    QCOMPARE(m_pastas, botao == 0 ? QStringList{QFileInfo(arquivo).absolutePath()} : QStringList{});
+    QCOMPARE(m_estados, (QList<bool>{true, false}));
 }
 
 void TstExportacaoConsulta::falhaMostraOMotivoEDevolveOEstado()
@@ -251,8 +324,17 @@ void TstExportacaoConsulta::botoesDaConsulta()
     // window; its close button is off while the export runs.
     AvaliacaoCorrente estado;
     TfrmConsulta consulta(*m_banco.dm, estado);
-    QStringList abertas;
-    consulta.abrirPlanilha = [&abertas](const QString &arquivo) { abertas << arquivo; };
+    QStringList abertas, pastas;
+    consulta.abrirPlanilha = [&abertas](const QString &arquivo) {
+        abertas << arquivo;
+        return true;
+    };
+    consulta.abrirPasta = [&pastas](const QString &pasta) {
+        pastas << pasta;
+        return true;
+    };
+    MessagesRecorder mensagens;
+    mensagens.escolhas << 1 << 0; // "OK" after the text, "Abrir Pasta" after the workbook
     consulta.show();
     QVERIFY(consulta.btExportarTexto()->isEnabled());
     QCOMPARE(consulta.consulta().avaliacaoAtual()->Avaliacao, 12);
@@ -281,6 +363,10 @@ void TstExportacaoConsulta::botoesDaConsulta()
     QCOMPARE(proposto,
              QDir(consulta.pastaExportados()).filePath(QStringLiteral("Ventrix-Avaliação12.xlsx")));
     QCOMPARE(abertas, QStringList{QDir(consulta.pastaExportados()).filePath("c.xlsx")});
+    QCOMPARE(mensagens.texts(),
+             (QStringList{mensagemExportado(QDir(consulta.pastaExportados()).filePath("c.csv")),
+                          mensagemExportado(QDir(consulta.pastaExportados()).filePath("c.xlsx"))}));
+    QCOMPARE(pastas, QStringList{QDir(consulta.pastaExportados()).absolutePath()});
     QVERIFY(!consulta.progBar()->isVisible());
     QVERIFY(consulta.btFechar()->isEnabled());
 }

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -356,6 +357,50 @@ private slots:
         QCOMPARE(editor->text(), mostrado);
         dlg.btSalvarDados()->click();
         QCOMPARE(rec.messages.size(), 1); // only the question
+        const TAmostra &a = d->Amostras[3];
+        const double valor[] = {0, a.Carga, a.Inclinacao, a.VE, double(a.FC)};
+        QCOMPARE(valor[coluna], gravado);
+    }
+
+    // Enter on a cell that holds no number yet (emptied, or the comma alone) ends the edit as
+    // leaving the cell does: the cell keeps its value and Enter goes on to the next row, as it
+    // does after a number. The operator is never held in the cell.
+    void enterEmCelulaSemNumeroMantemOValorEDesce_data()
+    {
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<double>("gravado"); // in sample 3, whose FC is 103 and VE 13
+        QTest::newRow("VE vazia") << 3 << "" << 13.0;
+        QTest::newRow("VE só a vírgula") << 3 << "," << 13.0;
+        QTest::newRow("carga só a vírgula") << 1 << "," << 100.0;
+        QTest::newRow("inclinação vazia") << 2 << "" << 0.0;
+        QTest::newRow("FC vazia") << 4 << "" << 103.0;
+        QTest::newRow("VE com número") << 3 << "50" << 50.0;
+    }
+    void enterEmCelulaSemNumeroMantemOValorEDesce()
+    {
+        QFETCH(int, coluna);
+        QFETCH(QString, digitado);
+        QFETCH(double, gravado);
+        MessagesRecorder rec(true);
+        auto d = Amostras(10);
+        TfrmFCLimiar dlg(*d, watts, 15);
+        dlg.btEditarTabela()->click();
+        const QModelIndex celula = dlg.dbInfo()->model()->index(2, coluna);
+        dlg.dbInfo()->setCurrentIndex(celula);
+        dlg.dbInfo()->edit(celula);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(dlg.dbInfo()->indexWidget(celula));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, digitado);
+        QCOMPARE(editor->text(), digitado);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(editor.isNull()); // the edit is over
+        QVERIFY(!dlg.dbInfo()->indexWidget(celula));
+        QCOMPARE(dlg.dbInfo()->currentIndex(), dlg.dbInfo()->model()->index(3, coluna));
+        dlg.btSalvarDados()->click();
+        QCOMPARE(rec.texts(), QStringList{MsgLimiar::PerguntaAlteracoes(true)});
         const TAmostra &a = d->Amostras[3];
         const double valor[] = {0, a.Carga, a.Inclinacao, a.VE, double(a.FC)};
         QCOMPARE(valor[coluna], gravado);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <functional>
 
 class TstMessageBoxes : public QObject
 {
@@ -22,6 +23,8 @@ private slots:
     void linesAreNotBrokenAgain();
     void choiceShowsItsButtonsInOrder_data();
     void choiceShowsItsButtonsInOrder();
+    void informationChoiceKeys_data();
+    void informationChoiceKeys();
 };
 
 namespace
@@ -160,6 +163,43 @@ void TstMessageBoxes::choiceShowsItsButtonsInOrder()
     QCOMPARE(visto.titulo, QString("Erro"));
     QCOMPARE(int(visto.icone), int(QMessageBox::Critical));
     QCOMPARE(visto.botoes, opcoes);
+}
+
+void TstMessageBoxes::informationChoiceKeys_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("resposta");
+    QTest::newRow("Enter presses the default") << int(Qt::Key_Return) << 1;
+    QTest::newRow("Escape presses the last") << int(Qt::Key_Escape) << 2;
+}
+
+// An information box with buttons of its own: caption "Ventrix", the information icon, Enter
+// on the button it names, Escape on the last.
+void TstMessageBoxes::informationChoiceKeys()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, resposta);
+    const QStringList opcoes = {"Abrir", "OK", "Fechar"};
+    QString titulo;
+    int icone = -1;
+    QStringList botoes;
+    std::function<void()> responder = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(0, responder);
+            return;
+        }
+        titulo = box->windowTitle();
+        icone = int(box->icon());
+        for (QAbstractButton *b : box->buttons())
+            botoes << b->text();
+        QTest::keyClick(box, Qt::Key(tecla));
+    };
+    QTimer::singleShot(0, responder);
+    QCOMPARE(Messages::escolhaInformacao("mensagem", opcoes, 1), resposta);
+    QCOMPARE(titulo, QString("Ventrix"));
+    QCOMPARE(icone, int(QMessageBox::Information));
+    QCOMPARE(botoes, opcoes);
 }
 
 QTEST_MAIN(TstMessageBoxes)

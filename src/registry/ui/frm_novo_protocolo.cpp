@@ -223,7 +223,17 @@ TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(pare
         m_editor.cancelarEstagio();
         espelhar();
     });
-    aoAcionar(btInserir, this, [this] { btInserirClick(); });
+    // A duration still being typed is taken first, as for the other commands. When that very
+    // duration is over the protocol's limit, taking it has already said so; saving would only
+    // refuse it again with the same message.
+    connect(btInserir, &QPushButton::clicked, this, [this] {
+        const int duracao = cpDuracao->value();
+        confirmarEdicaoPendente(btInserir);
+        if (cpDuracao->value() != duracao && m_editor.duracaoRecusada())
+            return;
+        if (btInserir->isEnabled())
+            btInserirClick();
+    });
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     enterMudaDeCampo(this);

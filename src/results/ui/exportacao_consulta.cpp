@@ -135,7 +135,74 @@ bool concluir(const AmbienteExportacao &a, const QString &erro)
         Messages::error(erro, a.janela);
     return erro.isEmpty();
 }
+
+bool abrirNoDesktop(const QString &caminho)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+}
+
+// The end of an export that wrote `arquivo`: where it is, and its folder on request. `nota`
+// follows on a line of its own.
+void avisarExportado(const AmbienteExportacao &a, const QString &arquivo, const QString &nota = {})
+{
+    QString texto = mensagemExportado(arquivo);
+    if (!nota.isEmpty())
+        texto += QLatin1Char('\n') + nota;
+    const QStringList botoes = {BotaoAbrirPasta, QStringLiteral("OK")};
+    if (Messages::escolhaInformacao(texto, botoes, 1, a.janela) != 0)
+        return;
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!(a.abrirPasta ? a.abrirPasta(pasta) : abrirNoDesktop(pasta)))
+        Messages::error(QStringLiteral("Não foi possível abrir a pasta %1.")
+                            .arg(QDir::toNativeSeparators(pasta)),
+                        a.janela);
+}
+
+// The text export up to its file; the chosen file when it was written.
+std::optional<QString> gravarTexto(const AmbienteExportacao &a, int avaliacao)
+{
+    Exportando estado(a);
+    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
+    if (!lida)
+        return std::nullopt;
+    const std::optional<ExportFlags> flags =
+        TfrmExportarCampos::escolher(a.janela, avaliacaoCiclo(lida->linha));
+    if (!flags)
+        return std::nullopt;
+    const std::optional<QString> arquivo =
+        escolherArquivo(a, avaliacao, &prepararDialogoExportarTexto);
+    if (!arquivo)
+        return std::nullopt;
+    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
+    if (!concluir(a, exportarTexto(lida->linha, lida->amostras, *flags, *arquivo,
+                                   a.dm->arquivoBanco(), progresso)))
+        return std::nullopt;
+    return arquivo;
+}
+
+// The spreadsheet export up to its file; the chosen file when it was written.
+std::optional<QString> gravarPlanilha(const AmbienteExportacao &a, int avaliacao)
+{
+    Exportando estado(a);
+    const std::optional<QString> arquivo =
+        escolherArquivo(a, avaliacao, &prepararDialogoExportarPlanilha);
+    if (!arquivo)
+        return std::nullopt;
+    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
+    if (!lida)
+        return std::nullopt;
+    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
+    if (!concluir(a, exportarPlanilha(lida->linha, lida->amostras, *arquivo, a.dm->arquivoBanco(),
+                                      progresso)))
+        return std::nullopt;
+    return arquivo;
+}
 } // namespace
+
+QString mensagemExportado(const QString &arquivo)
+{
+    return QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(arquivo));
+}
 
 void prepararDialogoExportarTexto(QFileDialog *dlg, int avaliacao)
 {
@@ -151,40 +218,24 @@ void prepararDialogoExportarPlanilha(QFileDialog *dlg, int avaliacao)
 
 bool exportarTextoDaConsulta(const AmbienteExportacao &a, int avaliacao)
 {
-    Exportando estado(a);
-    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
-    if (!lida)
-        return false;
-    const std::optional<ExportFlags> flags =
-        TfrmExportarCampos::escolher(a.janela, avaliacaoCiclo(lida->linha));
-    if (!flags)
-        return false;
-    const std::optional<QString> arquivo =
-        escolherArquivo(a, avaliacao, &prepararDialogoExportarTexto);
+    // The message comes once the browser has its normal state back.
+    const std::optional<QString> arquivo = gravarTexto(a, avaliacao);
     if (!arquivo)
         return false;
-    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
-    return concluir(a, exportarTexto(lida->linha, lida->amostras, *flags, *arquivo,
-                                     a.dm->arquivoBanco(), progresso));
+    avisarExportado(a, *arquivo);
+    return true;
 }
 
 bool exportarPlanilhaDaConsulta(const AmbienteExportacao &a, int avaliacao)
 {
-    Exportando estado(a);
-    const std::optional<QString> arquivo =
-        escolherArquivo(a, avaliacao, &prepararDialogoExportarPlanilha);
+    const std::optional<QString> arquivo = gravarPlanilha(a, avaliacao);
     if (!arquivo)
         return false;
-    const std::optional<Lida> lida = lerAvaliacao(a, avaliacao);
-    if (!lida)
-        return false;
-    const Progresso progresso = estado.mostrarProgresso(int(lida->amostras.size()));
-    if (!concluir(a, exportarPlanilha(lida->linha, lida->amostras, *arquivo, a.dm->arquivoBanco(),
-                                      progresso)))
-        return false;
-    if (a.abrirPlanilha)
-        a.abrirPlanilha(*arquivo);
-    else // without a registered program nothing opens, and that is no error
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*arquivo));
+    // The workbook is opened as before; the message tells where it is whether a spreadsheet
+    // program took it or not.
+    const bool aberta = a.abrirPlanilha ? a.abrirPlanilha(*arquivo) : abrirNoDesktop(*arquivo);
+    avisarExportado(a, *arquivo,
+                    aberta ? QString()
+                           : QStringLiteral("Nenhum programa de planilhas pôde abri-lo."));
     return true;
 }

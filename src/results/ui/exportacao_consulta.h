@@ -7,7 +7,10 @@
 // Both export the current evaluation as stored (its row and its samples), show their progress
 // in the browser's progress window as "Exportando...", and give the browser back its normal
 // state whatever happens (progress window closed, the browser's own `exportando(false)`).
-// Failures are shown in the error box with the reason; nothing is left under the chosen name.
+// A written file is announced: "Exportado para <file>" with the button "Abrir Pasta", which
+// shows the file's folder (a station without a spreadsheet program still learns where the file
+// is). Failures are shown in the error box with the reason; nothing is left under the chosen
+// name.
 #include <QString>
 #include <functional>
 
@@ -25,9 +28,17 @@ struct AmbienteExportacao {
     // Called with true before the export starts (the browser disables its close button) and
     // with false once it is over.
     std::function<void(bool exportando)> exportando;
-    // Opens a written workbook; empty: the desktop's program for the file, if any.
-    std::function<void(const QString &arquivo)> abrirPlanilha;
+    // Opens a written workbook; empty: the desktop's program for the file, if any. False when
+    // nothing could take the file.
+    std::function<bool(const QString &arquivo)> abrirPlanilha;
+    // Shows a folder ("Abrir Pasta"); empty: the desktop's file manager. False when it could
+    // not be shown.
+    std::function<bool(const QString &pasta)> abrirPasta;
 };
+
+// The button of the message that ends an export, and the message's text for `arquivo`.
+inline const QString BotaoAbrirPasta = QStringLiteral("Abrir Pasta");
+QString mensagemExportado(const QString &arquivo);
 
 // The text export of evaluation `avaliacao`; true when a file was written.
 bool exportarTextoDaConsulta(const AmbienteExportacao &ambiente, int avaliacao);

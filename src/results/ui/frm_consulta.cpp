@@ -128,6 +128,7 @@ void TfrmConsulta::exportar(bool (*exportacao)(const AmbienteExportacao &, int))
     // reads the evaluation itself), so only the close button waits for the export.
     a.exportando = [this](bool sim) { m_btFechar->setEnabled(!sim); };
     a.abrirPlanilha = abrirPlanilha;
+    a.abrirPasta = abrirPasta;
     exportacao(a, atual->Avaliacao);
 }
 

@@ -45,7 +45,10 @@ public:
     std::function<std::optional<bool>(QWidget *parent)> perguntarTipo;
     // Opens a workbook the spreadsheet export wrote; empty (the default): the desktop's
     // spreadsheet program, when one is registered. Tests replace it.
-    std::function<void(const QString &arquivo)> abrirPlanilha;
+    std::function<bool(const QString &arquivo)> abrirPlanilha;
+    // Shows the folder of an exported file ("Abrir Pasta"); empty (the default): the desktop's
+    // file manager. Tests replace it.
+    std::function<bool(const QString &pasta)> abrirPasta;
 
     // Binds a command to one of the tool-bar buttons print, spreadsheet export and text export;
     // a button without one stays disabled whatever the list holds.

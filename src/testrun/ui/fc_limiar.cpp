@@ -253,6 +253,24 @@ public:
             campo->setValidator(new ValidadorCelulaLimiar(*coluna, campo));
         return editor;
     }
+
+protected:
+    // Enter on a cell that holds no number yet (empty, or the comma alone) ends the edit as
+    // leaving the cell does: the cell keeps its value and Enter goes on to the next row. Without
+    // this the editor would swallow Enter and keep the operator in the cell.
+    bool eventFilter(QObject *objeto, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent *>(ev)->key();
+            auto *campo = qobject_cast<QLineEdit *>(objeto);
+            if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && campo &&
+                !campo->hasAcceptableInput()) {
+                emit closeEditor(campo, QAbstractItemDelegate::NoHint);
+                return false; // the grid still sees Enter and moves down
+            }
+        }
+        return QStyledItemDelegate::eventFilter(objeto, ev);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
