@@ -4,6 +4,7 @@
 // left as it was.
 #include "fixture_backup.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -62,6 +63,7 @@ private slots:
     void arquivoDoProgramaAnteriorImportado();
     void codigosDeSaida_data();
     void codigosDeSaida();
+    void sobraDeBackupInterrompidoRemovidaNoInicio();
 
 private:
     Saida cli(const QStringList &args) { return rodar(m_dados->path(), args, m_config->path()); }
@@ -232,6 +234,24 @@ void TstCliBackup::codigosDeSaida()
     QCOMPARE(s.codigo, codigo);
     QVERIFY2(s.err.contains(mensagem), qPrintable(s.err));
     QCOMPARE(hash(banco), antes);
+}
+
+void TstCliBackup::sobraDeBackupInterrompidoRemovidaNoInicio()
+{
+    // The work folder of a backup whose process was killed midway.
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
+    QVERIFY(p.waitForStarted());
+    const qint64 morto = p.processId();
+    QVERIFY(p.waitForFinished());
+    const QString temp = m_dados->filePath(Backup::PastaTemporaria);
+    const QString sobra = QStringLiteral("backup-%1-aB3dE9").arg(morto);
+    QVERIFY(QDir(temp).mkpath(sobra));
+    gravar(QDir(temp).filePath(sobra + QStringLiteral("/ventrix.db")), QByteArray(4096, 'x'));
+    const Saida s = cli({QStringLiteral("check")});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(!QFileInfo::exists(QDir(temp).filePath(sobra)));
+    QVERIFY(QDir(temp).exists());
 }
 
 QTEST_GUILESS_MAIN(TstCliBackup)
