@@ -234,6 +234,8 @@ void TfrmBackup::iniciarBackup(const QString &caminho)
         [this](const Backup::Resultado &r) {
             if (!r.ok())
                 return falhar(Backup::Mensagem::ErroBackup, r);
+            if (!r.aviso.isEmpty())
+                Messages::warning(r.aviso, this);
             Messages::informationAtencao(Backup::Mensagem::BackupFeito, this);
             concluir(true);
         });

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/trazer_para_frente.h"
+#include "backup/backup.h"
 #include "core/messages.h"
 #include "core/versao.h"
 #include "data/database.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    Backup::limparTemporarios(BancoDados::pastaDadosPadrao()); // of a killed backup or restore
     TfrmPrincipal janela;
     if (!janela.iniciado())
         return 1;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <limits>
 #include <zip.h>
 
 namespace
@@ -19,9 +20,54 @@ QString nomeExibido(const QString &nome)
     return nome.size() > 120 ? r + QStringLiteral("...") : r;
 }
 
+// libzip's reason in Portuguese, for the operator; libzip's own text goes to the log.
 QString textoErro(zip_error_t *e)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(e));
+    qWarning("libzip: %s", zip_error_strerror(e));
+    switch (zip_error_code_zip(e)) {
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("arquivo zip dividido em vários volumes, o que não é aceito");
+    case ZIP_ER_RENAME:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_WRITE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_REMOVE:
+        return QStringLiteral("erro de gravação no disco");
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ:
+    case ZIP_ER_TELL:
+        return QStringLiteral("erro de leitura do disco");
+    case ZIP_ER_CRC:
+        return QStringLiteral("os dados não conferem com a soma de verificação (CRC)");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("o arquivo não existe");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("o arquivo já existe");
+    case ZIP_ER_OPEN:
+        return QStringLiteral("o arquivo não pode ser aberto");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("os dados comprimidos estão danificados");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("falta de memória");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("método de compressão não suportado");
+    case ZIP_ER_EOF:
+        return QStringLiteral("o arquivo termina antes do fim dos dados");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("não é um arquivo zip");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("o arquivo zip é incoerente (danificado)");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("membro protegido por senha");
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("o arquivo só pode ser lido");
+    default:
+        return QStringLiteral("erro interno da biblioteca zip (código %1)")
+            .arg(zip_error_code_zip(e));
+    }
 }
 
 QString textoErroAbertura(int codigo)
@@ -74,6 +120,7 @@ void Leitor::fechar()
         zip_discard(m_zip); // read-only: nothing to write back
     m_zip = nullptr;
     m_membros.clear();
+    m_pastaSuperior.clear();
 }
 
 bool Leitor::falhar(const QString &erro)
@@ -90,7 +137,7 @@ bool Leitor::abrir(const QString &arquivo)
     int codigo = 0;
     m_zip = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
     if (!m_zip)
-        return falhar(QStringLiteral("O arquivo %1 não é um arquivo zip legível (%2).")
+        return falhar(QStringLiteral("O arquivo %1 não pode ser lido como arquivo zip: %2.")
                           .arg(Arquivos::exibir(arquivo), textoErroAbertura(codigo)));
     const zip_int64_t total = zip_get_num_entries(m_zip, 0);
     if (total < 0 || total > MaximoMembros) {
@@ -100,8 +147,29 @@ bool Leitor::abrir(const QString &arquivo)
                           .arg(total)
                           .arg(MaximoMembros));
     }
+    // Names as stored: an archive packed again from its unpacked folder (Windows' "compressed
+    // folder") holds the members under that one folder.
+    QStringList armazenados;
+    for (zip_int64_t i = 0; i < total; ++i) {
+        const char *nome = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        if (!nome) {
+            const QString texto = textoErro(zip_get_error(m_zip));
+            fechar();
+            return falhar(QStringLiteral("Não foi possível ler a lista de membros do arquivo: %1.")
+                              .arg(texto));
+        }
+        armazenados << QString::fromUtf8(nome);
+    }
+    m_pastaSuperior = pastaUnica(armazenados);
     QSet<QString> nomes;
     for (zip_int64_t i = 0; i < total; ++i) {
+        if (!m_pastaSuperior.isEmpty() && armazenados.at(i) == m_pastaSuperior + QLatin1Char('/')) {
+            if (!conferirEntradaPasta(quint64(i))) {
+                fechar();
+                return false;
+            }
+            continue;
+        }
         if (!conferirMembro(quint64(i))) {
             fechar();
             return false;
@@ -117,6 +185,42 @@ bool Leitor::abrir(const QString &arquivo)
     return true;
 }
 
+QString Leitor::pastaUnica(const QStringList &nomes)
+{
+    QString pasta;
+    bool temArquivo = false;
+    for (const QString &nome : nomes) {
+        const qsizetype barra = nome.indexOf(QLatin1Char('/'));
+        if (barra <= 0)
+            return {};
+        const QString primeira = nome.left(barra);
+        if (pasta.isEmpty())
+            pasta = primeira;
+        if (primeira != pasta || !problemaNome(primeira).isEmpty())
+            return {};
+        const QString resto = nome.mid(barra + 1);
+        if (resto.isEmpty())
+            continue; // the folder's own entry
+        if (!problemaNome(resto).isEmpty())
+            return {}; // a deeper folder: refused by the name rule below
+        temArquivo = true;
+    }
+    return temArquivo ? pasta : QString();
+}
+
+bool Leitor::conferirEntradaPasta(quint64 indice)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, indice, 0, &st) != 0)
+        return falhar(QStringLiteral("Não foi possível ler a lista de membros do arquivo: %1.")
+                          .arg(textoErro(zip_get_error(m_zip))));
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size != 0)
+        return falhar(QStringLiteral("Arquivo recusado: a pasta \"%1\" do arquivo tem dados.")
+                          .arg(nomeExibido(m_pastaSuperior)));
+    return true;
+}
+
 bool Leitor::conferirMembro(quint64 indice)
 {
     zip_stat_t st;
@@ -124,7 +228,9 @@ bool Leitor::conferirMembro(quint64 indice)
     if (zip_stat_index(m_zip, indice, 0, &st) != 0 || !st.name)
         return falhar(QStringLiteral("Não foi possível ler a lista de membros do arquivo: %1.")
                           .arg(textoErro(zip_get_error(m_zip))));
-    const QString nome = QString::fromUtf8(st.name);
+    QString nome = QString::fromUtf8(st.name);
+    if (!m_pastaSuperior.isEmpty())
+        nome = nome.mid(m_pastaSuperior.size() + 1);
     const QString problema = problemaNome(nome);
     if (!problema.isEmpty())
         return falhar(QStringLiteral("Arquivo recusado: %1.").arg(problema));
@@ -150,13 +256,15 @@ bool Leitor::conferirMembro(quint64 indice)
         return falhar(QStringLiteral("Arquivo recusado: o membro \"%1\" usa um método de "
                                      "compressão desconhecido.")
                           .arg(exibido));
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > quint64(TamanhoMaximoMembro))
-        return falhar(QStringLiteral("Arquivo recusado: o membro \"%1\" diz ter %2 bytes, mais "
-                                     "que o limite de %3 bytes.")
-                          .arg(exibido)
-                          .arg(st.size)
-                          .arg(TamanhoMaximoMembro));
-    m_membros.append({nome, indice, qint64(st.size)});
+    // Sizes beyond what a file offset holds are refused here; what fits the disk is decided by
+    // the caller, before anything is unpacked.
+    constexpr quint64 TamanhoMaximo = quint64(std::numeric_limits<qint64>::max() / 2);
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) ||
+        st.size > TamanhoMaximo || st.comp_size > TamanhoMaximo)
+        return falhar(
+            QStringLiteral("Arquivo recusado: o membro \"%1\" não informa um tamanho válido.")
+                .arg(exibido));
+    m_membros.append({nome, indice, qint64(st.size), qint64(st.comp_size)});
     return true;
 }
 
@@ -227,20 +335,44 @@ bool Leitor::lerMembro(const Membro &m, qint64 maximo, QByteArray *dados)
 }
 
 bool Leitor::extrairMembro(const Membro &m, const QString &destino,
-                           const std::function<void(qint64)> &progresso)
+                           const std::function<void(qint64)> &progresso,
+                           const QByteArray &inicioExigido)
 {
+    // The file is created only once the member's first bytes are known to be the ones required:
+    // a member that cannot be what the caller wants leaves nothing on the disk.
     QFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return falhar(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
-                          .arg(Arquivos::exibir(destino), saida.errorString()));
-    bool ok = lerEm(m, [&](const char *bytes, qint64 n, qint64 lidos) {
-        if (saida.write(bytes, n) != n)
+    QByteArray inicio;
+    auto abrirSaida = [&]() {
+        if (!inicio.startsWith(inicioExigido))
+            return falhar(QStringLiteral("Arquivo recusado: o membro \"%1\" não é do tipo "
+                                         "esperado (seus primeiros bytes não conferem).")
+                              .arg(nomeExibido(m.nome)));
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return falhar(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
+                              .arg(Arquivos::exibir(destino), saida.errorString()));
+        if (saida.write(inicio) != inicio.size())
             return falhar(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
                               .arg(Arquivos::exibir(destino), saida.errorString()));
+        return true;
+    };
+    bool ok = lerEm(m, [&](const char *bytes, qint64 n, qint64 lidos) {
+        if (!saida.isOpen()) {
+            inicio.append(bytes, qsizetype(n));
+            if (inicio.size() < inicioExigido.size())
+                return true;
+            if (!abrirSaida())
+                return false;
+        } else if (saida.write(bytes, n) != n) {
+            return falhar(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                              .arg(Arquivos::exibir(destino), saida.errorString()));
+        }
         if (progresso)
             progresso(lidos);
         return true;
     });
+    if (ok && !saida.isOpen())
+        ok = abrirSaida(); // a member shorter than the bytes required, or empty
+    const bool criado = saida.isOpen();
     if (ok && !saida.flush())
         ok = falhar(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
                         .arg(Arquivos::exibir(destino), saida.errorString()));
@@ -251,7 +383,7 @@ bool Leitor::extrairMembro(const Membro &m, const QString &destino,
     QString erro;
     if (ok && !Arquivos::sincronizar(destino, &erro))
         ok = falhar(erro);
-    if (!ok)
+    if (!ok && criado)
         QFile::remove(destino); // ours: created above
     return ok;
 }

@@ -20,6 +20,27 @@ std::filesystem::path caminhoNativo(const QString &caminho)
     return std::filesystem::path(QDir::toNativeSeparators(caminho).toStdWString());
 }
 
+// The system's reason in Portuguese (its own text, in English, goes to the log).
+QString motivo(const std::error_code &ec)
+{
+    qWarning("%s", ec.message().c_str());
+    if (ec == std::errc::no_space_on_device)
+        return QStringLiteral("o disco está cheio");
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return QStringLiteral("permissão negada");
+    if (ec == std::errc::read_only_file_system)
+        return QStringLiteral("o disco só pode ser lido");
+    if (ec == std::errc::no_such_file_or_directory)
+        return QStringLiteral("o arquivo não existe");
+    if (ec == std::errc::cross_device_link)
+        return QStringLiteral("os arquivos estão em discos diferentes");
+    if (ec == std::errc::device_or_resource_busy)
+        return QStringLiteral("o arquivo está em uso");
+    if (ec == std::errc::io_error)
+        return QStringLiteral("erro de leitura ou gravação no disco");
+    return QStringLiteral("erro do sistema (código %1)").arg(ec.value());
+}
+
 bool falhar(QString *erro, const QString &texto)
 {
     if (erro)
@@ -83,9 +104,8 @@ bool substituir(const QString &origem, const QString &destino, QString *erro)
     // rename(2) and MoveFileEx(REPLACE_EXISTING): one step that replaces the destination.
     std::filesystem::rename(caminhoNativo(origem), caminhoNativo(destino), ec);
     if (ec)
-        return falhar(
-            erro, QStringLiteral("Não foi possível dar o nome %1 ao arquivo %2: %3.")
-                      .arg(exibir(destino), exibir(origem), QString::fromStdString(ec.message())));
+        return falhar(erro, QStringLiteral("Não foi possível dar o nome %1 ao arquivo %2: %3.")
+                                .arg(exibir(destino), exibir(origem), motivo(ec)));
     return true;
 }
 

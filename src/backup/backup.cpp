@@ -8,12 +8,22 @@
 #include "data/database.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <limits>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace
 {
@@ -47,7 +57,7 @@ public:
             somenteLeitura ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000")
                            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         if (!db.open())
-            m_erro = db.lastError().text();
+            m_erro = Motores::textoErro(db.lastError());
     }
     ~ConexaoAvulsa()
     {
@@ -71,7 +81,8 @@ private:
 };
 
 // A work folder inside the data folder's "Temp" (same disk as the database, so the new file can
-// be renamed into place), removed with everything in it when it goes out of scope.
+// be renamed into place), named after this process, removed with everything in it when it goes
+// out of scope.
 std::unique_ptr<QTemporaryDir> criarPastaTemporaria(const QString &pastaDados, const char *prefixo,
                                                     QString *erro)
 {
@@ -81,7 +92,9 @@ std::unique_ptr<QTemporaryDir> criarPastaTemporaria(const QString &pastaDados, c
         return nullptr;
     }
     auto pasta = std::make_unique<QTemporaryDir>(
-        QDir(base).filePath(QLatin1String(prefixo) + QStringLiteral("-XXXXXX")));
+        QDir(base).filePath(QStringLiteral("%1-%2-XXXXXX")
+                                .arg(QLatin1String(prefixo))
+                                .arg(QCoreApplication::applicationPid())));
     if (!pasta->isValid()) {
         *erro = QStringLiteral("Não foi possível criar uma pasta de trabalho em %1: %2.")
                     .arg(Arquivos::exibir(base), pasta->errorString());
@@ -130,64 +143,107 @@ QString semPontoFinal(QString texto)
     return texto;
 }
 
-bool espacoLivre(const QString &pasta, qint64 necessario, QString *erro)
+QString emMB(qint64 bytes)
 {
-    QStorageInfo disco(pasta);
-    // A small reserve, so the disk is not left completely full.
-    constexpr qint64 Reserva = 16 * 1024 * 1024;
-    if (disco.isValid() && disco.bytesAvailable() >= 0 &&
-        disco.bytesAvailable() < necessario + Reserva) {
-        *erro = QStringLiteral("Não há espaço livre suficiente em %1: são necessários %2 MB.")
-                    .arg(Arquivos::exibir(pasta))
-                    .arg((necessario + Reserva) / (1024 * 1024) + 1);
-        return false;
-    }
-    return true;
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
 }
 
-// The schema check of verificarBanco: the six tables exactly as we create them, nothing that runs
-// code on our writes (triggers) or hides a query (views).
-bool conferirObjetos(const QSqlDatabase &db, QString *erro)
+// The packing ratio part of the unpacking rule.
+QString problemaRazao(const QString &nome, qint64 tamanho, qint64 comprimido)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master"))) {
-        *erro = q.lastError().text();
+    if (tamanho <= Backup::TamanhoSemRazao || tamanho / Backup::RazaoMaxima <= comprimido)
+        return {};
+    return QStringLiteral("o membro \"%1\" diz se expandir de %2 para %3 bytes, mais de %4 vezes "
+                          "o seu tamanho no arquivo; um banco de dados não se comprime assim")
+        .arg(nome.left(120))
+        .arg(comprimido)
+        .arg(tamanho)
+        .arg(Backup::RazaoMaxima);
+}
+
+// The disk space part of the unpacking rule: `necessario` bytes unpacked into `pasta`.
+QString problemaEspaco(qint64 necessario, qint64 livre)
+{
+    if (livre < 0)
+        return QStringLiteral("não foi possível saber o espaço livre no disco da pasta de dados");
+    const qint64 exigido = necessario + Backup::margemLivre(necessario);
+    if (livre >= exigido)
+        return {};
+    return QStringLiteral("não há espaço livre suficiente no disco da pasta de dados: são "
+                          "necessários %1 MB e há %2 MB livres")
+        .arg(emMB(exigido), QString::number(livre / (1024 * 1024)));
+}
+
+// The file names of the work folders, with the id of the process that made them.
+const QRegularExpression &padraoPastaTrabalho()
+{
+    static const QRegularExpression p(
+        QStringLiteral("^(?:backup|restauracao)-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
+    return p;
+}
+
+bool processoVivo(qint64 pid)
+{
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return pid > 0;
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD codigo = 0;
+    const bool vivo = GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+    CloseHandle(h);
+    return vivo;
+#else
+    if (pid > std::numeric_limits<pid_t>::max())
         return false;
-    }
-    int vistos = 0;
-    while (q.next()) {
-        if (++vistos > 1000) {
-            *erro = QStringLiteral("o banco de dados tem objetos demais");
-            return false;
-        }
-        const QString tipo = q.value(0).toString();
-        const QString nome = q.value(1).toString();
-        if (tipo == QStringLiteral("index"))
-            continue;
-        if (tipo == QStringLiteral("table") && nome.startsWith(QStringLiteral("sqlite_")))
-            continue; // SQLite's own tables (statistics, sequences)
-        bool nosso = false;
-        for (const Esquema::Tabela &t : Esquema::tabelas())
-            if (tipo == QStringLiteral("table") && nome == t.nome) {
-                if (q.value(2).toString() != Esquema::sqlCriacao(t)) {
-                    *erro = QStringLiteral("a tabela %1 não tem a estrutura deste programa")
-                                .arg(t.nome);
-                    return false;
-                }
-                nosso = true;
-            }
-        if (!nosso) {
-            *erro = QStringLiteral("o banco de dados tem um objeto estranho (%1 %2)")
-                        .arg(tipo, nome.left(60));
-            return false;
-        }
-    }
-    return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
 }
 } // namespace
 
 namespace Backup
 {
+qint64 espacoLivreNoDisco(const QString &pasta)
+{
+    const QStorageInfo disco(pasta);
+    return disco.isValid() && disco.isReady() ? disco.bytesAvailable() : -1;
+}
+
+qint64 margemLivre(qint64 tamanho)
+{
+    return std::max<qint64>(qint64(64) * 1024 * 1024, tamanho / 20);
+}
+
+QString problemaMembro(const QString &nome, qint64 tamanho, qint64 comprimido, qint64 livre)
+{
+    const QString razao = problemaRazao(nome, tamanho, comprimido);
+    return razao.isEmpty() ? problemaEspaco(tamanho, livre) : razao;
+}
+
+void limparTemporarios(const QString &pastaDados)
+{
+    const QFileInfo base(QDir(pastaDados).filePath(PastaTemporaria));
+    // Only a real folder of the data folder (never through a link to elsewhere).
+    if (pastaDados.isEmpty() || base.isSymLink() || !base.isDir())
+        return;
+    const QFileInfoList pastas =
+        QDir(base.absoluteFilePath())
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                           QDir::Name);
+    for (const QFileInfo &p : pastas) {
+        const QRegularExpressionMatch m = padraoPastaTrabalho().match(p.fileName());
+        if (!m.hasMatch() || p.isSymLink() || processoVivo(m.captured(1).toLongLong()))
+            continue;
+        // A restore that could not put the previous database back left it here for the operator.
+        if (QFileInfo::exists(QDir(p.absoluteFilePath()).filePath(QStringLiteral("anterior.db"))))
+            continue;
+        if (!QDir(p.absoluteFilePath()).removeRecursively())
+            qWarning("Não foi possível remover a pasta de trabalho %s",
+                     qUtf8Printable(p.absoluteFilePath()));
+    }
+}
+
 bool nomeBackupValido(const QString &caminho)
 {
     const QString nome = QFileInfo(caminho).fileName();
@@ -235,20 +291,23 @@ bool verificarBanco(const QString &pasta, QString *erro)
             semPontoFinal(db.erro().replace(Arquivos::exibir(arquivo), BancoDados::NomeArquivo));
         return false;
     }
-    const QStringList problemas = db.verificarIntegridade();
-    if (problemas != QStringList{QStringLiteral("ok")}) {
-        const QString primeiros = problemas.join(QLatin1Char('\n'))
-                                      .split(QLatin1Char('\n'))
-                                      .mid(0, 3)
-                                      .join(QStringLiteral("; "));
-        *erro = QStringLiteral("o banco de dados está danificado (%1)").arg(primeiros.left(300));
+    if (const std::optional<QString> estranho = db.objetoEstranho()) {
+        *erro = *estranho;
         return false;
     }
-    return conferirObjetos(db.conexao(), erro);
+    const QStringList problemas = db.verificarIntegridade();
+    if (problemas != QStringList{QStringLiteral("ok")}) {
+        // SQLite's own lines are English: they go to the log.
+        for (const QString &p : problemas.mid(0, 20))
+            qWarning("integrity_check: %s", qUtf8Printable(p));
+        *erro = QStringLiteral("o banco de dados está danificado");
+        return false;
+    }
+    return true;
 }
 
 Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
-                      const Progresso &progresso)
+                      const Progresso &progresso, const EspacoLivre &espacoLivre)
 {
     auto avancar = [&](int p) {
         if (progresso)
@@ -271,7 +330,7 @@ Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
         ConexaoAvulsa origem(arquivoBanco, true);
         if (!origem.aberta())
             return falha(Falha::Erro, QStringLiteral("Não foi possível abrir o banco de dados "
-                                                     "%1: %2")
+                                                     "%1: %2.")
                                           .arg(Arquivos::exibir(arquivoBanco), origem.erro()));
         if (!BancoDados::copiarConsistente(origem.db(), copia, &erro))
             return falha(Falha::Erro, erro);
@@ -293,12 +352,33 @@ Resultado criarBackup(const QString &arquivoBanco, const QString &destino,
     if (!ArquivoZip::escrever(
             pronto, membros, [&](double parte) { avancar(45 + int(parte * 40)); }, &erro))
         return falha(Falha::Erro, erro);
+    // Would a restore on this data folder take it? The work files are gone by then.
+    Resultado feito;
+    {
+        ArquivoZip::Leitor leitor;
+        const auto banco = leitor.abrir(pronto) ? leitor.membro(BancoDados::NomeArquivo)
+                                                : std::optional<ArquivoZip::Membro>();
+        if (!banco)
+            return falha(Falha::Erro,
+                         QStringLiteral("O arquivo de backup feito não pôde ser relido: %1")
+                             .arg(leitor.erro()));
+        const QString pastaDados = QFileInfo(arquivoBanco).absolutePath();
+        qint64 livre = espacoLivre ? espacoLivre(pastaDados) : espacoLivreNoDisco(pastaDados);
+        if (livre >= 0)
+            livre += QFileInfo(copia).size() + QFileInfo(pronto).size();
+        const QString problema =
+            problemaMembro(banco->nome, banco->tamanho, banco->comprimido, livre);
+        if (!problema.isEmpty())
+            feito.aviso = QStringLiteral("Este backup não poderia ser restaurado agora nesta pasta "
+                                         "de dados: %1.")
+                              .arg(problema);
+    }
     if (!copiarParaSaida(
             pronto, destino, arquivoBanco, [&](double parte) { avancar(85 + int(parte * 15)); },
             &erro))
         return falha(Falha::Erro, erro);
     avancar(100);
-    return {};
+    return feito;
 }
 
 Restauracao::Restauracao(const QString &pastaDados) : m_pastaDados(pastaDados) {}
@@ -308,7 +388,8 @@ Restauracao::~Restauracao() = default;
 namespace
 {
 // Unpacks the archive's database member and checks it.
-Resultado extrairBanco(ArquivoZip::Leitor &zip, const QString &pasta, const Progresso &avancar)
+Resultado extrairBanco(ArquivoZip::Leitor &zip, const QString &pasta, qint64 livre,
+                       const Progresso &avancar)
 {
     QList<ArquivoZip::Membro> bancos;
     for (const ArquivoZip::Membro &m : zip.membros())
@@ -320,13 +401,18 @@ Resultado extrairBanco(ArquivoZip::Leitor &zip, const QString &pasta, const Prog
                      QStringLiteral("O arquivo deve ter um único banco de dados, %1.")
                          .arg(BancoDados::NomeArquivo));
     const ArquivoZip::Membro banco = bancos.first();
-    QString erro;
-    if (!espacoLivre(pasta, banco.tamanho, &erro))
-        return falha(Falha::Erro, erro);
+    const QString razao = problemaRazao(banco.nome, banco.tamanho, banco.comprimido);
+    if (!razao.isEmpty())
+        return falha(Falha::ArquivoRecusado, QStringLiteral("Arquivo recusado: %1.").arg(razao));
+    const QString espaco = problemaEspaco(banco.tamanho, livre);
+    if (!espaco.isEmpty())
+        return falha(Falha::Erro, QStringLiteral("Não é possível restaurar: %1.").arg(espaco));
     const QString destino = QDir(pasta).filePath(BancoDados::NomeArquivo);
-    const bool extraido = zip.extrairMembro(banco, destino, [&](qint64 lidos) {
-        avancar(5 + int(60 * lidos / std::max<qint64>(banco.tamanho, 1)));
-    });
+    static const QByteArray CabecalhoSQLite("SQLite format 3", 16); // with its closing zero
+    const bool extraido = zip.extrairMembro(
+        banco, destino,
+        [&](qint64 lidos) { avancar(5 + int(60 * lidos / std::max<qint64>(banco.tamanho, 1))); },
+        CabecalhoSQLite);
     if (!extraido)
         return falha(Falha::ArquivoRecusado, zip.erro());
     return {};
@@ -334,7 +420,8 @@ Resultado extrairBanco(ArquivoZip::Leitor &zip, const QString &pasta, const Prog
 
 // Unpacks the Paradox tables of an earlier program's archive and imports them into a new
 // database file.
-Resultado importarTabelas(ArquivoZip::Leitor &zip, const QString &pasta, const Progresso &avancar)
+Resultado importarTabelas(ArquivoZip::Leitor &zip, const QString &pasta, qint64 livre,
+                          const Progresso &avancar)
 {
     const QString tabelas = QDir(pasta).filePath(QStringLiteral("paradox"));
     if (!QDir().mkpath(tabelas))
@@ -346,13 +433,20 @@ Resultado importarTabelas(ArquivoZip::Leitor &zip, const QString &pasta, const P
         const auto m = zip.membro(arquivo);
         if (!m)
             continue; // the importer names a missing table
+        const QString razao = problemaRazao(m->nome, m->tamanho, m->comprimido);
+        if (!razao.isEmpty())
+            return falha(Falha::ArquivoRecusado,
+                         QStringLiteral("Arquivo recusado: %1.").arg(razao));
         extrair.append({*m, QDir(tabelas).filePath(arquivo)});
         total += m->tamanho;
     }
     QString erro;
     // The tables unpacked and the database built from them.
-    if (!espacoLivre(pasta, 2 * total, &erro))
-        return falha(Falha::Erro, erro);
+    const QString espaco = total > std::numeric_limits<qint64>::max() / 4
+                               ? QStringLiteral("as tabelas são grandes demais")
+                               : problemaEspaco(2 * total, livre);
+    if (!espaco.isEmpty())
+        return falha(Falha::Erro, QStringLiteral("Não é possível restaurar: %1.").arg(espaco));
     qint64 feitos = 0;
     for (const auto &[membro, destino] : extrair) {
         const bool extraido = zip.extrairMembro(membro, destino, [&](qint64 lidos) {
@@ -370,6 +464,14 @@ Resultado importarTabelas(ArquivoZip::Leitor &zip, const QString &pasta, const P
 } // namespace
 
 Resultado Restauracao::preparar(const QString &arquivoZip, const Progresso &progresso)
+{
+    Resultado r = prepararArquivo(arquivoZip, progresso);
+    if (r.falha == Falha::ArquivoRecusado) // what the archive holds does not change on a retry
+        r.erro = semPontoFinal(r.erro) + QStringLiteral(".\n") + Mensagem::SemNovaTentativa;
+    return r;
+}
+
+Resultado Restauracao::prepararArquivo(const QString &arquivoZip, const Progresso &progresso)
 {
     auto avancar = [&](int p) {
         if (progresso)
@@ -397,14 +499,28 @@ Resultado Restauracao::preparar(const QString &arquivoZip, const Progresso &prog
     const bool paradox = m_versao >= VersaoMinima && m_versao <= VersaoParadoxMaxima;
     if (!nosso && !paradox)
         return falha(Falha::VersaoIncompativel, Mensagem::VersaoIncompativel);
+    if (!zip.pastaSuperior().isEmpty()) {
+        // Packed again from its folder: that folder holds a backup's members and nothing else.
+        QStringList aceitos{NomeMarcador};
+        aceitos << (nosso ? QStringList{BancoDados::NomeArquivo}
+                          : ImportacaoParadox::arquivosDasTabelas());
+        for (const ArquivoZip::Membro &m : zip.membros())
+            if (!aceitos.contains(m.nome, Qt::CaseInsensitive))
+                return falha(Falha::ArquivoRecusado,
+                             QStringLiteral("A pasta \"%1\" do arquivo tem \"%2\", que não é "
+                                            "parte de um backup.")
+                                 .arg(zip.pastaSuperior().left(120), m.nome.left(120)));
+    }
     avancar(5);
 
     QString erro;
     auto pasta = criarPastaTemporaria(m_pastaDados, "restauracao", &erro);
     if (!pasta)
         return falha(Falha::Erro, erro);
-    const Resultado r = nosso ? extrairBanco(zip, pasta->path(), avancar)
-                              : importarTabelas(zip, pasta->path(), avancar);
+    const qint64 livre =
+        m_espacoLivre ? m_espacoLivre(m_pastaDados) : espacoLivreNoDisco(pasta->path());
+    const Resultado r = nosso ? extrairBanco(zip, pasta->path(), livre, avancar)
+                              : importarTabelas(zip, pasta->path(), livre, avancar);
     if (!r.ok())
         return r;
     zip.fechar();

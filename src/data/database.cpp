@@ -464,7 +464,8 @@ bool BancoDados::copiarConsistente(const QSqlDatabase &db, const QString &destin
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(destino);
     if (!q.exec()) {
-        *erro = QStringLiteral("Erro ao copiar o banco de dados: ") + q.lastError().text();
+        *erro = QStringLiteral("Erro ao copiar o banco de dados: ") +
+                Motores::textoErro(q.lastError()) + QLatin1Char('.');
         return false;
     }
     return true;
@@ -605,7 +606,7 @@ bool BancoDados::conectar(bool somenteLeitura)
         if (somenteLeitura)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
-            erro = db.lastError().text();
+            erro = Motores::textoErro(db.lastError());
         } else {
             QSqlQuery q(db);
             if (executar(q, QStringLiteral("PRAGMA synchronous = FULL"), &erro) && !somenteLeitura)
@@ -751,7 +752,9 @@ std::optional<std::pair<QString, QString>> BancoDados::tabelaIncompleta() const
         q.prepare(Motores::sqlColunas(m_motor));
         q.addBindValue(t.nome);
         if (!q.exec())
-            return std::pair{t.objeto(), q.lastError().text()};
+            return std::pair{t.objeto(), m_motor == Motor::SQLite
+                                             ? Motores::textoErro(q.lastError())
+                                             : q.lastError().text()};
         QStringList existentes;
         while (q.next())
             existentes << q.value(0).toString();
@@ -829,13 +832,122 @@ QStringList BancoDados::verificarIntegridade() const
     }
     if (const std::optional<QString> p = tamanhoIncoerente(arquivo()))
         return {*p};
+    // Before SQLite's check, which would run the expressions of a foreign index.
+    if (const std::optional<QString> p = objetoEstranho())
+        return {*p};
     QSqlQuery q(conexao());
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-        return {q.lastError().text()};
+        return {Motores::textoErro(q.lastError())};
     QStringList r;
     while (q.next())
         r << q.value(0).toString();
     return r;
+}
+
+namespace
+{
+// One object of a SQLite schema as sqlite_master lists it.
+struct ObjetoEsquema {
+    QString tipo, nome, tabela, sql;
+    bool operator==(const ObjetoEsquema &) const = default;
+};
+
+// The objects of sqlite_master on `db`; false with *erro.
+bool lerObjetos(const QSqlDatabase &db, QList<ObjetoEsquema> *objetos, QString *erro)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"))) {
+        *erro = Motores::textoErro(q.lastError());
+        return false;
+    }
+    constexpr int Maximo = 1000; // ours are a dozen
+    while (q.next()) {
+        if (objetos->size() >= Maximo) {
+            *erro = QStringLiteral("o banco de dados tem objetos demais");
+            return false;
+        }
+        objetos->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString()});
+    }
+    return true;
+}
+
+// The objects a new database of ours holds: the six tables and the indexes SQLite makes for their
+// keys, read from a schema built in memory.
+const QList<ObjetoEsquema> &objetosNossos()
+{
+    static const QList<ObjetoEsquema> nossos = [] {
+        QList<ObjetoEsquema> r;
+        const QString nome = nomeConexaoNovo("ventrix.esquema");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QString erro;
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (!criarEsquema(q, Motor::SQLite, &erro) || !lerObjetos(db, &r, &erro))
+                    r.clear();
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(nome);
+        return r;
+    }();
+    return nossos;
+}
+
+QString tipoExibido(const QString &tipo)
+{
+    if (tipo == QStringLiteral("table"))
+        return QStringLiteral("tabela");
+    if (tipo == QStringLiteral("index"))
+        return QStringLiteral("índice");
+    if (tipo == QStringLiteral("trigger"))
+        return QStringLiteral("gatilho");
+    if (tipo == QStringLiteral("view"))
+        return QStringLiteral("visão");
+    return QStringLiteral("objeto");
+}
+
+QString nomeExibido(const QString &nome)
+{
+    QString r = nome.left(60);
+    for (QChar &c : r)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return nome.size() > 60 ? r + QStringLiteral("...") : r;
+}
+} // namespace
+
+std::optional<QString> BancoDados::objetoEstranho() const
+{
+    if (m_motor != Motor::SQLite)
+        return std::nullopt;
+    const QList<ObjetoEsquema> &nossos = objetosNossos();
+    if (nossos.isEmpty())
+        return QStringLiteral("não foi possível montar o esquema de comparação");
+    QList<ObjetoEsquema> objetos;
+    QString erro;
+    if (!lerObjetos(conexao(), &objetos, &erro))
+        return erro;
+    for (const ObjetoEsquema &o : objetos) {
+        // SQLite's own tables (statistics of ANALYZE).
+        if (o.tipo == QStringLiteral("table") && o.nome.startsWith(QStringLiteral("sqlite_stat")))
+            continue;
+        if (nossos.contains(o))
+            continue;
+        for (const ObjetoEsquema &n : nossos)
+            if (n.tipo == o.tipo && n.nome == o.nome && o.tipo == QStringLiteral("table"))
+                return QStringLiteral("a tabela %1 não tem a estrutura deste programa").arg(n.nome);
+        return QStringLiteral("o banco de dados tem um objeto que o Ventrix não criou (%1 %2)")
+            .arg(tipoExibido(o.tipo), nomeExibido(o.nome));
+    }
+    for (const ObjetoEsquema &n : nossos)
+        if (!objetos.contains(n))
+            return QStringLiteral("falta ao banco de dados o %1 %2")
+                .arg(tipoExibido(n.tipo), n.nome);
+    return std::nullopt;
 }
 
 qint64 BancoDados::contarLinhas(const QString &nomeTabela) const

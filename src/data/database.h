@@ -208,9 +208,14 @@ public:
     QString erro() const { return m_erro; }               // the reason, in Portuguese
 
     // The file's size against its header (page size × page count: SQLite reads a missing tail
-    // as zeros, so its own check passes over a file cut short), then SQLite's integrity check:
-    // {"ok"} for a sound file, else one line per problem.
+    // as zeros, so its own check passes over a file cut short), its schema against ours
+    // (objetoEstranho), then SQLite's integrity check: {"ok"} for a sound file, else one line per
+    // problem.
     QStringList verificarIntegridade() const;
+    // What in the file's schema is not exactly what this program creates: a table of another
+    // structure, or any index, trigger or view we did not make (an index runs its expressions on
+    // every write, a trigger runs statements). Nothing when the schema is ours. SQLite only.
+    std::optional<QString> objetoEstranho() const;
     // A journal beside the file holds a save that was cut off (nobody else can be writing it
     // while this object holds the folder).
     bool gravacaoInterrompida() const;

@@ -177,4 +177,38 @@ bool senhaExigida(const QSqlError &erroConexao)
     return texto.contains(QLatin1String("no password supplied")) ||
            texto.contains(QLatin1String("password authentication failed"));
 }
+QString textoErro(const QSqlError &e)
+{
+    qWarning("SQL: %s", qUtf8Printable(e.text()));
+    bool ok = false;
+    const int codigo = e.nativeErrorCode().toInt(&ok) & 0xFF; // primary SQLite result code
+    if (!ok)
+        return QStringLiteral("erro do banco de dados");
+    switch (codigo) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("o banco de dados está em uso por outro programa");
+    case 7: // SQLITE_NOMEM
+        return QStringLiteral("falta de memória");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("o banco de dados só pode ser lido");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("erro de leitura ou gravação no disco");
+    case 11: // SQLITE_CORRUPT
+        return QStringLiteral("o banco de dados está danificado");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("o disco está cheio");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("o arquivo do banco de dados não pode ser aberto");
+    case 19: // SQLITE_CONSTRAINT
+        return QStringLiteral("os dados violam uma regra do banco de dados");
+    case 23: // SQLITE_AUTH
+    case 3:  // SQLITE_PERM
+        return QStringLiteral("acesso negado ao banco de dados");
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("o arquivo não é um banco de dados");
+    default:
+        return QStringLiteral("erro do banco de dados (código %1)").arg(codigo);
+    }
+}
 } // namespace Motores

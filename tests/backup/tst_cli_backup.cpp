@@ -5,6 +5,7 @@
 #include "fixture_backup.h"
 #include "support/destino_especial.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -64,6 +65,7 @@ private slots:
     void codigosDeSaida_data();
     void codigosDeSaida();
     void destinoQueNaoEArquivoComumRecusado();
+    void sobraDeBackupInterrompidoRemovidaNoInicio();
 
 private:
     Saida cli(const QStringList &args) { return rodar(m_dados->path(), args, m_config->path()); }
@@ -252,6 +254,24 @@ void TstCliBackup::destinoQueNaoEArquivoComumRecusado()
     QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
     QCOMPARE(QDir(m_trabalho->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
              2);
+}
+
+void TstCliBackup::sobraDeBackupInterrompidoRemovidaNoInicio()
+{
+    // The work folder of a backup whose process was killed midway.
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
+    QVERIFY(p.waitForStarted());
+    const qint64 morto = p.processId();
+    QVERIFY(p.waitForFinished());
+    const QString temp = m_dados->filePath(Backup::PastaTemporaria);
+    const QString sobra = QStringLiteral("backup-%1-aB3dE9").arg(morto);
+    QVERIFY(QDir(temp).mkpath(sobra));
+    gravar(QDir(temp).filePath(sobra + QStringLiteral("/ventrix.db")), QByteArray(4096, 'x'));
+    const Saida s = cli({QStringLiteral("check")});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(!QFileInfo::exists(QDir(temp).filePath(sobra)));
+    QVERIFY(QDir(temp).exists());
 }
 
 QTEST_GUILESS_MAIN(TstCliBackup)

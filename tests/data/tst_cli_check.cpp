@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,8 @@ private slots:
     void bancoIntegroContaAsLinhas();
     void bancoDanificadoRecusadoSemMudarUmByte_data();
     void bancoDanificadoRecusadoSemMudarUmByte();
+    void objetoQueNaoCriamosRelatadoSemMudarUmByte_data();
+    void objetoQueNaoCriamosRelatadoSemMudarUmByte();
     void arquivoNaoComumRecusadoSemEsperar();
     void gravacaoInterrompidaVerificadaNumaCopia();
     void servidorVerificadoComMotorEVersao();
@@ -129,6 +132,55 @@ void TstCliCheck::bancoDanificadoRecusadoSemMudarUmByte()
     const Saida s = rodarCheck(dir.path());
     QVERIFY2(s.codigo > 0, qPrintable(s.out + s.err));
     QVERIFY2(!s.err.trimmed().isEmpty(), "no message");
+    QVERIFY(!s.out.contains(QStringLiteral("ok")));
+    QCOMPARE(ler(arquivo), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);
+}
+
+void TstCliCheck::objetoQueNaoCriamosRelatadoSemMudarUmByte_data()
+{
+    QTest::addColumn<QString>("sql"); // added to a database of ours by another program
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("index whose expression overflows")
+        << "CREATE INDEX zz ON avmestre(CASE WHEN Avaliacao > 2 THEN "
+           "abs(-9223372036854775807-1) ELSE 0 END)"
+        << "zz";
+    QTest::newRow("partial unique index")
+        << "CREATE UNIQUE INDEX unico ON avaliados(Sexo) WHERE Avaliado > 0"
+        << "unico";
+    QTest::newRow("trigger") << "CREATE TRIGGER apaga AFTER INSERT ON avmestre BEGIN DELETE FROM "
+                                "avaliados; END"
+                             << "apaga";
+    QTest::newRow("view") << "CREATE VIEW v AS SELECT * FROM avaliados"
+                          << "v";
+}
+
+void TstCliCheck::objetoQueNaoCriamosRelatadoSemMudarUmByte()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, nome);
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("ventrix.db"));
+    {
+        TfrmDM dm(dir.path());
+        QVERIFY(dm.TabelasAbertas);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("x"));
+        db.setDatabaseName(arquivo);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("x"));
+    const QByteArray bytes = ler(arquivo);
+    const QStringList antes = QDir(dir.path()).entryList(QDir::Files);
+
+    const Saida s = rodarCheck(dir.path());
+    QVERIFY2(s.codigo > 0, qPrintable(s.out + s.err));
+    QVERIFY2(s.err.contains(nome), qPrintable(s.err));
     QVERIFY(!s.out.contains(QStringLiteral("ok")));
     QCOMPARE(ler(arquivo), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);

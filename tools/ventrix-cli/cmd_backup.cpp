@@ -39,6 +39,8 @@ int fazerBackup(const CliContext &c)
         cliError(r.erro);
         return 1;
     }
+    if (!r.aviso.isEmpty())
+        cliWarning(r.aviso);
     cliPrint(QStringLiteral("backup: %1").arg(QDir::toNativeSeparators(destino)));
     return 0;
 }

@@ -21,7 +21,8 @@ int verificar(const BancoDados &db)
 {
     const QStringList problemas = db.verificarIntegridade();
     if (problemas != QStringList{QStringLiteral("ok")}) {
-        cliError(QStringLiteral("O banco de dados %1 está danificado:").arg(db.descricao()));
+        cliError(
+            QStringLiteral("O banco de dados %1 não passou na verificação:").arg(db.descricao()));
         for (const QString &p : problemas)
             cliError(p);
         return 1;

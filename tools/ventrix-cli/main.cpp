@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "backup/backup.h"
 #include "core/versao.h"
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
@@ -329,6 +330,7 @@ int main(int argc, char *argv[])
     }
     const QString name = args.takeFirst();
     ctx.args = args;
+    Backup::limparTemporarios(cliDataFolder(ctx)); // work folders of a killed backup or restore
     for (const CliCommand &c : cliCommands())
         if (c.name == name) {
             if (args.contains(QStringLiteral("--help")))
