@@ -2,62 +2,11 @@
 
 namespace
 {
-// How the viewer presets a quantity's value range: '1' top at least 1, '0' top from the data
-// alone, '%' a percentage scale from 0 to at least 100.
-struct Grandeza {
-    const char *titulo;
-    const char *unidade;
-    const char *formato;
-    TColor cor;
-    char eixo;
-};
-
-using namespace CorGrafico;
-
-// Codes 1..31; the unit of code 1 depends on the ergometer and is set apart.
-const Grandeza Grandezas[UltimaGrandeza + 1] = {
-    {"", "", "%6.1f", Outras, '1'},
-    {"Carga", "(W)", "%6.1f", Outras, '1'},
-    {"Carga", "(kgfm)", "%6.1f", Outras, '1'},
-    {"Inclinação", "(%)", "%6.0f", Outras, '%'},
-    {"Distância Percorrida na Amostra", "(m)", "%6.2f", Outras, '1'},
-    {"Distância Percorrida na Esteira", "(m)", "%6.2f", Outras, '1'},
-    {"Velocidade", "(m/s)", "%6.2f", Outras, '1'},
-    {"Tempo no KM", "(min)", "%6.2f", Outras, '1'},
-    {"VE", " (l/min)", "%6.1f", VE, '1'},
-    {"Diferença VE", "(l/min)", "%6.1f", Outras, '1'},
-    {"VE Média Minuto", "", "%6.1f", VEMed, '1'},
-    {"VE4", "", "%6.3f", VE4, '0'},
-    {"Diferença VE4", "", "%6.3f", Outras, '0'},
-    {"FC", "(bpm)", "%6.0f", FC, '1'},
-    {"Diferença FC", "(bpm)", "%6.0f", Outras, '1'},
-    {"% FC Máxima do Teste", "(%)", "%6.0f", Outras, '%'},
-    {"VO2 Relativo pela Carga", "(ml.kg.min-1)", "%6.1f", VO2, '1'},
-    {"% VO2 pela FC", "(%)", "%6.0f", Outras, '%'},
-    {"VO2 Relativo pela % de FC", "(ml.kg.min-1)", "%6.1f", Outras, '1'},
-    {"VO2 Absoluto", "(l.min-1)", "%6.2f", Outras, '1'},
-    {"Gasto Energético", "(kcal)", "%6.2f", Outras, '1'},
-    {"VO2 da Massa Magra", "(ml.kgmm.min-1)", "%6.2f", Outras, '1'},
-    {"VE/VO2", "", "%6.2f", Outras, '1'},
-    {"VE4/VO2", "", "%6.2f", Outras, '1'},
-    {"R", "", "%6.2f", Outras, '1'},
-    {"MET", "", "%6.1f", Outras, '1'},
-    {"% Glicogênio", "(%)", "%6.0f", Outras, '%'},
-    {"% Gordura", "(%)", "%6.0f", Outras, '%'},
-    {"% FC Reserva Teste", "(%)", "%6.0f", Outras, '%'},
-    {"% FC Máxima Idade", "(%)", "%6.0f", Outras, '%'},
-    {"% FC Reserva Idade", "(%)", "%6.0f", Outras, '%'},
-    {"% FC Limiar", "(%)", "%6.0f", Outras, '%'},
-};
-
-bool codigoValido(int codigo)
+// The chart of a code: its entry in the sample quantity list when the quantity is charted.
+const GraficoAmostra *grafico(int codigo)
 {
-    return codigo >= PrimeiraGrandeza && codigo <= UltimaGrandeza;
-}
-
-const Grandeza &grandeza(int codigo)
-{
-    return Grandezas[codigoValido(codigo) ? codigo : 0];
+    const CampoAmostra *c = CampoDoCodigo(codigo);
+    return c && c->noGrafico() ? &c->grafico : nullptr;
 }
 
 // The time axis every chart shares: sample seconds shown in minutes.
@@ -87,14 +36,25 @@ void adicionarCurva(TGrafico &g, int codigo, const QString &legenda, const QStri
     c.Color = cor;
 }
 
+// A curve of the live or the threshold chart: the quantity's legend and short name, its top.
+void adicionarCurvaAoVivo(TGrafico &g, Amostra::Codigo codigo, double topo)
+{
+    const GraficoAmostra &q = *grafico(codigo);
+    adicionarCurva(g, codigo, QString::fromUtf8(q.legenda), QString::fromUtf8(q.curto), q.formato,
+                   topo, CorGrandeza(codigo));
+}
+
 // The single curve of a stored-evaluation chart, with its preset range and the title.
 void descreverGrandeza(TGrafico &g, int codigo, bool ciclo, TColor cor)
 {
-    const Grandeza &q = grandeza(codigo);
+    const GraficoAmostra *q = grafico(codigo);
+    const EscalaAmostra escala = q ? q->escala : EscalaAmostra::Um;
     g.YAxis.Count = 0;
-    adicionarCurva(g, codigo, TituloGrandeza(codigo), UnidadeGrandeza(codigo, ciclo), q.formato,
-                   q.eixo == '0' ? 0.0 : (q.eixo == '%' ? 100.0 : 1.0), cor);
-    if (q.eixo == '%')
+    adicionarCurva(
+        g, codigo, TituloGrandeza(codigo), UnidadeGrandeza(codigo, ciclo), FormatoGrandeza(codigo),
+        escala == EscalaAmostra::Zero ? 0.0 : (escala == EscalaAmostra::Percentual ? 100.0 : 1.0),
+        cor);
+    if (escala == EscalaAmostra::Percentual)
         g.YAxis.Series[1].DataMin = 0;
     g.Title = TituloGrandeza(codigo) + QLatin1Char(' ') + UnidadeGrandeza(codigo, ciclo);
 }
@@ -102,24 +62,45 @@ void descreverGrandeza(TGrafico &g, int codigo, bool ciclo, TColor cor)
 
 QString TituloGrandeza(int codigo)
 {
-    return QString::fromUtf8(grandeza(codigo).titulo);
+    const GraficoAmostra *q = grafico(codigo);
+    return q ? QString::fromUtf8(q->titulo) : QString();
 }
 
 QString UnidadeGrandeza(int codigo, bool ciclo)
 {
-    if (codigo == 1)
-        return ciclo ? QStringLiteral("(W)") : QStringLiteral("(Km/h)");
-    return QString::fromUtf8(grandeza(codigo).unidade);
+    const GraficoAmostra *q = grafico(codigo);
+    return q ? q->unidade.texto(ciclo) : QString();
 }
 
 const char *FormatoGrandeza(int codigo)
 {
-    return grandeza(codigo).formato;
+    const GraficoAmostra *q = grafico(codigo);
+    return q ? q->formato : "%6.1f";
 }
 
 TColor CorGrandeza(int codigo)
 {
-    return grandeza(codigo).cor;
+    const GraficoAmostra *q = grafico(codigo);
+    switch (q ? q->cor : CorAmostra::Outras) {
+    case CorAmostra::VE:
+        return CorGrafico::VE;
+    case CorAmostra::VEMed:
+        return CorGrafico::VEMed;
+    case CorAmostra::VE4:
+        return CorGrafico::VE4;
+    case CorAmostra::FC:
+        return CorGrafico::FC;
+    case CorAmostra::VO2:
+        return CorGrafico::VO2;
+    case CorAmostra::Outras:
+        break;
+    }
+    return CorGrafico::Outras;
+}
+
+bool GrandezaNoGrafico(int codigo)
+{
+    return grafico(codigo) != nullptr;
 }
 
 void DescreverGraficoAoVivo(TGrafico &g, const OpcoesGrafico &opcoes)
@@ -128,20 +109,15 @@ void DescreverGraficoAoVivo(TGrafico &g, const OpcoesGrafico &opcoes)
     g.Kind = QStringLiteral("C1");
     descreverTempo(g, 900, "%5.1f");
     if (opcoes.VE)
-        adicionarCurva(g, 8, QStringLiteral("VE (l/min)"), QStringLiteral("VE"), "%6.1f", 100,
-                       CorGrafico::VE);
+        adicionarCurvaAoVivo(g, Amostra::VE, 100);
     if (opcoes.VEMed)
-        adicionarCurva(g, 10, QStringLiteral("VE Média Min. (l/min)"), QStringLiteral("VE Méd."),
-                       "%6.1f", 100, CorGrafico::VEMed);
+        adicionarCurvaAoVivo(g, Amostra::VEMed, 100);
     if (opcoes.VE4)
-        adicionarCurva(g, 11, QStringLiteral("VE4"), QStringLiteral("VE4"), "%6.3f", 10,
-                       CorGrafico::VE4);
+        adicionarCurvaAoVivo(g, Amostra::VE4, 10);
     if (opcoes.FC)
-        adicionarCurva(g, 13, QStringLiteral("FC (bpm)"), QStringLiteral("FC"), "%6.0f", 250,
-                       CorGrafico::FC);
+        adicionarCurvaAoVivo(g, Amostra::FC, 250);
     if (opcoes.VO2)
-        adicionarCurva(g, 16, QStringLiteral("VO2 (ml.kg.min-1)"), QStringLiteral("VO2"), "%6.1f",
-                       100, CorGrafico::VO2);
+        adicionarCurvaAoVivo(g, Amostra::VO2RelCarga, 100);
     g.LegendOn = true;
     g.LegendRows = 1;
     g.LegendPerRow = quint16(std::max(1, int(g.YAxis.Count)));
@@ -161,7 +137,8 @@ void DescreverGraficoRelatorio(TGrafico &g, int codigo, bool ciclo, bool primeir
     g.Kind = QStringLiteral("L");
     descreverTempo(g, 600, "%5.0f");
     descreverGrandeza(g, codigo, ciclo,
-                      codigo == 19 ? CorGrafico::VO2Relatorio : CorGrandeza(codigo));
+                      codigo == Amostra::VO2Absoluto ? CorGrafico::VO2Relatorio
+                                                     : CorGrandeza(codigo));
 }
 
 void DescreverGraficoLimiar(TGrafico &g, bool ve4)
@@ -170,9 +147,7 @@ void DescreverGraficoLimiar(TGrafico &g, bool ve4)
     g.Kind = QStringLiteral("L");
     descreverTempo(g, 900, "%5.1f");
     if (ve4)
-        adicionarCurva(g, 11, QStringLiteral("VE4"), QStringLiteral("VE4"), "%6.3f", 10,
-                       CorGrafico::VE4);
+        adicionarCurvaAoVivo(g, Amostra::VE4, 10);
     else
-        adicionarCurva(g, 8, QStringLiteral("VE (l/min)"), QStringLiteral("VE"), "%6.1f", 100,
-                       CorGrafico::VE);
+        adicionarCurvaAoVivo(g, Amostra::VE, 100);
 }

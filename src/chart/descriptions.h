@@ -1,8 +1,10 @@
 #pragma once
 // The charts the program draws, as ready chart descriptions: the live chart of a test, the chart
 // of one quantity of a stored evaluation (viewer), the report charts and the threshold editor's
-// chart; and the captions, units, formats and colours of the 31 sample quantities.
+// chart; and the captions, units, formats and colours of the charted sample quantities (read
+// from the sample quantity list, data/amostra_campos.h).
 #include "chart/renderer.h"
+#include "data/amostra_campos.h"
 
 #include <QString>
 
@@ -19,13 +21,29 @@ constexpr TColor Outras = 0x0080FF;       // RGB(255, 128, 0): every other quant
 constexpr TColor Sugestao = 0x00AA00;     // RGB(0, 170, 0): the suggested threshold's mark
 } // namespace CorGrafico
 
-constexpr int PrimeiraGrandeza = 1; // Carga
-constexpr int UltimaGrandeza = 31;  // PFCLimiar
+namespace DescricoesDetalhe
+{
+constexpr int codigoGrafico(bool primeiro)
+{
+    int r = -1;
+    for (const CampoAmostra &c : CamposAmostra)
+        if (c.noGrafico() && (r < 0 || (primeiro ? c.codigo < r : c.codigo > r)))
+            r = c.codigo;
+    return r;
+}
+} // namespace DescricoesDetalhe
 
-// Quantity code k (1..31) as the chart screens name it. Empty texts outside 1..31.
+// The lowest and highest codes of the charted quantities (1 Carga ... 31 PFCLimiar).
+constexpr int PrimeiraGrandeza = DescricoesDetalhe::codigoGrafico(true);
+constexpr int UltimaGrandeza = DescricoesDetalhe::codigoGrafico(false);
+
+// Whether the quantity of that code is charted (Carga ... PFCLimiar; not SeqAmostra nor
+// TempoTotal, which is the time axis).
+bool GrandezaNoGrafico(int codigo);
+// A charted quantity as the chart screens name it. Empty texts for a code that is not charted.
 QString TituloGrandeza(int codigo);              // "VE", "% FC Limiar"
 QString UnidadeGrandeza(int codigo, bool ciclo); // " (l/min)", "(W)" / "(Km/h)", "" ...
-const char *FormatoGrandeza(int codigo);         // "%6.1f"; "%6.1f" outside 1..31
+const char *FormatoGrandeza(int codigo);         // "%6.1f"; "%6.1f" when not charted
 TColor CorGrandeza(int codigo);                  // the viewer's colour of the quantity
 
 // Curves the live chart may show, in their order (the chart settings).

@@ -292,15 +292,16 @@ Mudancas coletarEEscalar(TGrafico &g, int context, int rounding, const TDados &d
                 tx.PointCount = 0;
         }
         tx.FirstToDraw = std::max(1, s - 1);
-        const bool coleta = g.YSource == 'T' && c.Code >= 1 && c.Code <= 31;
+        const CampoAmostra *quantidade = CampoDoCodigo(c.Code);
+        const bool coleta = g.YSource == 'T' && quantidade && quantidade->noGrafico();
         const Texy &primeira = g.YAxis.Series[1];
         for (int a = s; a <= numAmostras; ++a) {
             const TAmostra &am = dados.Amostras[a];
             if (coleta && c.PointCount < MaxPontosSerie) {
                 c.Values[++c.PointCount] = ValorCampo(am, c.Code);
                 // The per-minute mean of VE shares the range of the first curve.
-                const double v =
-                    c.Code == 10 ? primeira.Values[c.PointCount] : c.Values[c.PointCount];
+                const double v = c.Code == Amostra::VEMed ? primeira.Values[c.PointCount]
+                                                          : c.Values[c.PointCount];
                 if (plotavel(v) && v > ymax) {
                     ymax = v;
                     m.valor = true;
@@ -504,7 +505,8 @@ void desenharCurva(Canvas &cv, const TGrafico &g, const Texy &c, bool completa)
         return;
     auto X = [&](int j) { return xDoPonto(g, j); };
     auto Y = [&](int j) { return yDoPonto(g, c, j); };
-    const bool soMinutos = c.Code == 10; // the per-minute mean is plotted at whole minutes
+    // The per-minute mean is plotted at whole minutes.
+    const bool soMinutos = c.Code == Amostra::VEMed;
     auto desenhado = [&](int j) {
         return plotavel(c.Values[j]) && (!soMinutos || minutoInteiro(tx.Values[j]));
     };

@@ -29,7 +29,7 @@ constexpr TColor clNone = 0x1FFFFFFF;
 
 // One series of an axis: the time series (first series of XAxis) or one curve (YAxis).
 struct Texy {
-    quint16 Code = 0;  // sample quantity 1..31; 0 = none (the time series carries 1)
+    quint16 Code = 0;  // a charted sample quantity (1..31); 0 = none (the time series carries 1)
     QString Caption;   // legend text ("VE (l/min)")
     QString ShortName; // heading over a value axis of kind "C1" ("VE")
     double ScaleMax = 0;

@@ -293,12 +293,30 @@ AvMestreLinha lerAvMestre(const QSqlQuery &q)
     return l;
 }
 
+// The sample table's columns after Avaliacao, in the list's order: what a sample row's SELECT
+// reads and its INSERT writes.
 const QString SqlCamposAmostra = [] {
     QStringList nomes;
-    for (const char *n : CamposAmostra)
-        nomes << QString::fromLatin1(n);
+    for (const CampoAmostra &c : CamposAmostra)
+        nomes << c.nome();
     return nomes.join(QStringLiteral(", "));
 }();
+
+// A sample read by a SELECT of SqlCamposAmostra.
+void lerAmostra(const QSqlQuery &q, TAmostra &a)
+{
+    for (int i = 0; i < NumCamposAmostra; ++i)
+        GravarCampo(a, CamposAmostra[size_t(i)].codigo, q.value(i).toDouble());
+}
+
+// A sample's values bound, after what is already bound, in the order of SqlCamposAmostra.
+void vincularAmostra(QSqlQuery &q, const TAmostra &a)
+{
+    for (const CampoAmostra &c : CamposAmostra) {
+        const double v = ValorCampo(a, c.codigo);
+        q.addBindValue(c.inteiro() ? QVariant(qint64(v)) : QVariant(v));
+    }
+}
 
 } // namespace
 
@@ -354,14 +372,19 @@ void AvMestreLinha::copiarParaDados(TDados &d) const
             c.paraDados(*this, d);
 }
 
-QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna)
+QString textoExibicaoAmostra(const TAmostra &amostra, int codigo)
 {
-    const int codigo = CodigoCampoAmostra(coluna);
-    if (codigo < 0)
+    const CampoAmostra *c = CampoDoCodigo(codigo);
+    if (!c)
         return {};
     const double v = ValorCampo(amostra, codigo);
-    return Esquema::textoExibicao(Esquema::tabela(QStringLiteral("avdados")).coluna(coluna),
-                                  CampoInteiro(codigo) ? QVariant(qint64(v)) : QVariant(v));
+    return Esquema::textoExibicao(Esquema::tabela(QStringLiteral("avdados")).coluna(c->nome()),
+                                  c->inteiro() ? QVariant(qint64(v)) : QVariant(v));
+}
+
+QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna)
+{
+    return textoExibicaoAmostra(amostra, CodigoCampoAmostra(coluna));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,8 +698,7 @@ QList<TAmostra> TfrmDM::amostras(int avaliacao) const
     }
     while (q.next()) {
         TAmostra a;
-        for (int c = 0; c < NumCamposAmostra; ++c)
-            GravarCampo(a, c, q.value(c).toDouble());
+        lerAmostra(q, a);
         r << a;
     }
     return r;
@@ -703,9 +725,7 @@ CargaAmostras TfrmDM::carregarAmostras(int avaliacao, TDados &dados) const
             r.limiteAtingido = true;
             break;
         }
-        TAmostra &a = dados.Amostras[++dados.NumAmostras];
-        for (int c = 0; c < NumCamposAmostra; ++c)
-            GravarCampo(a, c, q.value(c).toDouble());
+        lerAmostra(q, dados.Amostras[++dados.NumAmostras]);
     }
     r.carregadas = dados.NumAmostras;
     return r;
@@ -768,10 +788,7 @@ Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha
             for (int i = 1; i <= dados.NumAmostras; ++i) {
                 const TAmostra &a = dados.Amostras[i];
                 q.addBindValue(numero);
-                for (int c = 0; c < NumCamposAmostra; ++c) {
-                    const double v = ValorCampo(a, c);
-                    q.addBindValue(CampoInteiro(c) ? QVariant(qint64(v)) : QVariant(v));
-                }
+                vincularAmostra(q, a);
                 if (!q.exec()) {
                     chaveDuplicada = violacaoChave(db, q.lastError());
                     erro = QStringLiteral("Erro ao gravar a amostra %1 da avaliação %2: %3")

@@ -146,7 +146,8 @@ struct EstagioLinha {
 };
 
 // What a column of the samples table shows for a sample ("01:15" for TempoTotal 75, "12,3" for
-// VE 12.34); empty for a name that is no sample field.
+// VE 12.34), by quantity code or by column name; empty for a code or name of no sample field.
+QString textoExibicaoAmostra(const TAmostra &amostra, int codigo);
 QString textoExibicaoAmostra(const TAmostra &amostra, const QString &coluna);
 
 // How an evaluation is saved.

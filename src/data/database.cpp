@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "core/format.h"
+#include "data/amostra_campos.h"
 #include "data/cabecalho_avaliacao.h"
 #include "data/folder_lock.h"
 
@@ -135,48 +136,23 @@ Tabela avmestre()
     return t;
 }
 
+// The sample table: the evaluation's number, then the sample quantities' columns in their list's
+// order.
 Tabela avdados()
 {
-    const QString f0_0 = QStringLiteral("##0.0");
-    const QString f0_00 = QStringLiteral("##0.00");
-    const QString f0_000 = QStringLiteral("#0.000");
-    const QString f00 = QStringLiteral("#00");
-    return {QStringLiteral("avdados"),
-            {oculta(inteiro("Avaliacao")),
-             inteiro("SeqAmostra", QStringLiteral("##0")),
-             exibida(inteiro("TempoTotal"), &avDadosTempoTotalGetText),
-             real("Carga", f0_0),
-             real("CargaKgfm", f0_0),
-             real("Inclinacao", f0_00, QStringLiteral("Inclinação")),
-             real("DistanciaPerAmostra", f0_00),
-             real("DistanciaPerEsteira", f0_00),
-             real("Velocidade", f0_00),
-             real("TempoKm", f0_00),
-             real("VE", f0_0),
-             real("DifVE", f0_0),
-             real("VEMed", f0_0),
-             real("VE4", f0_000),
-             real("DifVE4", f0_000),
-             inteiro("FC", f00),
-             inteiro("DifFC", f00),
-             real("PFCMaxima", QStringLiteral("#00.0")),
-             real("VO2RelCarga", f0_0),
-             real("PVO2FC", f0_0),
-             real("VO2RelFC", f0_0),
-             real("VO2Absoluto", f0_00),
-             real("GastoEnergetico", f0_00),
-             real("VO2MassaMagra", f0_00),
-             real("VEVO2", f0_00),
-             real("VE4VO2", f0_00),
-             real("R", f0_00),
-             real("MET", f0_0),
-             real("PGlicogenio", f0_00),
-             real("PGordura", f0_00),
-             real("PFCReservaTeste", f0_0),
-             real("PFCMaxIdade", f0_0),
-             real("PFCReservaIdade", f0_0),
-             real("PFCLimiar", f0_0)},
-            {QStringLiteral("Avaliacao"), QStringLiteral("SeqAmostra")}};
+    Tabela t{QStringLiteral("avdados"),
+             {oculta(inteiro("Avaliacao"))},
+             {QStringLiteral("Avaliacao"), NomeCampoAmostra(Amostra::SeqAmostra)}};
+    for (const CampoAmostra &c : CamposAmostra) {
+        const QString mascara = QString::fromLatin1(c.mascara);
+        const QString rotulo = c.rotulo ? QString::fromUtf8(c.rotulo) : QString();
+        Coluna coluna =
+            c.inteiro() ? inteiro(c.coluna, mascara, rotulo) : real(c.coluna, mascara, rotulo);
+        if (c.minutosSegundos)
+            coluna = exibida(coluna, &avDadosTempoTotalGetText);
+        t.colunas << coluna;
+    }
+    return t;
 }
 
 Tabela protocolos()

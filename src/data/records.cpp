@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <variant>
 
 void ZerarProjecao(TDados &d)
 {
@@ -117,97 +116,4 @@ QString SoDigitos(const QString &texto)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             r += c;
     return r;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Quantity codes.
-
-namespace
-{
-using CampoPtr =
-    std::variant<qint32 TAmostra::*, double TAmostra::*, quint16 TAmostra::*, qint16 TAmostra::*>;
-
-const std::array<CampoPtr, NumCamposAmostra> &camposPtr()
-{
-    static const std::array<CampoPtr, NumCamposAmostra> campos = {&TAmostra::SeqAmostra,
-                                                                  &TAmostra::Carga,
-                                                                  &TAmostra::CargaKgfm,
-                                                                  &TAmostra::Inclinacao,
-                                                                  &TAmostra::DistanciaPerAmostra,
-                                                                  &TAmostra::DistanciaPerEsteira,
-                                                                  &TAmostra::Velocidade,
-                                                                  &TAmostra::TempoKm,
-                                                                  &TAmostra::VE,
-                                                                  &TAmostra::DifVE,
-                                                                  &TAmostra::VEMed,
-                                                                  &TAmostra::VE4,
-                                                                  &TAmostra::DifVE4,
-                                                                  &TAmostra::FC,
-                                                                  &TAmostra::DifFC,
-                                                                  &TAmostra::PFCMaxima,
-                                                                  &TAmostra::VO2RelCarga,
-                                                                  &TAmostra::PVO2FC,
-                                                                  &TAmostra::VO2RelFC,
-                                                                  &TAmostra::VO2Absoluto,
-                                                                  &TAmostra::GastoEnergetico,
-                                                                  &TAmostra::VO2MassaMagra,
-                                                                  &TAmostra::VEVO2,
-                                                                  &TAmostra::VE4VO2,
-                                                                  &TAmostra::R,
-                                                                  &TAmostra::MET,
-                                                                  &TAmostra::PGlicogenio,
-                                                                  &TAmostra::PGordura,
-                                                                  &TAmostra::PFCReservaTeste,
-                                                                  &TAmostra::PFCMaxIdade,
-                                                                  &TAmostra::PFCReservaIdade,
-                                                                  &TAmostra::PFCLimiar,
-                                                                  &TAmostra::TempoTotal};
-    return campos;
-}
-
-bool codigoValido(int codigo)
-{
-    return codigo >= 0 && codigo < NumCamposAmostra;
-}
-
-} // namespace
-
-QString NomeCampoAmostra(int codigo)
-{
-    return codigoValido(codigo) ? QString::fromLatin1(CamposAmostra[codigo]) : QString();
-}
-
-int CodigoCampoAmostra(const QString &nome)
-{
-    for (int i = 0; i < NumCamposAmostra; ++i)
-        if (nome == QLatin1String(CamposAmostra[i]))
-            return i;
-    return -1;
-}
-
-double ValorCampo(const TAmostra &amostra, int codigo)
-{
-    if (!codigoValido(codigo))
-        return 0;
-    return std::visit([&](auto ptr) { return double(amostra.*ptr); }, camposPtr()[codigo]);
-}
-
-void GravarCampo(TAmostra &amostra, int codigo, double valor)
-{
-    if (!codigoValido(codigo))
-        return;
-    std::visit(
-        [&](auto ptr) {
-            using T = std::remove_reference_t<decltype(amostra.*ptr)>;
-            if constexpr (std::is_same_v<T, double>)
-                amostra.*ptr = valor;
-            else
-                amostra.*ptr = Saturar<T>(valor);
-        },
-        camposPtr()[codigo]);
-}
-
-bool CampoInteiro(int codigo)
-{
-    return codigoValido(codigo) && !std::holds_alternative<double TAmostra::*>(camposPtr()[codigo]);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The two program-wide value records: one evaluation (TDados) with its samples, and one test
-// protocol (TProtocolo) with its stages. Both are fixed-size; only their texts own memory.
+// protocol (TProtocolo) with its stages. Both are fixed-size; only their texts own memory. The
+// sample entry (TAmostra) and its quantities are in data/amostra_campos.h.
 #include "core/data_hora.h"
+#include "data/amostra_campos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -11,44 +13,6 @@
 
 constexpr int MaxAmostras = 1440;
 constexpr int MaxEstagios = 120;
-
-// One sample entry; fields in their stored order. The field order after SeqAmostra defines
-// the quantity codes (code 1 = Carga ... code 32 = TempoTotal) used by charts and exports.
-struct TAmostra {
-    qint32 SeqAmostra = 0;
-    double Carga = 0;
-    double CargaKgfm = 0;
-    double Inclinacao = 0;
-    double DistanciaPerAmostra = 0;
-    double DistanciaPerEsteira = 0;
-    double Velocidade = 0;
-    double TempoKm = 0;
-    double VE = 0;
-    double DifVE = 0;
-    double VEMed = 0;
-    double VE4 = 0;
-    double DifVE4 = 0;
-    quint16 FC = 0;
-    qint16 DifFC = 0;
-    double PFCMaxima = 0;
-    double VO2RelCarga = 0;
-    double PVO2FC = 0;
-    double VO2RelFC = 0;
-    double VO2Absoluto = 0;
-    double GastoEnergetico = 0;
-    double VO2MassaMagra = 0;
-    double VEVO2 = 0;
-    double VE4VO2 = 0;
-    double R = 0;
-    double MET = 0;
-    double PGlicogenio = 0;
-    double PGordura = 0;
-    double PFCReservaTeste = 0;
-    double PFCMaxIdade = 0;
-    double PFCReservaIdade = 0;
-    double PFCLimiar = 0;
-    qint32 TempoTotal = 0;
-};
 
 struct TDados {
     qint32 NumAmostras = 0;
@@ -161,55 +125,3 @@ template <typename T> T Saturar(double valor)
 }
 // The characters '0'..'9' of the text, in order.
 QString SoDigitos(const QString &texto);
-
-// Sample fields in stored order; they are also the column names of the sample table.
-// Index 0 is SeqAmostra, index k (1..32) the quantity with code k (1 Carga ... 31 PFCLimiar,
-// 32 TempoTotal).
-constexpr int NumCamposAmostra = 33;
-constexpr int CodigoPrimeiroCampo = 1;
-constexpr int CodigoUltimoCampo = 32;
-inline constexpr std::array<const char *, NumCamposAmostra> CamposAmostra = {"SeqAmostra",
-                                                                             "Carga",
-                                                                             "CargaKgfm",
-                                                                             "Inclinacao",
-                                                                             "DistanciaPerAmostra",
-                                                                             "DistanciaPerEsteira",
-                                                                             "Velocidade",
-                                                                             "TempoKm",
-                                                                             "VE",
-                                                                             "DifVE",
-                                                                             "VEMed",
-                                                                             "VE4",
-                                                                             "DifVE4",
-                                                                             "FC",
-                                                                             "DifFC",
-                                                                             "PFCMaxima",
-                                                                             "VO2RelCarga",
-                                                                             "PVO2FC",
-                                                                             "VO2RelFC",
-                                                                             "VO2Absoluto",
-                                                                             "GastoEnergetico",
-                                                                             "VO2MassaMagra",
-                                                                             "VEVO2",
-                                                                             "VE4VO2",
-                                                                             "R",
-                                                                             "MET",
-                                                                             "PGlicogenio",
-                                                                             "PGordura",
-                                                                             "PFCReservaTeste",
-                                                                             "PFCMaxIdade",
-                                                                             "PFCReservaIdade",
-                                                                             "PFCLimiar",
-                                                                             "TempoTotal"};
-
-// Field name of a quantity code (0 gives "SeqAmostra"); empty outside 0..32.
-QString NomeCampoAmostra(int codigo);
-// Code of a field name (exact, case-sensitive); -1 when it names no sample field.
-int CodigoCampoAmostra(const QString &nome);
-// Value of the field with that code as a double; 0 outside 0..32.
-double ValorCampo(const TAmostra &amostra, int codigo);
-// Stores a value into the field with that code; integer fields take it rounded half away from
-// zero and saturated to their range. Nothing outside 0..32.
-void GravarCampo(TAmostra &amostra, int codigo, double valor);
-// True when the field with that code is an integer field (SeqAmostra, FC, DifFC, TempoTotal).
-bool CampoInteiro(int codigo);

@@ -181,43 +181,40 @@ constexpr std::array<double, 3> YGraficos = {15, 259, 503};
 constexpr double AlturaTitulosColunas = 36;
 constexpr double AlturaLinhaAmostra = 19;
 
+// A column of the sample table: where it is and the quantity it shows on a cycle and on a
+// treadmill; its titles are the quantity's report titles in the quantity list.
 struct ColunaAmostra {
     double x;
     double largura;
-    const char *titulo1;
-    const char *titulo2;
-    const char *campo;
+    Amostra::Codigo ciclo;
+    Amostra::Codigo esteira;
 };
 
-// The columns as on a cycle test; the treadmill changes are applied by colunaAmostra().
+// A column that shows the same quantity on both ergometers.
+constexpr ColunaAmostra colunaAmostra(double x, double largura, Amostra::Codigo codigo)
+{
+    return {x, largura, codigo, codigo};
+}
+
 constexpr std::array<ColunaAmostra, 10> ColunasAmostras = {{
-    {0, 67, "Tempo", "(min.)", "TempoTotal"},
-    {72, 67, "Carga", "(watts)", "Carga"},
-    {144, 67, "Carga", "(kgfm)", "CargaKgfm"},
-    {216, 67, "FC", "(bpm)", "FC"},
-    {288, 67, "VE", "(l/min)", "VE"},
-    {360, 67, "VO2", "(ml.kg.min-1)", "VO2RelCarga"},
-    {432, 67, "VO2", "(l.min-1)", "VO2Absoluto"},
-    {505, 74, "G. Energético", "(kcal)", "GastoEnergetico"},
-    {578, 67, "MET", "MET", "MET"},
-    {651, 67, "% VO2 Máx.", "(%)", "PVO2FC"},
+    colunaAmostra(0, 67, Amostra::TempoTotal),
+    colunaAmostra(72, 67, Amostra::Carga),
+    {144, 67, Amostra::CargaKgfm, Amostra::Inclinacao},
+    colunaAmostra(216, 67, Amostra::FC),
+    colunaAmostra(288, 67, Amostra::VE),
+    colunaAmostra(360, 67, Amostra::VO2RelCarga),
+    colunaAmostra(432, 67, Amostra::VO2Absoluto),
+    colunaAmostra(505, 74, Amostra::GastoEnergetico),
+    colunaAmostra(578, 67, Amostra::MET),
+    colunaAmostra(651, 67, Amostra::PVO2FC),
 }};
 constexpr int ColunaGastoEnergetico = 7;
 
-struct TextosColuna {
-    QString titulo1, titulo2, campo;
-};
-
-TextosColuna colunaAmostra(int i, bool ciclo)
+// The quantity a column shows for the evaluation's ergometer.
+const CampoAmostra &quantidadeDaColuna(int i, bool ciclo)
 {
     const ColunaAmostra &c = ColunasAmostras[size_t(i)];
-    TextosColuna t{QString::fromUtf8(c.titulo1), QString::fromUtf8(c.titulo2),
-                   QString::fromLatin1(c.campo)};
-    if (!ciclo && i == 1)
-        t.titulo2 = QStringLiteral("(km/h)");
-    if (!ciclo && i == 2)
-        t = {QStringLiteral("Inclinação"), QStringLiteral("(%)"), QStringLiteral("Inclinacao")};
-    return t;
+    return *CampoDoCodigo(ciclo ? c.ciclo : c.esteira);
 }
 } // namespace
 
@@ -328,11 +325,13 @@ void TrepRepP3::paintHeader(PagePainter &p, const report::PageNumber &page) cons
     p.rule(0, topo + 1, bandWidth(), 1);
     for (int i = 0; i < int(ColunasAmostras.size()); ++i) {
         const ColunaAmostra &c = ColunasAmostras[size_t(i)];
-        const TextosColuna t = colunaAmostra(i, m_dados->ciclo());
+        const RelatorioAmostra &t = quantidadeDaColuna(i, m_dados->ciclo()).relatorio;
         const Alignment alinhamento1 =
             i == ColunaGastoEnergetico ? Alignment::Left : Alignment::Center;
-        p.text({c.x, topo + 4, c.largura, AlturaTexto}, t.titulo1, RotuloNegrito, alinhamento1);
-        p.text({c.x, topo + 18, c.largura, AlturaTexto}, t.titulo2, Rotulo, Alignment::Center);
+        p.text({c.x, topo + 4, c.largura, AlturaTexto}, QString::fromUtf8(t.titulo1), RotuloNegrito,
+               alinhamento1);
+        p.text({c.x, topo + 18, c.largura, AlturaTexto}, t.titulo2.texto(m_dados->ciclo()), Rotulo,
+               Alignment::Center);
     }
     p.rule(0, topo + 33, bandWidth(), 1);
 }
@@ -350,7 +349,7 @@ void TrepRepP3::paintDetail(PagePainter &p, int record) const
     for (int i = 0; i < int(ColunasAmostras.size()); ++i) {
         const ColunaAmostra &c = ColunasAmostras[size_t(i)];
         p.text({c.x, 3, c.largura, AlturaTexto},
-               textoExibicaoAmostra(a, colunaAmostra(i, m_dados->ciclo()).campo), Rotulo,
+               textoExibicaoAmostra(a, quantidadeDaColuna(i, m_dados->ciclo()).codigo), Rotulo,
                Alignment::Center);
     }
 }

@@ -25,7 +25,9 @@
 #include <vector>
 
 // Quantity codes of the six charts in page order: row by row, left then right.
-inline constexpr std::array<int, 6> CodigosGraficosRelatorio = {8, 11, 16, 13, 19, 20};
+inline constexpr std::array<int, 6> CodigosGraficosRelatorio = {
+    Amostra::VE, Amostra::VE4,         Amostra::VO2RelCarga,
+    Amostra::FC, Amostra::VO2Absoluto, Amostra::GastoEnergetico};
 
 // Everything the three reports print for one evaluation.
 struct DadosRelatorio {

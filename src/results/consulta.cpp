@@ -129,9 +129,10 @@ Consulta::Carga Consulta::CarregarAmostras()
 
 std::optional<int> Consulta::variavelDaColuna(int coluna)
 {
-    if (coluna < ModeloAmostras::ColunaCarga || coluna >= ModeloAmostras::NumColunas)
+    const CampoAmostra *c = CampoDoCodigo(ModeloAmostras::codigo(coluna));
+    if (!c || !c->noGrafico())
         return std::nullopt;
-    return ModeloAmostras::codigo(coluna);
+    return c->codigo;
 }
 
 bool Consulta::excluirAtual()

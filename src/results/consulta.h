@@ -98,8 +98,8 @@ public:
     bool amostrasDaAtualCarregadas() const;
 
     // --- Single-variable chart (a click on a title of the samples grid) -------------------------
-    // The variable a column charts (column - 1: 1 Carga ... 31 PFCLimiar); nothing for "Seq."
-    // and "Tempo" and outside the grid.
+    // The variable a column charts: the code of its quantity (1 Carga ... 31 PFCLimiar) when the
+    // quantity is charted; nothing for "Seq." and "Tempo" and outside the grid.
     static std::optional<int> variavelDaColuna(int coluna);
 
     // --- Deletion ------------------------------------------------------------------------------

@@ -16,30 +16,36 @@ using E = ErgometroCampo;
 
 CampoExportacao titulo(const char *texto)
 {
-    return {QString::fromUtf8(texto), {}, {}, {}, N::Titulo, T::Nenhum, E::Todos};
+    return {QString::fromUtf8(texto), {}, {}, {}, N::Titulo, T::Nenhum, E::Todos, {}};
 }
 
 CampoExportacao avaliacao(const char *texto, const char *fonte, T tipo)
 {
     const QString t = QString::fromUtf8(texto);
-    return {t, QString::fromLatin1(fonte), t, {}, N::Avaliacao, tipo, E::Todos};
+    return {t, QString::fromLatin1(fonte), t, {}, N::Avaliacao, tipo, E::Todos, t};
 }
 
-CampoExportacao amostra(const char *texto, const char *fonte, const char *coluna,
-                        const char *unidade, T tipo = T::Numero, E ergometro = E::Todos)
+// The export field of a sample quantity: its texts from the quantity list; integers and the
+// time as their own kinds of value.
+CampoExportacao amostra(const CampoAmostra &c)
 {
-    return {QString::fromUtf8(texto),
-            QString::fromLatin1(fonte),
-            QString::fromUtf8(coluna),
-            QString::fromUtf8(unidade),
+    const ExportacaoAmostra &e = c.exportacao;
+    const QString coluna = QString::fromUtf8(e.coluna);
+    const T tipo = c.minutosSegundos ? T::MinutosSegundos : c.inteiro() ? T::Inteiro : T::Numero;
+    E ergometro = E::Todos;
+    if (c.ergometro == ErgometroAmostra::Ciclo)
+        ergometro = E::Ciclo;
+    else if (c.ergometro == ErgometroAmostra::Esteira)
+        ergometro = E::Esteira;
+    return {e.lista ? QString::fromUtf8(e.lista) : coluna,
+            c.nome(),
+            coluna,
+            e.unidade.texto(true),
             N::Amostra,
             tipo,
-            ergometro};
+            ergometro,
+            e.planilha ? QString::fromUtf8(e.planilha) : coluna};
 }
-
-// Entry 25 of the list reads this until the chooser adapts it to the evaluation.
-const char *const TextoCargaListaCompleta = "Carga (watts / km/h)";
-const QString UnidadeCargaEsteira = QStringLiteral("(km/h)");
 
 // Column index in the evaluation row, or sample field code, of each entry's source (resolved
 // once, so a value is not looked up by name for every sample of a batch).
@@ -71,71 +77,53 @@ bool indiceValido(int i)
 {
     return i >= 0 && i < NumCamposExportacao;
 }
+
+// The sample quantity of an entry; null for a heading or an evaluation field.
+const CampoAmostra *quantidade(int indice)
+{
+    if (!indiceValido(indice) || camposExportacao()[indice].nivel != N::Amostra)
+        return nullptr;
+    return CampoDoCodigo(fontes().indice[indice]);
+}
 } // namespace
 
 const std::array<CampoExportacao, NumCamposExportacao> &camposExportacao()
 {
-    static const std::array<CampoExportacao, NumCamposExportacao> campos = {
-        titulo("--------------------- Avaliação ---------------------"),
-        avaliacao("Avaliação", "Avaliacao", T::Inteiro),
-        avaliacao("Avaliado", "NomeAval", T::Texto),
-        avaliacao("Apelido", "Apelido", T::Texto),
-        avaliacao("Modalidade", "Modalidade", T::Texto),
-        avaliacao("Posição", "Posicao", T::Texto),
-        avaliacao("Grupo", "NomeGrupo", T::Texto),
-        avaliacao("Temporada", "Temporada", T::Texto),
-        avaliacao("Tipo do Teste", "TipoTeste", T::Texto),
-        avaliacao("Tipo do Ergômetro", "TipoErgometro", T::Texto),
-        avaliacao("Aquisição da FC", "AquisicaoFC", T::Texto),
-        avaliacao("Data", "Data", T::Data),
-        avaliacao("Idade", "Idade", T::Inteiro),
-        avaliacao("Sexo", "Sexo", T::Texto),
-        avaliacao("Peso", "Peso", T::Numero),
-        avaliacao("Altura", "Altura", T::Numero),
-        avaliacao("FC Repouso", "FCRepouso", T::Inteiro),
-        avaliacao("% Gordura", "Gordura", T::Numero),
-        avaliacao("Indivíduo", "Individuo", T::Texto),
-        avaliacao("FC Limiar", "FCLimiar", T::Inteiro),
-        avaliacao("VO2 Máximo", "VO2Maximo", T::Numero),
-        avaliacao("Avaliador", "Avaliador", T::Texto),
-        avaliacao("Observações", "Obs", T::Texto),
-        titulo("----------------------- Dados -----------------------"),
-        amostra("Tempo", "TempoTotal", "Tempo", "(min)", T::MinutosSegundos),
-        amostra(TextoCargaListaCompleta, "Carga", "Carga", "(watts)"),
-        amostra("Carga (kgfm)", "CargaKgfm", "Carga", "(kgfm)", T::Numero, E::Ciclo),
-        amostra("Inclinação", "Inclinacao", "Inclinação", "(%)", T::Numero, E::Esteira),
-        amostra("Dist. Percorrida na Amostra", "DistanciaPerAmostra", "Dist. Percorrida na Amostra",
-                "(m)", T::Numero, E::Esteira),
-        amostra("Dist. Percorrida na Esteira", "DistanciaPerEsteira", "Dist. Percorrida na Esteira",
-                "(m)", T::Numero, E::Esteira),
-        amostra("Velocidade", "Velocidade", "Velocidade", "(m/s)", T::Numero, E::Esteira),
-        amostra("Tempo no Km", "TempoKm", "Tempo no Km", "(min)", T::Numero, E::Esteira),
-        amostra("VE", "VE", "VE", "(l/min)"),
-        amostra("Dif. VE", "DifVE", "Dif. Ve", "(l/min)"),
-        amostra("VE Média Minuto", "VEMed", "VE Média Minuto", ""),
-        amostra("VE4", "VE4", "VE4", ""),
-        amostra("Dif. VE4", "DifVE4", "Dif. VE4", ""),
-        amostra("FC", "FC", "FC", "(bpm)", T::Inteiro),
-        amostra("Dif. FC", "DifFC", "Dif. FC", "(bpm)", T::Inteiro),
-        amostra("% FC Máxima do Teste", "PFCMaxima", "% FC Máxima do Teste", "(%)"),
-        amostra("VO2 Relativo pela Carga", "VO2RelCarga", "VO2 Relativo pela Carga",
-                "(ml.kg.min-1)"),
-        amostra("% VO2 pela FC", "PVO2FC", "% VO2 pela FC", "(%)"),
-        amostra("VO2 Relativo pela % FC", "VO2RelFC", "VO2 Relativo pela % FC", "(ml.kg.min-1)"),
-        amostra("VO2 Absoluto", "VO2Absoluto", "VO2 Absoluto", "(l.min-1)"),
-        amostra("Gasto Energético", "GastoEnergetico", "Gasto Energético", "(kcal)"),
-        amostra("VO2 da Massa Magra", "VO2MassaMagra", "VO2 da Massa Magra", "(ml.kgmm.min-1)"),
-        amostra("VE/VO2", "VEVO2", "VE/VO2", ""),
-        amostra("VE4/VO2", "VE4VO2", "VE4/VO2", ""),
-        amostra("R", "R", "R", ""),
-        amostra("MET", "MET", "MET", ""),
-        amostra("% Glicogênio", "PGlicogenio", "% Glicogênio", "(%)"),
-        amostra("% Gordura", "PGordura", "% Gordura", "(%)"),
-        amostra("% FC Reserva Teste", "PFCReservaTeste", "% FC Reserva Teste", "(%)"),
-        amostra("% FC Máxima Idade", "PFCMaxIdade", "% FC Máxima Idade", "(%)"),
-        amostra("% FC Reserva Idade", "PFCReservaIdade", "% FC Reserva Idade", "(%)"),
-        amostra("% FC Limiar", "PFCLimiar", "% FC Limiar", "(%)"),
-    };
+    static const std::array<CampoExportacao, NumCamposExportacao> campos = [] {
+        std::array<CampoExportacao, NumCamposExportacao> r = {
+            titulo("--------------------- Avaliação ---------------------"),
+            avaliacao("Avaliação", "Avaliacao", T::Inteiro),
+            avaliacao("Avaliado", "NomeAval", T::Texto),
+            avaliacao("Apelido", "Apelido", T::Texto),
+            avaliacao("Modalidade", "Modalidade", T::Texto),
+            avaliacao("Posição", "Posicao", T::Texto),
+            avaliacao("Grupo", "NomeGrupo", T::Texto),
+            avaliacao("Temporada", "Temporada", T::Texto),
+            avaliacao("Tipo do Teste", "TipoTeste", T::Texto),
+            avaliacao("Tipo do Ergômetro", "TipoErgometro", T::Texto),
+            avaliacao("Aquisição da FC", "AquisicaoFC", T::Texto),
+            avaliacao("Data", "Data", T::Data),
+            avaliacao("Idade", "Idade", T::Inteiro),
+            avaliacao("Sexo", "Sexo", T::Texto),
+            avaliacao("Peso", "Peso", T::Numero),
+            avaliacao("Altura", "Altura", T::Numero),
+            avaliacao("FC Repouso", "FCRepouso", T::Inteiro),
+            avaliacao("% Gordura", "Gordura", T::Numero),
+            avaliacao("Indivíduo", "Individuo", T::Texto),
+            avaliacao("FC Limiar", "FCLimiar", T::Inteiro),
+            avaliacao("VO2 Máximo", "VO2Maximo", T::Numero),
+            avaliacao("Avaliador", "Avaliador", T::Texto),
+            avaliacao("Observações", "Obs", T::Texto),
+            titulo("----------------------- Dados -----------------------"),
+        };
+        // The sample fields: the exported quantities in the list's order.
+        int i = TituloDados + 1;
+        for (const CampoAmostra &c : CamposAmostra)
+            if (c.exportado())
+                r[size_t(i++)] = amostra(c);
+        Q_ASSERT(i == NumCamposExportacao);
+        return r;
+    }();
     return campos;
 }
 
@@ -161,15 +149,15 @@ bool campoDoErgometro(int indice, bool ciclo)
 
 QString textoListaCampo(int indice, bool ciclo)
 {
-    if (indice == CampoCargaAmostra)
-        return QStringLiteral("Carga ") + unidadeCampo(indice, ciclo);
+    if (const CampoAmostra *q = quantidade(indice); q && q->exportacao.unidade.variaComErgometro())
+        return camposExportacao()[indice].coluna + QLatin1Char(' ') + unidadeCampo(indice, ciclo);
     return indiceValido(indice) ? camposExportacao()[indice].textoLista : QString();
 }
 
 QString unidadeCampo(int indice, bool ciclo)
 {
-    if (indice == CampoCargaAmostra && !ciclo)
-        return UnidadeCargaEsteira;
+    if (const CampoAmostra *q = quantidade(indice))
+        return q->exportacao.unidade.texto(ciclo);
     return indiceValido(indice) ? camposExportacao()[indice].unidade : QString();
 }
 
@@ -246,9 +234,12 @@ std::optional<ExportFlags> lerListaCampos(const QString &lista, QString *erro)
         const std::optional<int> n = Formato::lerInteiro(p);
         if (!n || !indiceValido(*n) || camposExportacao()[*n].nivel == N::Titulo) {
             if (erro)
-                *erro = QStringLiteral("Campo \"%1\" inválido: informe números de 1 a 22 e de "
-                                       "24 a 55, separados por vírgula, ou all.")
-                            .arg(p.trimmed());
+                *erro = QStringLiteral("Campo \"%1\" inválido: informe números de 1 a %2 e de "
+                                       "%3 a %4, separados por vírgula, ou all.")
+                            .arg(p.trimmed())
+                            .arg(TituloDados - 1)
+                            .arg(TituloDados + 1)
+                            .arg(NumCamposExportacao - 1);
             return std::nullopt;
         }
         f[*n] = true;

@@ -1,23 +1,40 @@
 #pragma once
-// The export fields: the 56 entries of the field chooser (two section headings, the evaluation
-// fields 1 to 22 and the sample fields 24 to 55), what each writes and for which ergometer, the
-// chooser's rules without its widgets (EscolhaCampos) and the chooser's remembered choice in the
-// settings store ("EC_0" .. "EC_55", "EC_OP").
+// The export fields: the entries of the field chooser (two section headings, the evaluation
+// fields 1 to 22 and the sample fields from 24 on: 24 to 55 today), what each writes and for which
+// ergometer, the chooser's rules without its widgets (EscolhaCampos) and the chooser's remembered
+// choice in the settings store ("EC_0" .. "EC_55", "EC_OP").
 //
 // This table is the one list of export fields: the text export, the batch export, the chooser
-// and ventrix-cli all read it.
+// and ventrix-cli all read it. Its sample fields are the exported quantities of the sample
+// quantity list (data/amostra_campos.h), in that list's order, with its names and units.
+#include "data/amostra_campos.h"
+
 #include <QString>
 #include <array>
 #include <optional>
 
 struct AvMestreLinha;
-struct TAmostra;
 
-constexpr int NumCamposExportacao = 56;
-constexpr int TituloAvaliacao = 0;    // "----- Avaliação -----"
-constexpr int TituloDados = 23;       // "----- Dados -----"
-constexpr int CampoCargaAmostra = 25; // its list text and unit follow the ergometer
-constexpr int CampoObs = 22;          // written without its separator
+constexpr int TituloAvaliacao = 0; // "----- Avaliação -----"
+constexpr int TituloDados = 23;    // "----- Dados -----"
+constexpr int NumCamposExportacao = TituloDados + 1 + NumCamposAmostraExportados;
+constexpr int CampoObs = 22; // written without its separator
+
+// The entry of an exported sample quantity; -1 when it is not exported.
+constexpr int CampoExportacaoAmostra(int codigo)
+{
+    int i = TituloDados + 1;
+    for (const CampoAmostra &c : CamposAmostra) {
+        if (!c.exportado())
+            continue;
+        if (c.codigo == codigo)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+// The load: its list text and unit follow the ergometer.
+constexpr int CampoCargaAmostra = CampoExportacaoAmostra(Amostra::Carga);
 
 // One yes/no per chooser entry, indexed like the list.
 using ExportFlags = std::array<bool, NumCamposExportacao>;
@@ -41,17 +58,18 @@ struct CampoExportacao {
     NivelCampo nivel;
     TipoValor tipo;
     ErgometroCampo ergometro;
+    QString planilha; // heading of the spreadsheet's sample columns; empty: the column name
 };
 
-// The 56 entries in list order.
+// The entries in list order.
 const std::array<CampoExportacao, NumCamposExportacao> &camposExportacao();
 
 // A cycle evaluation: TipoErgometro exactly "CICLO"; anything else counts as treadmill.
 bool avaliacaoCiclo(const AvMestreLinha &linha);
 // Whether the entry applies to that ergometer (headings and shared fields always do).
 bool campoDoErgometro(int indice, bool ciclo);
-// The chooser's text of an entry for that ergometer: entry 25 reads "Carga (watts)" or
-// "Carga (km/h)".
+// The chooser's text of an entry for that ergometer: an entry whose unit follows the ergometer
+// reads its column and that unit (entry 25 "Carga (watts)" or "Carga (km/h)").
 QString textoListaCampo(int indice, bool ciclo);
 // The unit of an entry for that ergometer: entry 25 is "(watts)" or "(km/h)".
 QString unidadeCampo(int indice, bool ciclo);

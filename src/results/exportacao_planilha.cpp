@@ -31,15 +31,15 @@ constexpr lxw_col_t ColunaAU = 46;
 const char *const FormatoNumero = "#,##0.00";
 const char *const FormatoData = "dd/mm/yyyy";
 
-// The sheet's headings differ from the text export's column names in three places.
+// The sheet's headings differ from the text export's column names in three places: the weight
+// and the height here, the sample quantities' in the quantity list (the difference of VE).
 QString tituloPlanilha(int campo)
 {
     static const QHash<int, QString> proprios = {
         {14, QStringLiteral("Peso (Kg)")},
         {15, QStringLiteral("Altura (m)")},
-        {33, QStringLiteral("Dif. VE")},
     };
-    return proprios.value(campo, camposExportacao()[campo].coluna);
+    return proprios.value(campo, camposExportacao()[campo].planilha);
 }
 
 // Excel fits a column to the widest shown text; a text turned 90 degrees is one line high.

@@ -1,57 +1,7 @@
 #include "results/modelo_amostras.h"
 
-#include <array>
-
 namespace
 {
-enum class Visivel { Nunca, Sempre, Ciclo, Esteira };
-
-// Column k shows the sample field of quantity code k - 1 (column 2 = Carga, code 1; see
-// codigo()); columns 0 and 1 show SeqAmostra and TempoTotal.
-struct ColunaAmostra {
-    const char *titulo1;
-    const char *titulo2; // the load's second line depends on the ergometer (see titulo2)
-    Visivel visivel;
-};
-
-// The title texts are literal, including the blank in front of " FC" and the two blanks of
-// "%  FC Reserva".
-const std::array<ColunaAmostra, ModeloAmostras::NumColunas> Colunas = {{
-    {"Seq.", "", Visivel::Nunca},
-    {"Tempo", "(min)", Visivel::Sempre},
-    {"Carga", "", Visivel::Sempre},
-    {"Carga", "(kgfm)", Visivel::Ciclo},
-    {"Inclinação", "(%)", Visivel::Esteira},
-    {"Dist. Percorrida", "na Amostra (m)", Visivel::Esteira},
-    {"Dist. Percorrida", "na Esteira (m)", Visivel::Esteira},
-    {"Velocidade", "(m/s)", Visivel::Esteira},
-    {"Tempo no Km", "(min)", Visivel::Esteira},
-    {"VE", "(l/min)", Visivel::Sempre},
-    {"Dif. VE", "(l/min)", Visivel::Sempre},
-    {"VE Média Min.", "", Visivel::Sempre},
-    {"VE4", "", Visivel::Sempre},
-    {"Dif. VE4", "", Visivel::Sempre},
-    {" FC", "(bpm)", Visivel::Sempre},
-    {"Dif. FC", "(bpm)", Visivel::Sempre},
-    {"% FC Máxima", "do Teste (%)", Visivel::Sempre},
-    {"VO2 Rel. Carga", "(ml.kg.min-1)", Visivel::Sempre},
-    {"% VO2", "pela FC (%)", Visivel::Sempre},
-    {"VO2 Rel. % de FC", "(ml.kg.min-1)", Visivel::Sempre},
-    {"VO2 Absoluto", "(l.min-1)", Visivel::Sempre},
-    {"Gasto Energético", "(kcal)", Visivel::Sempre},
-    {"VO2 da Massa Magra", "(ml.kgmm.min-1)", Visivel::Sempre},
-    {"VE/VO2", "", Visivel::Sempre},
-    {"VE4/VO2", "", Visivel::Sempre},
-    {"R", "", Visivel::Sempre},
-    {"MET", "", Visivel::Sempre},
-    {"% Glicogênio", "(%)", Visivel::Sempre},
-    {"% Gordura", "(%)", Visivel::Sempre},
-    {"%  FC Reserva", "Teste (%)", Visivel::Sempre},
-    {"% FC Máxima", "Idade (%)", Visivel::Sempre},
-    {"% FC Reserva", "Idade (%)", Visivel::Sempre},
-    {"% FC Limiar", "(%)", Visivel::Sempre},
-}};
-
 bool colunaValida(int coluna)
 {
     return coluna >= 0 && coluna < ModeloAmostras::NumColunas;
@@ -78,11 +28,7 @@ void ModeloAmostras::definirAmostras(QList<TAmostra> amostras, bool ciclo)
 
 int ModeloAmostras::codigo(int coluna)
 {
-    if (!colunaValida(coluna))
-        return -1;
-    if (coluna == ColunaSeq)
-        return 0;
-    return coluna == ColunaTempo ? CodigoUltimoCampo : coluna - 1;
+    return colunaValida(coluna) ? int(CamposAmostra[size_t(coluna)].codigo) : -1;
 }
 
 QString ModeloAmostras::campo(int coluna)
@@ -92,28 +38,29 @@ QString ModeloAmostras::campo(int coluna)
 
 QString ModeloAmostras::titulo1(int coluna)
 {
-    return colunaValida(coluna) ? QString::fromUtf8(Colunas[coluna].titulo1) : QString();
+    return colunaValida(coluna) ? QString::fromUtf8(CamposAmostra[size_t(coluna)].grade.titulo1)
+                                : QString();
 }
 
 QString ModeloAmostras::titulo2(int coluna, bool ciclo)
 {
-    if (coluna == ColunaCarga)
-        return ciclo ? QStringLiteral("(W)") : QStringLiteral("(Km/h)");
-    return colunaValida(coluna) ? QString::fromUtf8(Colunas[coluna].titulo2) : QString();
+    return colunaValida(coluna) ? CamposAmostra[size_t(coluna)].grade.titulo2.texto(ciclo)
+                                : QString();
 }
 
 bool ModeloAmostras::colunaVisivel(int coluna, bool ciclo)
 {
     if (!colunaValida(coluna))
         return false;
-    switch (Colunas[coluna].visivel) {
-    case Visivel::Nunca:
+    const CampoAmostra &c = CamposAmostra[size_t(coluna)];
+    if (c.grade.oculta)
         return false;
-    case Visivel::Sempre:
+    switch (c.ergometro) {
+    case ErgometroAmostra::Todos:
         return true;
-    case Visivel::Ciclo:
+    case ErgometroAmostra::Ciclo:
         return ciclo;
-    case Visivel::Esteira:
+    case ErgometroAmostra::Esteira:
         return !ciclo;
     }
     return false;
@@ -135,10 +82,10 @@ QVariant ModeloAmostras::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return textoExibicaoAmostra(m_amostras[index.row()], campo(index.column()));
+        return textoExibicaoAmostra(m_amostras[index.row()], codigo(index.column()));
     case Qt::TextAlignmentRole:
         // The time shows centred as minutes:seconds; every other field is a number.
-        return QVariant::fromValue(index.column() == ColunaTempo
+        return QVariant::fromValue(CamposAmostra[size_t(index.column())].minutosSegundos
                                        ? Qt::Alignment(Qt::AlignCenter)
                                        : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     default:

@@ -1,10 +1,10 @@
 #pragma once
 // The samples grid of the browser as a table model: the samples of the current evaluation in
-// sample order, read once when the evaluation becomes current. 33 columns, one per sample field
-// in stored order (SeqAmostra, TempoTotal, Carga, ... PFCLimiar; see the column list in the
-// .cpp), each with two title lines. The grid hides SeqAmostra always, the kgfm load on a
-// treadmill and the five treadmill columns (incline, both distances, speed, pace) on a cycle.
-// Nobody types into it.
+// sample order, read once when the evaluation becomes current. One column per sample quantity in
+// the quantity list's order (SeqAmostra, TempoTotal, Carga, ... PFCLimiar; data/amostra_campos.h),
+// each with the list's two title lines. The grid hides SeqAmostra always and the quantities of the
+// other ergometer (the kgfm load on a treadmill; incline, both distances, speed and pace on a
+// cycle). Nobody types into it.
 #include "data/data_module.h"
 
 #include <QAbstractTableModel>
@@ -14,11 +14,11 @@ class ModeloAmostras : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int NumColunas = 33;
-    static constexpr int ColunaSeq = 0;
-    static constexpr int ColunaTempo = 1;
-    static constexpr int ColunaCarga = 2;
-    static constexpr int ColunaCargaKgfm = 3;
+    static constexpr int NumColunas = NumCamposAmostra;
+    static constexpr int ColunaSeq = PosicaoCampoAmostra(Amostra::SeqAmostra);
+    static constexpr int ColunaTempo = PosicaoCampoAmostra(Amostra::TempoTotal);
+    static constexpr int ColunaCarga = PosicaoCampoAmostra(Amostra::Carga);
+    static constexpr int ColunaCargaKgfm = PosicaoCampoAmostra(Amostra::CargaKgfm);
     // The header's second title line (Qt::DisplayRole gives the first).
     static constexpr int PapelTitulo2 = Qt::UserRole + 1;
 
@@ -32,9 +32,9 @@ public:
     bool ciclo() const { return m_ciclo; }
     const QList<TAmostra> &amostras() const { return m_amostras; }
 
-    // Quantity code of a column's sample field (records.h): 0 SeqAmostra, 32 TempoTotal, and
-    // column - 1 from the load on (so the charted variable of column k is k - 1); -1 outside
-    // 0..32. `campo` is that field's name.
+    // Quantity code of a column's sample field (0 SeqAmostra, 32 TempoTotal, 1 Carga ...); -1
+    // outside the columns. `campo` is that field's name. A column of a charted quantity charts
+    // that code.
     static int codigo(int coluna);
     static QString campo(int coluna);
     static QString titulo1(int coluna);

@@ -82,7 +82,7 @@ void CompararAmostras(const TDados &a, const TDados &b, int n)
     for (int i = 1; i <= n; ++i)
         for (int c = 0; c < NumCamposAmostra; ++c)
             QVERIFY2(ValorCampo(a.Amostras[i], c) == ValorCampo(b.Amostras[i], c),
-                     qPrintable(QStringLiteral("amostra %1, %2").arg(i).arg(CamposAmostra[c])));
+                     qPrintable(QStringLiteral("amostra %1, %2").arg(i).arg(NomeCampoAmostra(c))));
 }
 
 QByteArray LerArquivo(const QString &caminho)
@@ -685,7 +685,7 @@ private slots:
                     QVERIFY2(
                         ValorCampo(linhasA[i], c) == ValorCampo(linhasB[i], c),
                         qPrintable(
-                            QStringLiteral("amostra %1, %2").arg(i + 1).arg(CamposAmostra[c])));
+                            QStringLiteral("amostra %1, %2").arg(i + 1).arg(NomeCampoAmostra(c))));
             ++interrompidos;
         }
         QVERIFY2(interrompidos >= Repeticoes / 2, qPrintable(QString::number(interrompidos)));

@@ -96,8 +96,9 @@ void CompararAmostras(const QList<TAmostra> &a, const QList<TAmostra> &b)
     QCOMPARE(a.size(), b.size());
     for (int i = 0; i < a.size(); ++i)
         for (int c = 0; c < NumCamposAmostra; ++c)
-            QVERIFY2(ValorCampo(a[i], c) == ValorCampo(b[i], c),
-                     qPrintable(QStringLiteral("amostra %1, %2").arg(i + 1).arg(CamposAmostra[c])));
+            QVERIFY2(
+                ValorCampo(a[i], c) == ValorCampo(b[i], c),
+                qPrintable(QStringLiteral("amostra %1, %2").arg(i + 1).arg(NomeCampoAmostra(c))));
 }
 } // namespace
 

@@ -35,6 +35,10 @@ int desenharGrafico(const CliContext &c)
     const auto contexto = cliIntOption(a, QStringLiteral("--context"), 2, 2, 3);
     if (!avaliacao || !codigo || !contexto)
         return 2;
+    if (!GrandezaNoGrafico(*codigo)) {
+        cliError(QStringLiteral("--code: a grandeza %1 não tem gráfico.").arg(*codigo));
+        return 2;
+    }
     const bool relatorio = *contexto == 3;
     const auto largura = cliIntOption(a, QStringLiteral("--width"),
                                       relatorio ? LarguraGraficoRelatorio : 484, 100, 5000);
@@ -91,8 +95,10 @@ static CliCommandRegistration reg(
     QStringLiteral("chart"),
     QStringLiteral(
         "chart --evaluation N --code C --out ARQUIVO.png [--width L --height A] [--context 2|3]"),
-    QStringLiteral("desenha a grandeza C (1..31) da avaliação N como o visualizador (2, 484x301) "
-                   "ou um gráfico do relatório (3, 350x230)"),
+    QStringLiteral("desenha a grandeza C (%1..%2) da avaliação N como o visualizador (2, "
+                   "484x301) ou um gráfico do relatório (3, 350x230)")
+        .arg(PrimeiraGrandeza)
+        .arg(UltimaGrandeza),
     CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
                    {QStringLiteral("--code"), QStringLiteral("C")},
                    {QStringLiteral("--out"), QStringLiteral("ARQUIVO.png")},
