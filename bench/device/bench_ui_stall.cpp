@@ -7,6 +7,7 @@
 // Counters: max_stall_ms (longest gap of the event loop; goal under 50 ms), max_switch_us
 // (longest setPollingEnabled / post call), ticks (poller ticks seen).
 #include "device/device_thread.h"
+#include "device/link_factory.h"
 #include "device/sim/simulated_device.h"
 
 #include <QCoreApplication>
@@ -71,10 +72,11 @@ Stall run(bool streaming, int millis)
         timed([&] {
             devices.post([](DeviceLinks &) {
                 std::unique_ptr<SerialLink> probe;
-                if (OpenPort(probe, SimPortReceiver)) {
+                if (OpenPort(probe, SimPortReceiver) == PortStatus::Open) {
                     SendPacket(probe, CmdIdentify);
                     ReplyBuffer reply;
-                    ReadReply(probe, reply, CommandIdentify, 1000);
+                    [[maybe_unused]] const ReplyStatus lida =
+                        ReadReply(probe, reply, CommandIdentify, 1000);
                 }
                 ClosePort(probe);
             });

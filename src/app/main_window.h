@@ -74,6 +74,7 @@ public:
     bool limiarNaoEncontrado() const override;
     bool receiverNaoEncontrado() const override;
     AvaliacaoCorrente &avaliacao() override { return m_estado.avaliacao(); }
+    MemoriaCalibracao &memoriaCalibracao() override { return m_estado.memoriaCalibracao(); }
     EstadoPrograma &estado() { return m_estado; }
     TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }

@@ -1,9 +1,11 @@
 #pragma once
 // The state that lives for the whole run of the program and that the main window owns: the
-// current evaluation (records, evaluator and save flags), the memory copies of the main
-// settings and the mode of the display column's shared slot. Other windows and the test logic
-// receive references to its parts from the main window; nothing here is a global.
+// current evaluation (records, evaluator and save flags), the calibration's litres and pulses,
+// the memory copies of the main settings and the mode of the display column's shared slot.
+// Other windows and the test logic receive references to its parts from the main window;
+// nothing here is a global.
 #include "app/display_layout.h"
+#include "device/memoria_calibracao.h"
 #include "testrun/avaliacao_corrente.h"
 
 #include <QString>
@@ -25,6 +27,7 @@ public:
 
     AvaliacaoCorrente &avaliacao() { return m_avaliacao; }
     const AvaliacaoCorrente &avaliacao() const { return m_avaliacao; }
+    MemoriaCalibracao &memoriaCalibracao() { return m_calibracao; }
     ConfiguracaoPrincipal &config() { return m_config; }
     const ConfiguracaoPrincipal &config() const { return m_config; }
 
@@ -50,6 +53,7 @@ public:
 private:
     AvaliacaoCorrente m_avaliacao;
     ConfiguracaoPrincipal m_config;
+    MemoriaCalibracao m_calibracao;
     ModoDisplay m_modoDisplay = ModoDisplay::Carga;
 };
 

@@ -17,10 +17,19 @@ ExchangeResult Exchange(const std::unique_ptr<SerialLink> &link, const Request &
     }
     if (!SendPacket(link, request.packet))
         return ExchangeResult::NotSent;
-    if (!ReadReply(link, reply, request.reply, request.timeoutMs))
-        return ExchangeResult::NoReply;
+    switch (ReadReply(link, reply, request.reply, request.timeoutMs)) {
+    case ReplyStatus::Received:
+        break;
+    case ReplyStatus::NoAnswer:
+        return ExchangeResult::NoAnswer;
+    case ReplyStatus::Invalid:
+    case ReplyStatus::OtherCommand:
+        return ExchangeResult::InvalidReply;
+    case ReplyStatus::PortError:
+        return ExchangeResult::PortError;
+    }
     if (request.deviceId && ReplyDeviceId(reply) != *request.deviceId)
-        return ExchangeResult::NoReply;
+        return ExchangeResult::OtherDevice;
     return ExchangeResult::Answered;
 }
 

@@ -20,11 +20,20 @@ struct Request {
 };
 
 enum class ExchangeResult {
-    Answered,    // the awaited reply came (with the awaited id)
-    NoReply,     // nothing, something malformed, another command or another device's id
-    NotSent,     // the command could not be written: the reply was not awaited
-    Interrupted, // the pause was cut short (polling switched off): nothing was sent
+    Answered,     // the awaited reply came (with the awaited id)
+    NoAnswer,     // nothing came within the time-out
+    InvalidReply, // bytes that are no well-formed packet, or a packet of another command
+    OtherDevice,  // the awaited reply, but naming another device
+    PortError,    // the port failed (or was closed) while the reply was read
+    NotSent,      // the command could not be written: the reply was not awaited
+    Interrupted,  // the pause was cut short (polling switched off): nothing was sent
 };
+// Whether the device failed to answer as awaited (every result but Answered and Interrupted): what
+// the poller and the re-connection count as a failure.
+constexpr bool ExchangeFailed(ExchangeResult r)
+{
+    return r != ExchangeResult::Answered && r != ExchangeResult::Interrupted;
+}
 
 // Pauses `ms`; false when the pause was cut short and the exchange must not go on.
 using ExchangePause = std::function<bool(int ms)>;

@@ -30,7 +30,7 @@ LeituraPulsos LeitorPulsos::ler(const std::unique_ptr<SerialLink> &link, int tim
         return r;
     }
     ReplyBuffer reply{};
-    if (ReadReply(link, reply, CommandData, timeoutMs)) {
+    if (ReadReply(link, reply, CommandData, timeoutMs) == ReplyStatus::Received) {
         r.recebida = true;
         r.contagem = ContagemInterface(reply);
         r.pulsos = pulsosDaContagem(quint16(r.contagem));

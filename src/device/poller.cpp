@@ -1,6 +1,7 @@
 #include "device/poller.h"
 
 #include "core/settings.h"
+#include "device/link_factory.h"
 #include "device/port_list.h"
 
 #include <QThread>
@@ -107,7 +108,7 @@ SensorPoller::SensorPoller(DeviceLinks &links, Environment env)
         m_env.wait = [](int ms) { QThread::msleep(ms); };
     if (!m_env.openPort)
         m_env.openPort = [](std::unique_ptr<SerialLink> &link, const QString &port) {
-            return OpenPort(link, port);
+            return OpenPort(link, port) == PortStatus::Open;
         };
     if (!m_env.storeScanResult)
         m_env.storeScanResult = StoreScanResult;
@@ -278,18 +279,15 @@ bool SensorPoller::bringUpStep(DeviceKind kind, DeviceState from, const Request 
     Device &device = m_links.device(kind);
     if (device.m_state != from)
         return false;
-    switch (Exchange(device.m_link, request, [this](int ms) { return pause(ms); })) {
-    case ExchangeResult::Answered:
+    const ExchangeResult result =
+        Exchange(device.m_link, request, [this](int ms) { return pause(ms); });
+    if (result == ExchangeResult::Answered) {
         device.m_state = DeviceState(quint8(from) + 1);
         device.m_failures = 0;
         return true;
-    case ExchangeResult::Interrupted:
-        return false;
-    case ExchangeResult::NotSent:
-    case ExchangeResult::NoReply:
-        ++device.m_failures;
-        return false;
     }
+    if (ExchangeFailed(result))
+        ++device.m_failures;
     return false;
 }
 
@@ -320,7 +318,8 @@ void SensorPoller::readInterfaceData(bool &interfaceOk)
     if (interface.m_state != DeviceState::Streaming)
         return;
     ReplyBuffer reply;
-    if (ReadReply(interface.m_link, reply, CommandData, InterfaceDataTimeout)) {
+    if (ReadReply(interface.m_link, reply, CommandData, InterfaceDataTimeout) ==
+        ReplyStatus::Received) {
         // Count 0: present but the sensor is not counting.
         interface.m_pictures.setFlag(StatusPicture::Orange, ContagemZero(reply));
         interface.m_pictures.setFlag(StatusPicture::Green,
@@ -339,7 +338,7 @@ void SensorPoller::readReceiverData(bool &receiverOk)
     if (receiver.m_state != DeviceState::Streaming)
         return;
     ReplyBuffer reply;
-    if (ReadReply(receiver.m_link, reply, 0, ReceiverDataTimeout) &&
+    if (ReadReply(receiver.m_link, reply, 0, ReceiverDataTimeout) == ReplyStatus::Received &&
         ReplyCommand(reply) == CommandData) {
         receiver.m_pictures |= StatusPicture::Green;
         receiver.m_pictures &= ~StatusPictures(StatusPicture::Orange);
@@ -349,20 +348,18 @@ void SensorPoller::readReceiverData(bool &receiverOk)
         return;
     }
     // No data: is the receiver still there? Then stop it; the next tick starts it again.
-    switch (Exchange(receiver.m_link, IdentifyRequest(DeviceIdReceiver, IdentifyTimeout, 200),
-                     [this](int ms) { return pause(ms); })) {
-    case ExchangeResult::Interrupted:
+    const ExchangeResult result =
+        Exchange(receiver.m_link, IdentifyRequest(DeviceIdReceiver, IdentifyTimeout, 200),
+                 [this](int ms) { return pause(ms); });
+    if (result == ExchangeResult::Interrupted)
         return;
-    case ExchangeResult::Answered:
+    if (result == ExchangeResult::Answered) {
         receiver.m_pictures |= StatusPicture::Orange;
         receiver.m_pictures &= ~StatusPictures(StatusPicture::Green);
         receiverOk = true;
         receiver.m_failures = 0;
-        break;
-    case ExchangeResult::NotSent:
-    case ExchangeResult::NoReply:
+    } else {
         ++receiver.m_failures;
-        break;
     }
     if (!pause(200))
         return;

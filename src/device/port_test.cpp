@@ -1,5 +1,6 @@
 #include "device/port_test.h"
 
+#include "device/link_factory.h"
 #include "device/port_list.h"
 
 #include <QThread>
@@ -36,11 +37,11 @@ bool Pause(const ExchangePause &pause, int ms)
     return true;
 }
 
-PortTestResult OpenFailure(const QString &port)
+PortTestResult OpenFailure(PortStatus status)
 {
     PortTestResult r;
-    r.outcome =
-        PortPermissionDenied(port) ? PortTestOutcome::NoPermission : PortTestOutcome::CannotOpen;
+    r.outcome = status == PortStatus::NoPermission ? PortTestOutcome::NoPermission
+                                                   : PortTestOutcome::CannotOpen;
     return r;
 }
 
@@ -60,8 +61,8 @@ bool ProbeTextLineHardware(std::unique_ptr<SerialLink> &link, const QString &por
                            const ExchangePause &pause)
 {
     ClosePort(link);
-    if (!OpenPort(link, port, Type2Baud, DefaultDataBits, DefaultParity, OneStopBit, false, false,
-                  DefaultRxBuffer))
+    if (OpenPort(link, port, Type2Baud, DefaultDataBits, DefaultParity, OneStopBit, false, false,
+                 DefaultRxBuffer) != PortStatus::Open)
         return false;
     link->setDataTerminalReady(true);
     link->setRequestToSend(false);
@@ -103,10 +104,16 @@ QString AvailabilityText(PortAvailability a)
 
 PortAvailability ProbeAvailability(const QString &port)
 {
-    if (PortAvailable(port))
+    switch (ProbePort(port)) {
+    case PortStatus::Open:
         return PortAvailability::Available;
-    return PortPermissionDenied(port) ? PortAvailability::NoPermission
-                                      : PortAvailability::NotAvailable;
+    case PortStatus::NoPermission:
+        return PortAvailability::NoPermission;
+    case PortStatus::NotFound:
+    case PortStatus::Failed:
+        break;
+    }
+    return PortAvailability::NotAvailable;
 }
 
 QList<PortEntry> ListPortEntries()
@@ -142,8 +149,8 @@ QString PortFromItem(const QString &item)
 PortTestResult TestReceiverPort(const QString &port, const ExchangePause &pause)
 {
     std::unique_ptr<SerialLink> link;
-    if (!OpenPort(link, port))
-        return OpenFailure(port);
+    if (const PortStatus opened = OpenPort(link, port); opened != PortStatus::Open)
+        return OpenFailure(opened);
     bool found = Exchange(link, IdentifyRequest(DeviceIdReceiver, ReceiverFirstTimeout, 0, false),
                           pause) == ExchangeResult::Answered;
     for (int i = 0; i < ReceiverRetries && !found; ++i)
@@ -158,8 +165,8 @@ PortTestResult TestReceiverPort(const QString &port, const ExchangePause &pause)
 PortTestResult TestInterfacePort(const QString &port, const ExchangePause &pause)
 {
     std::unique_ptr<SerialLink> link;
-    if (!OpenPort(link, port))
-        return OpenFailure(port);
+    if (const PortStatus opened = OpenPort(link, port); opened != PortStatus::Open)
+        return OpenFailure(opened);
     PortTestResult r;
     bool found = Exchange(link, IdentifyRequest(DeviceIdInterface, InterfaceTimeout), pause) ==
                  ExchangeResult::Answered;

@@ -91,8 +91,10 @@ bool QSerialPortLink::waitForData(int timeoutMs)
             return true;
         if (deadline.hasExpired())
             return false;
-        if (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError)
+        if (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError) {
+            m_readFailed = true;
             return false;
+        }
         m_port.clearError();
     }
     return false;
@@ -105,6 +107,7 @@ bool QSerialPortLink::readByte(quint8 &byte, int timeoutMs)
 
 bool QSerialPortLink::readExact(quint8 *dest, int count, int timeoutMs)
 {
+    m_readFailed = false;
     if (!m_port.isOpen() || count < 0)
         return false;
     QDeadlineTimer deadline(std::max(0, timeoutMs));
@@ -113,8 +116,10 @@ bool QSerialPortLink::readExact(quint8 *dest, int count, int timeoutMs)
         if (!waitForData(int(deadline.remainingTime())))
             break;
         const qint64 n = m_port.read(reinterpret_cast<char *>(dest) + got, count - got);
-        if (n < 0)
+        if (n < 0) {
+            m_readFailed = true;
             break;
+        }
         got += int(n);
     }
     m_port.clearError();

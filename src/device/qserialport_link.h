@@ -27,9 +27,11 @@ public:
     qint64 bytesAvailable() override;
     bool setDataTerminalReady(bool on) override;
     bool setRequestToSend(bool on) override;
+    bool readFailed() const override { return m_readFailed || !isOpen(); }
 
 private:
     bool waitForData(int timeoutMs);
 
     QSerialPort m_port;
+    bool m_readFailed = false; // the last read ended by a port error
 };

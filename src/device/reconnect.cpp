@@ -1,8 +1,8 @@
 #include "device/reconnect.h"
 
-#include "core/messages.h"
 #include "core/settings.h"
 #include "device/device_thread.h"
+#include "device/link_factory.h"
 
 const QString PerguntaAquisicaoAutomatica = QStringLiteral(
     "O Frequencímetro foi configurado, porém a Aquisição de FC está configurada para Aquisição "
@@ -16,7 +16,7 @@ constexpr int ReconnectIdentifyTimeout = 500;
 // Opens the device's link on its port and asks for its id; true when it answers with `id`.
 bool OpenAndIdentify(Device &device, quint8 id)
 {
-    return OpenPort(device.m_link, device.m_port) &&
+    return OpenPort(device.m_link, device.m_port) == PortStatus::Open &&
            Exchange(device.m_link, IdentifyRequest(id, ReconnectIdentifyTimeout)) ==
                ExchangeResult::Answered;
 }
@@ -79,18 +79,19 @@ void FinishInterfacePortDialog(DeviceThread &devices, const std::optional<QStrin
 }
 
 void FinishReceiverPortDialog(DeviceThread &devices, const std::optional<QString> &chosenPort,
-                              QWidget *parent, std::function<void(bool)> done)
+                              std::function<bool()> askAutomatic, std::function<void(bool)> done)
 {
     DeviceThread *front = &devices; // outlives the device thread's queue
-    devices.post([front, chosenPort, parent, done = std::move(done)](DeviceLinks &l) {
+    devices.post([front, chosenPort, askAutomatic = std::move(askAutomatic),
+                  done = std::move(done)](DeviceLinks &l) {
         const bool ask = ReconnectReceiver(l, chosenPort);
         const bool aquisicaoFC = l.m_aquisicaoFC;
         QMetaObject::invokeMethod(
             front,
-            [front, parent, done, ask, aquisicaoFC] {
+            [front, askAutomatic, done, ask, aquisicaoFC] {
                 bool result = aquisicaoFC;
                 if (ask) {
-                    result = Messages::question(PerguntaAquisicaoAutomatica, parent);
+                    result = askAutomatic && askAutomatic();
                     front->post(
                         [result](DeviceLinks &l) { ApplyAutomaticAcquisitionAnswer(l, result); });
                 }

@@ -8,7 +8,8 @@
 //
 //   BeginPortDialog(devices, DeviceKind::Receiver);    // poller off, ReceiverLink closed
 //   ... show the port dialog "Comunicação - FC" ...
-//   FinishReceiverPortDialog(devices, confirmed ? std::optional(port) : std::nullopt, this,
+//   FinishReceiverPortDialog(devices, confirmed ? std::optional(port) : std::nullopt,
+//                            [this] { return askOperator(PerguntaAquisicaoAutomatica); },
 //                            [this](bool aquisicaoFC) { m_aquisicaoFC = aquisicaoFC; });
 //
 // Finish... returns at once; the poller is switched on again when the steps are done.
@@ -19,7 +20,6 @@
 #include <optional>
 
 class DeviceThread;
-class QWidget;
 
 // The question asked when the receiver answers while heart-rate acquisition is manual.
 extern const QString PerguntaAquisicaoAutomatica;
@@ -51,7 +51,9 @@ void FinishInterfacePortDialog(DeviceThread &devices, const std::optional<QStrin
                                std::function<void()> done = {});
 
 // After the "Comunicação - FC" dialog: the steps above on the device thread; when the receiver
-// answered under manual acquisition the question is asked (parent for the box) and the answer
+// answered under manual acquisition, `askAutomatic` (the window's question
+// PerguntaAquisicaoAutomatica to the operator) is called on the window thread and its answer
 // applied; then the poller on again and `done` called with the resulting AquisicaoFC.
 void FinishReceiverPortDialog(DeviceThread &devices, const std::optional<QString> &chosenPort,
-                              QWidget *parent, std::function<void(bool aquisicaoFC)> done = {});
+                              std::function<bool()> askAutomatic,
+                              std::function<void(bool aquisicaoFC)> done = {});

@@ -1,9 +1,5 @@
 #include "device/serial_link.h"
 
-#include "device/qserialport_link.h"
-#include "device/sim/simulated_device.h"
-#include "device/sim/virtual_link.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,11 +13,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
-
-bool IsSimulatedPort(const QString &portName)
-{
-    return SimulatedDeviceForPort(portName);
-}
 
 QStringList SimulatedPortNames()
 {
@@ -136,32 +127,6 @@ QString SerialDeviceName(const QString &portName)
 #endif
 }
 
-bool OpenPort(std::unique_ptr<SerialLink> &link, const QString &portName, int baud, int dataBits,
-              char parity, int stopBits, bool softFlow, bool hardFlow, int rxBuffer)
-{
-    try {
-        link.reset();
-        if (portName.trimmed().isEmpty())
-            return false;
-        if (SimulatedDevice *device = SimulatedDeviceForPort(portName)) {
-            auto virtualLink = std::make_unique<VirtualSerialLink>(*device, portName);
-            if (!virtualLink->open(baud))
-                return false;
-            link = std::move(virtualLink);
-            return true;
-        }
-        auto portLink = std::make_unique<QSerialPortLink>();
-        if (!portLink->open(SerialDeviceName(portName), baud, dataBits, parity, stopBits, softFlow,
-                            hardFlow, rxBuffer))
-            return false;
-        link = std::move(portLink);
-        return true;
-    } catch (const std::exception &) {
-        link.reset();
-        return false;
-    }
-}
-
 bool ClosePort(std::unique_ptr<SerialLink> &link)
 {
     try {
@@ -196,7 +161,14 @@ bool PurgePort(const std::unique_ptr<SerialLink> &link)
     }
 }
 
-static bool ReadReplyOn(SerialLink &link, ReplyBuffer &buffer, quint8 expected, int timeoutMs)
+// A read that brought too few bytes: the port failed, or the time ran out.
+static ReplyStatus ShortRead(const SerialLink &link, ReplyStatus onTimeout)
+{
+    return link.readFailed() ? ReplyStatus::PortError : onTimeout;
+}
+
+static ReplyStatus ReadReplyOn(SerialLink &link, ReplyBuffer &buffer, quint8 expected,
+                               int timeoutMs)
 {
     // Header search: bytes before the start byte are noise. Every byte may take the full
     // time-out, but the search as a whole gives up after twice the time-out, so a line that
@@ -204,40 +176,47 @@ static bool ReadReplyOn(SerialLink &link, ReplyBuffer &buffer, quint8 expected, 
     // thread for ever.
     QDeadlineTimer searchDeadline(2 * qint64(std::max(0, timeoutMs)));
     quint8 byte = 0;
+    bool noise = false;
     do {
         const int wait = int(std::min<qint64>(timeoutMs, searchDeadline.remainingTime()));
         if (!link.readByte(byte, wait))
-            return false;
-        if (byte != PacketStart && searchDeadline.hasExpired())
-            return false;
+            return ShortRead(link, noise ? ReplyStatus::Invalid : ReplyStatus::NoAnswer);
+        if (byte != PacketStart) {
+            noise = true;
+            if (searchDeadline.hasExpired())
+                return ReplyStatus::Invalid;
+        }
     } while (byte != PacketStart);
     buffer[0] = PacketStart;
 
+    // Once the start byte came, whatever falls short is a cut packet.
     if (!link.readExact(buffer.data() + 1, PacketDataOffset - 1, timeoutMs))
-        return false;
+        return ShortRead(link, ReplyStatus::Invalid);
     const int n = buffer[PacketLengthOffset];
-    if (n > PacketMaxData) // would not fit the buffer: a failed read, nothing more is taken
-        return false;
+    if (n > PacketMaxData) // would not fit the buffer: nothing more is taken
+        return ReplyStatus::Invalid;
     if (!link.readExact(buffer.data() + PacketDataOffset, n + 2, timeoutMs))
-        return false;
+        return ShortRead(link, ReplyStatus::Invalid);
 
     const quint8 checksum = buffer[PacketDataOffset + n];
     const quint8 end = buffer[PacketDataOffset + n + 1];
-    if (checksum != PacketChecksum(buffer.data() + 1, PacketDataOffset - 1 + n))
-        return false;
-    if (end != PacketEnd)
-        return false;
-    return expected == 0 || buffer[PacketCommandOffset] == expected;
+    if (checksum != PacketChecksum(buffer.data() + 1, PacketDataOffset - 1 + n) || end != PacketEnd)
+        return ReplyStatus::Invalid;
+    if (expected != 0 && buffer[PacketCommandOffset] != expected)
+        return ReplyStatus::OtherCommand;
+    return ReplyStatus::Received;
 }
 
-bool ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer, quint8 expected,
-               int timeoutMs)
+ReplyStatus ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer, quint8 expected,
+                      int timeoutMs)
 {
     buffer.fill(0xFF);
     try {
-        return LinkOpen(link) && ReadReplyOn(*link, buffer, expected, timeoutMs);
+        if (!LinkOpen(link))
+            return ReplyStatus::PortError;
+        return ReadReplyOn(*link, buffer, expected, timeoutMs);
     } catch (const std::exception &) {
-        return false;
+        return ReplyStatus::PortError;
     }
 }
 
@@ -285,27 +264,4 @@ bool ReadChunk(const std::unique_ptr<SerialLink> &link, QString &text, int timeo
         text.clear();
         return false;
     }
-}
-
-bool PortAvailable(const QString &portName)
-{
-    std::unique_ptr<SerialLink> link;
-    const bool available = OpenPort(link, portName);
-    ClosePort(link);
-    return available;
-}
-
-bool PortPermissionDenied(const QString &portName)
-{
-#ifdef Q_OS_UNIX
-    if (IsSimulatedPort(portName) || portName.trimmed().isEmpty())
-        return false;
-    const QByteArray path = QFile::encodeName(SerialDeviceName(portName));
-    if (!path.startsWith('/'))
-        return false;
-    return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    Q_UNUSED(portName);
-    return false;
-#endif
 }

@@ -4,8 +4,8 @@
 // A SerialLink is one open port. Two kinds exist: QSerialPortLink talks to a real port (or a
 // pseudo-terminal served by ventrix-sim) and VirtualSerialLink talks to a device model of the
 // in-process simulator. The free functions below are what the rest of the program calls; none
-// of them throws, every failure is a false result. All blocking calls wait at most the timeout
-// they are given and must be used from one thread at a time (the device thread).
+// of them throws, every failure is a false result or a status. All blocking calls wait at most the
+// timeout they are given and must be used from one thread at a time (the device thread).
 #include "device/packets.h"
 
 #include <QByteArray>
@@ -39,14 +39,16 @@ public:
     // Control lines; a port that refuses them (a pseudo-terminal) returns false.
     virtual bool setDataTerminalReady(bool on) = 0;
     virtual bool setRequestToSend(bool on) = 0;
+    // Whether the last failed read ended by an error of the port (a device unplugged, a closed
+    // line) rather than by its time-out.
+    virtual bool readFailed() const { return !isOpen(); }
 };
 
-// Names of the ports of the in-process simulator. OpenPort on one of them connects a
-// VirtualSerialLink to the program-wide simulated device (SimulatedInterface() and
+// Names of the ports of the in-process simulator. OpenPort (device/link_factory.h) on one of them
+// connects a VirtualSerialLink to the program-wide simulated device (SimulatedInterface() and
 // SimulatedReceiver() in device/sim/simulated_device.h).
 inline const QString SimPortInterface = QStringLiteral("SIMULADOR-LIMIAR");
 inline const QString SimPortReceiver = QStringLiteral("SIMULADOR-FC");
-bool IsSimulatedPort(const QString &portName);
 QStringList SimulatedPortNames(); // {SimPortInterface, SimPortReceiver}
 
 // Pseudo-terminal paths announced by a running ventrix-sim in <runtime folder>/ventrix-sim/ports:
@@ -73,31 +75,25 @@ constexpr char DefaultParity = 'n';
 constexpr int DefaultStopBits = 2; // stop-bits code: 0 = one, 1 = one and a half, 2 = two
 constexpr int DefaultRxBuffer = 8192;
 
-// Opens link on portName with the given settings; any link held before is closed first.
-// On failure the link is left empty.
-bool OpenPort(std::unique_ptr<SerialLink> &link, const QString &portName, int baud = DefaultBaud,
-              int dataBits = DefaultDataBits, char parity = DefaultParity,
-              int stopBits = DefaultStopBits, bool softFlow = false, bool hardFlow = false,
-              int rxBuffer = DefaultRxBuffer);
 // Closes and empties the link; true when it is empty afterwards (always).
 bool ClosePort(std::unique_ptr<SerialLink> &link);
 // True when link exists and its port is open.
 bool LinkOpen(const std::unique_ptr<SerialLink> &link);
 bool SendPacket(const std::unique_ptr<SerialLink> &link, const QByteArray &bytes);
 bool PurgePort(const std::unique_ptr<SerialLink> &link);
-// Reads one framed packet into buffer. True when it is well formed (checksum, end byte,
-// length <= 8) and its command is `expected` (0 = any command). The buffer keeps what was read.
-bool ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer, quint8 expected,
-               int timeoutMs);
+// What reading one framed packet found.
+enum class ReplyStatus {
+    Received,     // a well-formed packet (checksum, end byte, length <= 8) of the awaited command
+    NoAnswer,     // nothing within the time-out
+    Invalid,      // bytes that are no well-formed packet (noise, a bad checksum, a cut packet)
+    OtherCommand, // a well-formed packet of another command
+    PortError,    // the link is closed or the port failed while reading
+};
+// Reads one framed packet into buffer; `expected` is the awaited command (0 = any command).
+// The buffer keeps what was read.
+[[nodiscard]] ReplyStatus ReadReply(const std::unique_ptr<SerialLink> &link, ReplyBuffer &buffer,
+                                    quint8 expected, int timeoutMs);
 // One line ended by CR, LF or CR LF (line end excluded); text empty on failure.
 bool ReadLine(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs);
 // Exactly 14 bytes (one line of the type-2 hardware); text empty on failure.
 bool ReadChunk(const std::unique_ptr<SerialLink> &link, QString &text, int timeoutMs);
-// OpenPort with the default settings on a temporary link, then ClosePort.
-bool PortAvailable(const QString &portName);
-// The port is a device file this user may not read and write (EACCES); on this platform serial
-// ports belong to the group dialout. False for ports that are not files (the simulator's).
-bool PortPermissionDenied(const QString &portName);
-
-// The link classes: QSerialPortLink (device/qserialport_link.h) for real ports and
-// pseudo-terminals, VirtualSerialLink (device/sim/virtual_link.h) for the in-process simulator.

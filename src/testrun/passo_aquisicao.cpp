@@ -130,7 +130,7 @@ void PassoAquisicao::executar(DeviceLinks &l)
 void PassoAquisicao::lerReceiver(DeviceLinks &l)
 {
     ReplyBuffer reply{};
-    if (ReadReply(l.m_receiver.m_link, reply, 0, m_timeoutMs)) {
+    if (ReadReply(l.m_receiver.m_link, reply, 0, m_timeoutMs) == ReplyStatus::Received) {
         if (ReplyCommand(reply) == CommandData) {
             ReceiverDadosRecebidos(l);
             if (m_saidas.batimentoReceiver)
@@ -170,7 +170,7 @@ void PassoAquisicao::lerInterface(DeviceLinks &l)
     if (l.m_hardwareType != HardwareType::Packets)
         return;
     ReplyBuffer reply{};
-    if (ReadReply(l.m_interface.m_link, reply, 0, m_timeoutMs) &&
+    if (ReadReply(l.m_interface.m_link, reply, 0, m_timeoutMs) == ReplyStatus::Received &&
         ReplyCommand(reply) == CommandData) {
         int carry = HalfPulseCarry;
         const int pulsos = PulsosComCarry(ContagemInterface(reply), carry);

@@ -1,14 +1,15 @@
 #pragma once
 // What the main window offers to the windows and test logic that run inside its commands:
 // switching the main actions, the menus and the device poller, the devices' presence, the current
-// evaluation, the data module, the device thread, and the modal-command pattern (poller off,
-// dialog, poller on). The live display of a test is offered apart (DisplayAoVivo). The main window
-// (TfrmPrincipal) implements it; windows of the other subsystems receive a reference, so they never
-// depend on the main window's own header.
+// evaluation, the data module, the device thread, the calibration memory, and the modal-command
+// pattern (poller off, dialog, poller on). The live display of a test is offered apart
+// (DisplayAoVivo). The main window (TfrmPrincipal) implements it; windows of the other subsystems
+// receive a reference, so they never depend on the main window's own header.
 #include <utility>
 
 class DeviceThread;
 class AvaliacaoCorrente;
+struct MemoriaCalibracao;
 class QDialog;
 class QWidget;
 class TfrmDM;
@@ -40,6 +41,8 @@ public:
     virtual TfrmDM &dm() = 0;
     // The device thread. Valid for the current command; do not keep it beyond that.
     virtual DeviceThread &dispositivos() = 0;
+    // The sensor calibration's litres and pulses, kept for the whole run.
+    virtual MemoriaCalibracao &memoriaCalibracao() = 0;
 
     // Applies the dialog style, places the dialog by the placement rule and runs it modally.
     // The poller is left as it is (use inside executarModal).

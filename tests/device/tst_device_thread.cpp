@@ -171,7 +171,7 @@ private slots:
         auto packets = std::make_shared<std::atomic<int>>(0);
         devices->startAcquisition([packets](DeviceLinks &l) {
             ReplyBuffer reply;
-            if (ReadReply(l.m_interface.m_link, reply, 0, 200) &&
+            if (ReadReply(l.m_interface.m_link, reply, 0, 200) == ReplyStatus::Received &&
                 ReplyCommand(reply) == CommandData) {
                 ++*packets;
                 l.m_interface.m_pictures = StatusPicture::Orange;

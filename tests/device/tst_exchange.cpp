@@ -16,11 +16,15 @@ private slots:
         const QByteArray interface = BuildPacket(CommandIdentify, QByteArray(1, char(25)));
         const QByteArray receiver = BuildPacket(CommandIdentify, QByteArray(1, char(41)));
         QTest::newRow("the awaited id") << interface << 25 << int(ExchangeResult::Answered);
-        QTest::newRow("another device's id") << receiver << 25 << int(ExchangeResult::NoReply);
+        QTest::newRow("another device's id") << receiver << 25 << int(ExchangeResult::OtherDevice);
         QTest::newRow("any id") << receiver << -1 << int(ExchangeResult::Answered);
         QTest::newRow("another command")
-            << BuildPacket(CommandStart, {}) << -1 << int(ExchangeResult::NoReply);
-        QTest::newRow("nothing") << QByteArray() << 25 << int(ExchangeResult::NoReply);
+            << BuildPacket(CommandStart, {}) << -1 << int(ExchangeResult::InvalidReply);
+        QByteArray badChecksum = interface;
+        badChecksum[badChecksum.size() - 2] = char(badChecksum.at(badChecksum.size() - 2) + 1);
+        QTest::newRow("a malformed reply")
+            << badChecksum << 25 << int(ExchangeResult::InvalidReply);
+        QTest::newRow("nothing") << QByteArray() << 25 << int(ExchangeResult::NoAnswer);
     }
     void outcome()
     {
@@ -41,7 +45,15 @@ private slots:
     {
         std::unique_ptr<SerialLink> link =
             std::make_unique<ScriptSerialLink>(BuildPacket(CommandIdentify, QByteArray(1, 25)));
-        QCOMPARE(Exchange(link, IdentifyRequest(25, 10)), ExchangeResult::NoReply);
+        QCOMPARE(Exchange(link, IdentifyRequest(25, 10)), ExchangeResult::NoAnswer);
+    }
+
+    void portFailingWhileReadingIsAPortError()
+    {
+        auto script = std::make_unique<ScriptSerialLink>();
+        script->failAtEnd();
+        std::unique_ptr<SerialLink> link = std::move(script);
+        QCOMPARE(Exchange(link, IdentifyRequest(25, 10, 0, false)), ExchangeResult::PortError);
     }
 
     void interruptedPauseSendsNothing()

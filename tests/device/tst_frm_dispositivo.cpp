@@ -4,6 +4,8 @@
 #include "device/device_thread.h"
 #include "device/exchange.h"
 #include "device/leitura_sensor.h"
+#include "device/link_factory.h"
+#include "device/memoria_calibracao.h"
 #include "device/sim/simulated_device.h"
 #include "device/ui/frm_afericao.h"
 #include "device/ui/frm_calibracao.h"
@@ -49,7 +51,7 @@ std::unique_ptr<DeviceThread> dispositivos()
 void interfaceTransmitindo(DeviceThread &devices)
 {
     devices.post([](DeviceLinks &l) {
-        if (!OpenPort(l.m_interface.m_link, SimPortInterface))
+        if (OpenPort(l.m_interface.m_link, SimPortInterface) != PortStatus::Open)
             return;
         Exchange(l.m_interface.m_link, CommandRequest(CmdStart, CommandStart, 500));
     });
@@ -78,7 +80,7 @@ class TestFrmDispositivo : public QObject
         QTreeWidgetItem *item = itemDaPorta(dlg.lbPortas, porta);
         QVERIFY(item);
         dlg.lbPortasClick(item);
-        QCOMPARE(TfrmConfCOM::portaEscolhida(), porta);
+        QCOMPARE(dlg.portaEscolhida(), porta);
         QVERIFY(dlg.btTeste->isEnabled());
         ContaPinturas pinturas;
         dlg.installEventFilter(&pinturas);
@@ -134,7 +136,7 @@ private slots:
                  sim.receiverPath + QStringLiteral("*;Disponível"));
         QCOMPARE(guardada->text(1), QStringLiteral("Disponível"));
         QCOMPARE(dlg.lbPortas->currentItem(), guardada);
-        QCOMPARE(TfrmConfCOM::portaEscolhida(), sim.receiverPath);
+        QCOMPARE(dlg.portaEscolhida(), sim.receiverPath);
 
         testar(dlg, sim.receiverPath);
         QCOMPARE(rec.messages.size(), 1);
@@ -209,7 +211,7 @@ private slots:
         QVERIFY(dlg.btConfirmar->isEnabled());
         dlg.lbPortasClick(fc);
         QVERIFY(!dlg.btConfirmar->isEnabled());
-        QCOMPARE(TfrmConfCOM::portaEscolhida(), SimPortReceiver);
+        QCOMPARE(dlg.portaEscolhida(), SimPortReceiver);
         dlg.btConfirmar->setEnabled(true);
         dlg.btConfirmar->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -270,7 +272,8 @@ private slots:
         QFETCH(bool, aceito);
         auto devices = dispositivos();
         MessagesRecorder rec;
-        TfrmCalibracao dlg(*devices, [] { return false; });
+        MemoriaCalibracao memoria;
+        TfrmCalibracao dlg(*devices, memoria, [] { return false; });
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Calibração Litro x Pulso"));
         dlg.show();
         dlg.instLitroClick();
@@ -311,8 +314,9 @@ private slots:
         QFETCH(int, esquerda);
         QFETCH(int, largura);
         auto devices = dispositivos();
-        LitrosCalibracao() = antes;
-        TfrmCalibracao dlg(*devices, [] { return false; });
+        MemoriaCalibracao memoria;
+        memoria.litros = antes;
+        TfrmCalibracao dlg(*devices, memoria, [] { return false; });
         QCOMPARE(dlg.instLitro->text(), QStringLiteral("0,00")); // a new dialog shows 0,00
         dlg.spLitroSobe->click();                                // goes on from the last value
         QCOMPARE(dlg.cpLitro->geometry().left(), esquerda);
@@ -341,16 +345,17 @@ private slots:
         auto devices = dispositivos();
         interfaceTransmitindo(*devices);
         MessagesRecorder rec;
-        LitrosCalibracao() = 3.0;
-        TfrmCalibracao dlg(*devices, [] { return false; });
+        MemoriaCalibracao memoria;
+        memoria.litros = 3.0;
+        TfrmCalibracao dlg(*devices, memoria, [] { return false; });
         dlg.show();
         dlg.btLerPulsos->click();
         QVERIFY(dlg.lendoPulsos());
         QVERIFY(!dlg.btLerPulsos->isEnabled() && dlg.btPulsoOK->isEnabled());
-        QTRY_VERIFY(PulsosCalibracao() > 20);
+        QTRY_VERIFY(memoria.pulsos > 20);
         dlg.btPulsoOK->click();
         QVERIFY(!dlg.lendoPulsos());
-        const int pulsos = PulsosCalibracao();
+        const int pulsos = memoria.pulsos;
         QCOMPARE(dlg.instPulso->text(), QString::number(pulsos));
         QCOMPARE(dlg.cpIC->text(), ResultadoCalibracao(3.0, pulsos));
         QVERIFY(dlg.btLerPulsos->isEnabled() && !dlg.btPulsoOK->isEnabled());
@@ -361,7 +366,8 @@ private slots:
     {
         auto devices = dispositivos();
         MessagesRecorder rec;
-        TfrmCalibracao dlg(*devices, [] { return true; });
+        MemoriaCalibracao memoria;
+        TfrmCalibracao dlg(*devices, memoria, [] { return true; });
         dlg.btLerPulsos->click();
         QVERIFY(!dlg.lendoPulsos());
         QVERIFY(dlg.btLerPulsos->isEnabled());

@@ -1,6 +1,7 @@
 // The status poller's tick against the in-process simulator, run directly on the test thread.
 // Pauses are recorded instead of slept; reads wait their real time-outs where a device is silent.
 #include "core/settings.h"
+#include "device/link_factory.h"
 #include "device/poller.h"
 #include "device/sim/simulated_device.h"
 
@@ -57,7 +58,7 @@ class TestPoller : public QObject
         env.stopping = std::move(stopping);
         env.openPort = [this](std::unique_ptr<SerialLink> &link, const QString &port) {
             opened << port;
-            return OpenPort(link, port);
+            return OpenPort(link, port) == PortStatus::Open;
         };
         poller = std::make_unique<SensorPoller>(links, env);
     }
@@ -334,7 +335,7 @@ private slots:
         links.m_aquisicaoFC = false;
         links.m_hardwareType = HardwareTypeFromNumber(hardwareType);
         // Interface chosen by the operator: opened and identified, no scan involved.
-        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        QCOMPARE(OpenPort(links.m_interface.m_link, Iface), PortStatus::Open);
         links.m_interface.m_state = DeviceState::Chosen;
 
         QVERIFY(poller->tick()); // identify, configure, start, one packet
@@ -351,9 +352,9 @@ private slots:
     {
         // A receiver chosen by the operator that answers as an interface: identify fails twice.
         links.m_aquisicaoFC = true;
-        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        QCOMPARE(OpenPort(links.m_interface.m_link, Iface), PortStatus::Open);
         links.m_interface.m_state = DeviceState::Chosen;
-        QVERIFY(OpenPort(links.m_receiver.m_link, Recv));
+        QCOMPARE(OpenPort(links.m_receiver.m_link, Recv), PortStatus::Open);
         links.m_receiver.m_state = DeviceState::Chosen;
         SimFaults f = baseFaults();
         f.replyFault = SimReplyFault::ErrorCommand;
@@ -377,7 +378,7 @@ private slots:
     void deviceWhoseLinkRefusesWritesIsDropped()
     {
         QFETCH(int, state);
-        QVERIFY(OpenPort(links.m_interface.m_link, Iface));
+        QCOMPARE(OpenPort(links.m_interface.m_link, Iface), PortStatus::Open);
         links.m_interface.m_state = DeviceState::Chosen;
         links.m_receiver.m_link = std::make_unique<DeadLink>();
         links.m_receiver.m_state = DeviceState(quint8(state));

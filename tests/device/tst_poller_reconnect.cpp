@@ -2,6 +2,7 @@
 // and the window flow with the question about automatic heart-rate acquisition.
 #include "core/settings.h"
 #include "device/device_thread.h"
+#include "device/link_factory.h"
 #include "device/reconnect.h"
 #include "device/sim/simulated_device.h"
 #include "support/messages_recorder.h"
@@ -119,7 +120,9 @@ private slots:
         BeginPortDialog(devices, DeviceKind::Receiver);
         QVERIFY(!devices.pollingEnabled());
         std::optional<bool> result;
-        FinishReceiverPortDialog(devices, SimPortReceiver, nullptr,
+        // The window asks the operator; here the recorder answers.
+        const auto perguntar = [] { return Messages::question(PerguntaAquisicaoAutomatica); };
+        FinishReceiverPortDialog(devices, SimPortReceiver, perguntar,
                                  [&result](bool aquisicaoFC) { result = aquisicaoFC; });
         QVERIFY(!devices.pollingEnabled()); // on again only after the steps and the answer
         QTRY_VERIFY(result.has_value());

@@ -83,8 +83,10 @@ private slots:
             auto reply = std::make_unique<ReplyBuffer>();
             while (script->position() < stream.size()) {
                 const qsizetype before = script->position();
-                const bool ok = ReadReply(link, *reply, expected, 0);
-                QVERIFY(script->position() > before); // always makes progress
+                const ReplyStatus status = ReadReply(link, *reply, expected, 0);
+                QVERIFY(script->position() > before);      // always makes progress
+                QVERIFY(status != ReplyStatus::PortError); // the script's port never fails
+                const bool ok = status == ReplyStatus::Received;
                 if (!ok)
                     continue;
                 ++accepted;
@@ -132,7 +134,7 @@ private slots:
             // Whatever it makes of the input, every answer it gives is a well-formed packet.
             std::unique_ptr<SerialLink> link = std::make_unique<ScriptSerialLink>(reply);
             ReplyBuffer b;
-            while (ReadReply(link, b, 0, 0))
+            while (ReadReply(link, b, 0, 0) == ReplyStatus::Received)
                 QVERIFY(WellFormed(b));
         }
         QVERIFY(model.commandsReceived(CommandIdentify) > 0);

@@ -1,5 +1,6 @@
 // ReadReply, ReadLine, ReadChunk and the link operations on scripted byte streams and on the
 // in-process simulator's ports.
+#include "device/link_factory.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
 #include "tst_serial_script.h"
@@ -18,40 +19,59 @@ private slots:
     {
         QTest::addColumn<QByteArray>("hex");
         QTest::addColumn<int>("expected");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<int>("deviceId"); // data byte 0 when ok
+        QTest::addColumn<ReplyStatus>("status");
+        QTest::addColumn<int>("deviceId"); // data byte 0 when received
+        const auto received = ReplyStatus::Received;
+        const auto invalid = ReplyStatus::Invalid;
+        const auto other = ReplyStatus::OtherCommand;
         QTest::newRow("identify reply, interface")
-            << QByteArray("0AC0D00101 19 55 0F") << 1 << true << 25;
-        QTest::newRow("checksum 0x56") << QByteArray("0AC0D00101 19 56 0F") << 1 << false << 0;
+            << QByteArray("0AC0D00101 19 55 0F") << 1 << received << 25;
+        QTest::newRow("checksum 0x56") << QByteArray("0AC0D00101 19 56 0F") << 1 << invalid << 0;
         QTest::newRow("noise before the packet")
-            << QByteArray("3344 0AC0D00101 29 45 0F") << 1 << true << 41;
+            << QByteArray("3344 0AC0D00101 29 45 0F") << 1 << received << 41;
         QTest::newRow("other header bytes count in the checksum")
-            << QByteArray("0A0102 0101 29 D2 0F") << 1 << true << 41;
+            << QByteArray("0A0102 0101 29 D2 0F") << 1 << received << 41;
         QTest::newRow("data packet, expecting start")
-            << QByteArray("0AC0D00402 0005 65 0F") << 3 << false << 0;
+            << QByteArray("0AC0D00402 0005 65 0F") << 3 << other << 0;
         QTest::newRow("data packet, any command")
-            << QByteArray("0AC0D00402 0005 65 0F") << 0 << true << 0;
-        QTest::newRow("error reply") << QByteArray("0AC0D0F201 01 7C 0F") << 1 << false << 0;
+            << QByteArray("0AC0D00402 0005 65 0F") << 0 << received << 0;
+        QTest::newRow("error reply") << QByteArray("0AC0D0F201 01 7C 0F") << 1 << other << 0;
         QTest::newRow("error reply, any command")
-            << QByteArray("0AC0D0F201 01 7C 0F") << 0 << true << 1;
-        QTest::newRow("end byte 0x0E") << QByteArray("0AC0D00101 19 55 0E") << 1 << false << 0;
-        QTest::newRow("no start byte") << QByteArray("C0D00101 19 55 0F") << 1 << false << 0;
-        QTest::newRow("cut short") << QByteArray("0AC0D00101 19") << 1 << false << 0;
-        QTest::newRow("nothing") << QByteArray() << 1 << false << 0;
+            << QByteArray("0AC0D0F201 01 7C 0F") << 0 << received << 1;
+        QTest::newRow("end byte 0x0E") << QByteArray("0AC0D00101 19 55 0E") << 1 << invalid << 0;
+        QTest::newRow("no start byte") << QByteArray("C0D00101 19 55 0F") << 1 << invalid << 0;
+        QTest::newRow("cut short") << QByteArray("0AC0D00101 19") << 1 << invalid << 0;
+        QTest::newRow("nothing") << QByteArray() << 1 << ReplyStatus::NoAnswer << 0;
         QTest::newRow("eight data bytes fit")
-            << QByteArray("0AC0D00408 0102030405060708 40 0F") << 4 << true << 1;
+            << QByteArray("0AC0D00408 0102030405060708 40 0F") << 4 << received << 1;
     }
     void readReply()
     {
         QFETCH(QByteArray, hex);
         QFETCH(int, expected);
-        QFETCH(bool, ok);
+        QFETCH(ReplyStatus, status);
         QFETCH(int, deviceId);
         auto link = ScriptLink(hex.replace(' ', ""));
         ReplyBuffer reply;
-        QCOMPARE(ReadReply(link, reply, quint8(expected), 10), ok);
-        if (ok)
+        QCOMPARE(ReadReply(link, reply, quint8(expected), 10), status);
+        if (status == ReplyStatus::Received)
             QCOMPARE(int(ReplyDeviceId(reply)), deviceId);
+    }
+
+    void failedPortIsToldFromATimeOut_data()
+    {
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("nothing came") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("0AC0D00101");
+    }
+    void failedPortIsToldFromATimeOut()
+    {
+        QFETCH(QByteArray, hex);
+        auto script = std::make_unique<ScriptSerialLink>(QByteArray::fromHex(hex));
+        script->failAtEnd();
+        std::unique_ptr<SerialLink> link = std::move(script);
+        ReplyBuffer reply;
+        QCOMPARE(ReadReply(link, reply, 0, 10), ReplyStatus::PortError);
     }
 
     void overlongPacketIsRejectedWithoutReadingOn()
@@ -66,12 +86,12 @@ private slots:
         auto *script = link.get();
         std::unique_ptr<SerialLink> base = std::move(link);
         ReplyBuffer reply;
-        QVERIFY(!ReadReply(base, reply, 0, 10));
+        QCOMPARE(ReadReply(base, reply, 0, 10), ReplyStatus::Invalid);
         QCOMPARE(script->position(), 5);
         for (int i = 5; i < int(reply.size()); ++i)
             QCOMPARE(reply[i], quint8(0xFF));
         // The reader finds the next packet later in the stream.
-        QVERIFY(ReadReply(base, reply, 1, 10));
+        QCOMPARE(ReadReply(base, reply, 1, 10), ReplyStatus::Received);
         QCOMPARE(ReplyDeviceId(reply), DeviceIdInterface);
     }
 
@@ -79,7 +99,7 @@ private slots:
     {
         auto link = ScriptLink("0AC0D0F201017C0F");
         ReplyBuffer reply;
-        QVERIFY(!ReadReply(link, reply, 1, 10));
+        QCOMPARE(ReadReply(link, reply, 1, 10), ReplyStatus::OtherCommand);
         QCOMPARE(ReplyCommand(reply), quint8(0xF2));
         QCOMPARE(ReplyData(reply, 0), quint8(1));
         QCOMPARE(reply[8], quint8(0xFF)); // beyond the packet: the fill value
@@ -137,7 +157,7 @@ private slots:
         QString text = QStringLiteral("old");
         QVERIFY(!SendPacket(link, CmdIdentify));
         QVERIFY(!PurgePort(link));
-        QVERIFY(!ReadReply(link, reply, 0, 10));
+        QCOMPARE(ReadReply(link, reply, 0, 10), ReplyStatus::PortError);
         QVERIFY(!ReadLine(link, text, 10));
         QVERIFY(text.isEmpty());
         QVERIFY(!LinkOpen(link));
@@ -148,11 +168,11 @@ private slots:
     void openMissingPortLeavesLinkEmpty()
     {
         std::unique_ptr<SerialLink> link = std::make_unique<ScriptSerialLink>();
-        QVERIFY(!OpenPort(link, QStringLiteral("/dev/ventrix-no-such-port")));
+        QCOMPARE(OpenPort(link, QStringLiteral("/dev/ventrix-no-such-port")), PortStatus::NotFound);
         QVERIFY(!link);
         ReplyBuffer reply;
-        QVERIFY(!ReadReply(link, reply, 0, 10));
-        QVERIFY(!OpenPort(link, QString()));
+        QCOMPARE(ReadReply(link, reply, 0, 10), ReplyStatus::PortError);
+        QCOMPARE(OpenPort(link, QString()), PortStatus::NotFound);
         QVERIFY(!PortAvailable(QStringLiteral("/dev/ventrix-no-such-port")));
     }
 
@@ -161,7 +181,7 @@ private slots:
         std::unique_ptr<SerialLink> link = std::make_unique<ScriptSerialLink>("0AC0D0010119550F");
         link->close();
         ReplyBuffer reply;
-        QVERIFY(!ReadReply(link, reply, 0, 10));
+        QCOMPARE(ReadReply(link, reply, 0, 10), ReplyStatus::PortError);
         QVERIFY(!SendPacket(link, CmdStop));
         QVERIFY(ClosePort(link));
         QVERIFY(!link);
@@ -183,15 +203,15 @@ private slots:
         QVERIFY(IsSimulatedPort(port));
         QVERIFY(PortAvailable(port));
         std::unique_ptr<SerialLink> link;
-        QVERIFY(OpenPort(link, port));
+        QCOMPARE(OpenPort(link, port), PortStatus::Open);
         QVERIFY(SendPacket(link, CmdIdentify));
         ReplyBuffer reply;
-        QVERIFY(ReadReply(link, reply, CommandIdentify, 200));
+        QCOMPARE(ReadReply(link, reply, CommandIdentify, 200), ReplyStatus::Received);
         QCOMPARE(int(ReplyDeviceId(reply)), deviceId);
         // Like a real port, the line is held by one link at a time.
         QVERIFY(!PortAvailable(port));
         std::unique_ptr<SerialLink> second;
-        QVERIFY(!OpenPort(second, port));
+        QCOMPARE(OpenPort(second, port), PortStatus::Failed);
         QVERIFY(ClosePort(link));
         QVERIFY(PortAvailable(port));
     }

@@ -1,5 +1,6 @@
 // The real serial path (QSerialPortLink over QSerialPort) against simulated devices served on
 // pseudo-terminals by the same server ventrix-sim uses, running on a thread of its own.
+#include "device/link_factory.h"
 #include "device/qserialport_link.h"
 #include "device/serial_link.h"
 #include "device/sim/pty_server.h"
@@ -52,13 +53,14 @@ constexpr int Timeout = 500;
 int Identify(const QString &path, int settleMs = 50)
 {
     std::unique_ptr<SerialLink> link;
-    if (!OpenPort(link, path))
+    if (OpenPort(link, path) != PortStatus::Open)
         return -2;
     SendPacket(link, CmdStop);
     QThread::msleep(settleMs);
     PurgePort(link);
     ReplyBuffer reply;
-    if (!SendPacket(link, CmdIdentify) || !ReadReply(link, reply, CommandIdentify, Timeout))
+    if (!SendPacket(link, CmdIdentify) ||
+        ReadReply(link, reply, CommandIdentify, Timeout) != ReplyStatus::Received)
         return -1;
     return ReplyDeviceId(reply);
 }
@@ -110,7 +112,7 @@ private slots:
     void openPortIsExclusiveAndControlLinesDoNotMatter()
     {
         std::unique_ptr<SerialLink> link;
-        QVERIFY(OpenPort(link, m_receiverPath));
+        QCOMPARE(OpenPort(link, m_receiverPath), PortStatus::Open);
         QVERIFY(!link->setDataTerminalReady(true)); // a pseudo-terminal refuses them ...
         QVERIFY(LinkOpen(link));                    // ... and the link stays usable
         QVERIFY(!PortAvailable(m_receiverPath));
@@ -148,18 +150,18 @@ private slots:
     void streamsAndPurgeRestartsTheExercise()
     {
         std::unique_ptr<SerialLink> link;
-        QVERIFY(OpenPort(link, m_receiverPath));
+        QCOMPARE(OpenPort(link, m_receiverPath), PortStatus::Open);
         ReplyBuffer reply;
         QVERIFY(SendPacket(link, CmdStart));
-        QVERIFY(ReadReply(link, reply, CommandStart, Timeout));
+        QCOMPARE(ReadReply(link, reply, CommandStart, Timeout), ReplyStatus::Received);
         for (int i = 0; i < 120; ++i)
-            QVERIFY(ReadReply(link, reply, CommandData, Timeout));
+            QCOMPARE(ReadReply(link, reply, CommandData, Timeout), ReplyStatus::Received);
         QVERIFY(FCDoPeriodo(PeriodoReceiver(reply)) > 70);
         // The purge of the reader's side reaches the device over the pseudo-terminal.
         QVERIFY(PurgePort(link));
         QTRY_VERIFY_WITH_TIMEOUT(m_receiver.exerciseSecond() < 10, 2000);
         QVERIFY(PurgePort(link));
-        QVERIFY(ReadReply(link, reply, CommandData, Timeout));
+        QCOMPARE(ReadReply(link, reply, CommandData, Timeout), ReplyStatus::Received);
         QVERIFY(FCDoPeriodo(PeriodoReceiver(reply)) < 65);
         QVERIFY(SendPacket(link, CmdStop));
     }
@@ -168,12 +170,12 @@ private slots:
     {
         m_interface.setRate(20);
         std::unique_ptr<SerialLink> link;
-        QVERIFY(OpenPort(link, m_interfacePath));
+        QCOMPARE(OpenPort(link, m_interfacePath), PortStatus::Open);
         ReplyBuffer reply;
         QVERIFY(SendPacket(link, CmdStart));
-        QVERIFY(ReadReply(link, reply, CommandStart, Timeout));
+        QCOMPARE(ReadReply(link, reply, CommandStart, Timeout), ReplyStatus::Received);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(ReadReply(link, reply, CommandData, Timeout));
+            QCOMPARE(ReadReply(link, reply, CommandData, Timeout), ReplyStatus::Received);
         QVERIFY(SendPacket(link, CmdStop));
     }
 
@@ -181,7 +183,7 @@ private slots:
     {
         m_interface.setFaults({.type2 = true});
         std::unique_ptr<SerialLink> link;
-        QVERIFY(OpenPort(link, m_interfacePath, 19200, 8, 'n', 0));
+        QCOMPARE(OpenPort(link, m_interfacePath, 19200, 8, 'n', 0), PortStatus::Open);
         QString text;
         QVERIFY(ReadLine(link, text, Timeout));
         QVERIFY(ReadLine(link, text, Timeout));

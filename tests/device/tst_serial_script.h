@@ -1,7 +1,7 @@
 #pragma once
 // A serial link that plays back a fixed byte stream and records what is written, for tests of
 // the packet reader. Reads never wait: once the stream is used up they fail at once, as a
-// time-out would.
+// time-out would, or as a failed port does after failAtEnd() (a device unplugged).
 #include "device/serial_link.h"
 
 #include <cstring>
@@ -50,7 +50,12 @@ public:
     qint64 bytesAvailable() override { return m_stream.size() - m_pos; }
     bool setDataTerminalReady(bool) override { return m_open; }
     bool setRequestToSend(bool) override { return m_open; }
+    bool readFailed() const override
+    {
+        return !m_open || (m_failAtEnd && m_pos >= m_stream.size());
+    }
 
+    void failAtEnd() { m_failAtEnd = true; }
     qsizetype position() const { return m_pos; }
     QByteArray written() const { return m_written; }
 
@@ -59,6 +64,7 @@ private:
     qsizetype m_pos = 0;
     QByteArray m_written;
     bool m_open = true;
+    bool m_failAtEnd = false;
 };
 
 inline std::unique_ptr<SerialLink> ScriptLink(const QByteArray &hex)

@@ -1,5 +1,6 @@
 // The simulated devices through the in-process virtual link: command answers at any time, the
 // physiological model, pacing and every fault switch.
+#include "device/link_factory.h"
 #include "device/serial_link.h"
 #include "device/sim/simulated_device.h"
 
@@ -18,17 +19,19 @@ struct Session {
     bool command(const QByteArray &packet, quint8 expected)
     {
         return PurgePort(link) && SendPacket(link, packet) &&
-               ReadReply(link, reply, expected, Timeout);
+               ReadReply(link, reply, expected, Timeout) == ReplyStatus::Received;
     }
     bool identify(quint8 id) { return command(CmdIdentify, CommandIdentify) && reply[5] == id; }
     bool start()
     {
-        const QByteArray configure = device.kind() == DeviceKind::Interface
-                                         ? CmdConfigureInterface
-                                         : CmdConfigureReceiver;
+        const QByteArray configure =
+            device.kind() == DeviceKind::Interface ? CmdConfigureInterface : CmdConfigureReceiver;
         return command(configure, CommandConfigure) && command(CmdStart, CommandStart);
     }
-    bool data(int timeout = Timeout) { return ReadReply(link, reply, CommandData, timeout); }
+    bool data(int timeout = Timeout)
+    {
+        return ReadReply(link, reply, CommandData, timeout) == ReplyStatus::Received;
+    }
 };
 } // namespace
 
@@ -39,7 +42,7 @@ class TestSimDevice : public QObject
     Session open(SimulatedDevice &device, const QString &port, int baud = DefaultBaud)
     {
         Session s{device, {}, {}};
-        if (!OpenPort(s.link, port, baud))
+        if (OpenPort(s.link, port, baud) != PortStatus::Open)
             qFatal("cannot open %s", qPrintable(port));
         return s;
     }
@@ -78,7 +81,7 @@ private slots:
     {
         Session s = open(SimulatedReceiver(), SimPortReceiver);
         QVERIFY(SendPacket(s.link, BuildPacket(0x07, {})));
-        QVERIFY(ReadReply(s.link, s.reply, 0, Timeout));
+        QCOMPARE(ReadReply(s.link, s.reply, 0, Timeout), ReplyStatus::Received);
         QVERIFY(ReplyCommand(s.reply) > PacketErrorAbove);
     }
 
@@ -166,7 +169,7 @@ private slots:
         Session s = open(SimulatedInterface(), SimPortInterface);
         QVERIFY(SendPacket(s.link, CmdIdentify));
         QVERIFY(s.link->bytesAvailable() == 5 + 8);
-        QVERIFY(ReadReply(s.link, s.reply, CommandIdentify, Timeout));
+        QCOMPARE(ReadReply(s.link, s.reply, CommandIdentify, Timeout), ReplyStatus::Received);
         QVERIFY(s.start());
         for (int i = 0; i < 10; ++i)
             QVERIFY(s.data());

@@ -1,5 +1,6 @@
 // The device side of a test: failure counters and status pictures, and the acquisition step
 // against the in-process simulator (data packets as fast as they are read, short time-outs).
+#include "device/link_factory.h"
 #include "device/sim/simulated_device.h"
 #include "testrun/passo_aquisicao.h"
 
@@ -30,12 +31,12 @@ class TestPassoAquisicao : public QObject
     // Opens both simulated devices and starts their streams, as the poller leaves them.
     void abrirDispositivos()
     {
-        QVERIFY(OpenPort(links.m_interface.m_link, SimPortInterface));
-        QVERIFY(OpenPort(links.m_receiver.m_link, SimPortReceiver));
+        QCOMPARE(OpenPort(links.m_interface.m_link, SimPortInterface), PortStatus::Open);
+        QCOMPARE(OpenPort(links.m_receiver.m_link, SimPortReceiver), PortStatus::Open);
         for (auto *link : {&links.m_interface.m_link, &links.m_receiver.m_link}) {
             ReplyBuffer r{};
             QVERIFY(SendPacket(*link, CmdStart));
-            QVERIFY(ReadReply(*link, r, CommandStart, 500));
+            QCOMPARE(ReadReply(*link, r, CommandStart, 500), ReplyStatus::Received);
         }
         links.m_hardwareType = HardwareType::Packets;
     }

@@ -1,6 +1,7 @@
 // ventrix-cli probe PORT: asks the device on PORT for its id, as the port scan does.
 #include "cli.h"
 #include "device/exchange.h"
+#include "device/link_factory.h"
 #include "device/port_test.h"
 
 #include <QThread>
@@ -18,9 +19,9 @@ int probe(const CliContext &c)
     }
     const QString port = c.args.first();
     std::unique_ptr<SerialLink> link;
-    if (!OpenPort(link, port)) {
-        cliPrint(PortPermissionDenied(port) ? MensagemSemPermissao(port)
-                                            : QStringLiteral("cannot open ") + port);
+    if (const PortStatus opened = OpenPort(link, port); opened != PortStatus::Open) {
+        cliPrint(opened == PortStatus::NoPermission ? MensagemSemPermissao(port)
+                                                    : QStringLiteral("cannot open ") + port);
         return 2;
     }
     SendPacket(link, CmdStop);

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "device/exchange.h"
 #include "device/leitura_sensor.h"
+#include "device/link_factory.h"
 #include "device/port_test.h"
 
 #include <QElapsedTimer>
@@ -74,9 +75,9 @@ int sensor(const CliContext &c)
     }
 
     std::unique_ptr<SerialLink> link;
-    if (!OpenPort(link, port)) {
-        cliPrint(PortPermissionDenied(port) ? MensagemSemPermissao(port)
-                                            : QStringLiteral("cannot open ") + port);
+    if (const PortStatus opened = OpenPort(link, port); opened != PortStatus::Open) {
+        cliPrint(opened == PortStatus::NoPermission ? MensagemSemPermissao(port)
+                                                    : QStringLiteral("cannot open ") + port);
         return 2;
     }
     if (!InterfaceUp(link)) {

@@ -1,5 +1,6 @@
 #include "device/ui/comandos_dispositivo.h"
 
+#include "core/messages.h"
 #include "device/device_thread.h"
 #include "device/reconnect.h"
 #include "device/ui/frm_afericao.h"
@@ -15,18 +16,21 @@ void ExecutarComunicacao(JanelaPrincipal &principal, DeviceKind kind)
     {
         TfrmConfCOM dlg(devices, kind, principal.janela());
         if (principal.mostrarDialogo(dlg) == QDialog::Accepted)
-            escolhida = TfrmConfCOM::portaEscolhida();
+            escolhida = dlg.portaEscolhida();
     }
     if (kind == DeviceKind::Interface)
         FinishInterfacePortDialog(devices, escolhida);
     else
-        FinishReceiverPortDialog(devices, escolhida, principal.janela());
+        FinishReceiverPortDialog(devices, escolhida, [janela = principal.janela()] {
+            return Messages::question(PerguntaAquisicaoAutomatica, janela);
+        });
 }
 
 std::optional<QString> ExecutarCalibracao(JanelaPrincipal &principal, QWidget *parent)
 {
     TfrmCalibracao dlg(
-        principal.dispositivos(), [&principal] { return principal.limiarNaoEncontrado(); }, parent);
+        principal.dispositivos(), principal.memoriaCalibracao(),
+        [&principal] { return principal.limiarNaoEncontrado(); }, parent);
     if (principal.mostrarDialogo(dlg) != QDialog::Accepted)
         return std::nullopt;
     return dlg.resultado();

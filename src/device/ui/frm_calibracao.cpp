@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "device/device_thread.h"
 #include "device/leitura_sensor.h"
+#include "device/memoria_calibracao.h"
 #include "widgets/caixa_grupo.h"
 
 #include <QEvent>
@@ -78,18 +79,6 @@ QLineEdit *campoValor(QWidget *pai, const QString &nome, const QString &texto)
 }
 } // namespace
 
-double &LitrosCalibracao()
-{
-    static double litros = 0.0;
-    return litros;
-}
-
-int &PulsosCalibracao()
-{
-    static int pulsos = 0;
-    return pulsos;
-}
-
 QRect GeometriaCampoCalibracao(int caracteres, int topo, int altura)
 {
     struct Faixa {
@@ -100,9 +89,10 @@ QRect GeometriaCampoCalibracao(int caracteres, int topo, int altura)
     return QRect(f.esquerda, topo, f.largura, altura);
 }
 
-TfrmCalibracao::TfrmCalibracao(DeviceThread &devices, std::function<bool()> interfaceAusente,
-                               QWidget *parent)
-    : QDialog(parent), m_devices(devices), m_interfaceAusente(std::move(interfaceAusente))
+TfrmCalibracao::TfrmCalibracao(DeviceThread &devices, MemoriaCalibracao &memoria,
+                               std::function<bool()> interfaceAusente, QWidget *parent)
+    : QDialog(parent), m_devices(devices), m_memoria(memoria),
+      m_interfaceAusente(std::move(interfaceAusente))
 {
     setObjectName(QStringLiteral("TfrmCalibracao"));
     setWindowTitle(QStringLiteral("Calibração Litro x Pulso"));
@@ -234,7 +224,7 @@ void TfrmCalibracao::instLitroClick()
 void TfrmCalibracao::spLitroClick(bool sobe)
 {
     instLitroClick();
-    double &litros = LitrosCalibracao();
+    double &litros = m_memoria.litros;
     if (sobe && litros < LitrosMaximo)
         litros += PassoLitros;
     else if (!sobe && litros > 0)
@@ -245,7 +235,7 @@ void TfrmCalibracao::spLitroClick(bool sobe)
 void TfrmCalibracao::cpLitroChange()
 {
     btLitroOK->setEnabled(!cpLitro->text().isEmpty());
-    cpLitro->setGeometry(GeometriaCampoCalibracao(int(textoLitros(LitrosCalibracao()).size()),
+    cpLitro->setGeometry(GeometriaCampoCalibracao(int(textoLitros(m_memoria.litros).size()),
                                                   TopoValor, AlturaValor));
 }
 
@@ -257,7 +247,7 @@ void TfrmCalibracao::btLitroOKClick()
                         this);
         return;
     }
-    LitrosCalibracao() = *litros;
+    m_memoria.litros = *litros;
     instLitro->setText(textoLitros(*litros));
     cpLitro->hide();
     instLitro->show();
@@ -277,7 +267,7 @@ void TfrmCalibracao::instPulsoClick()
 void TfrmCalibracao::spPulsoClick(bool sobe)
 {
     instPulsoClick();
-    int &pulsos = PulsosCalibracao();
+    int &pulsos = m_memoria.pulsos;
     if (sobe && pulsos < PulsosMaximo)
         ++pulsos;
     else if (!sobe && pulsos > 0)
@@ -289,7 +279,7 @@ void TfrmCalibracao::cpPulsoChange()
 {
     if (!m_leitura)
         btPulsoOK->setEnabled(!cpPulso->text().isEmpty());
-    cpPulso->setGeometry(GeometriaCampoCalibracao(int(textoPulsos(PulsosCalibracao()).size()),
+    cpPulso->setGeometry(GeometriaCampoCalibracao(int(textoPulsos(m_memoria.pulsos).size()),
                                                   TopoValor, AlturaValor));
 }
 
@@ -302,7 +292,7 @@ void TfrmCalibracao::btLerPulsosClick()
     btPulsoOK->setEnabled(true);
     btLerPulsos->setEnabled(false);
     m_devices.setPollingEnabled(false);
-    PulsosCalibracao() = 0;
+    m_memoria.pulsos = 0;
     m_leitura = std::make_unique<LeituraContinua>(
         m_devices, LeituraTipo2::Bloco, this,
         [this](const LeituraPulsos &leitura) { pulsosLidos(leitura); }, false);
@@ -312,7 +302,7 @@ void TfrmCalibracao::pulsosLidos(const LeituraPulsos &leitura)
 {
     if (!m_leitura)
         return; // read before the reading was stopped
-    int &pulsos = PulsosCalibracao();
+    int &pulsos = m_memoria.pulsos;
     pulsos = int(std::min<qint64>(qint64(pulsos) + leitura.pulsos, INT_MAX));
     instPulso->setText(textoPulsos(pulsos));
     cpPulso->setText(QString::number(pulsos));
@@ -334,7 +324,7 @@ void TfrmCalibracao::btPulsoOKClick()
                         this);
         return;
     }
-    PulsosCalibracao() = *pulsos;
+    m_memoria.pulsos = *pulsos;
     instPulso->setText(textoPulsos(*pulsos));
     cpPulso->hide();
     instPulso->show();
@@ -345,7 +335,7 @@ void TfrmCalibracao::btPulsoOKClick()
 
 void TfrmCalibracao::recalcular()
 {
-    cpIC->setText(ResultadoCalibracao(LitrosCalibracao(), PulsosCalibracao()));
+    cpIC->setText(ResultadoCalibracao(m_memoria.litros, m_memoria.pulsos));
 }
 
 void TfrmCalibracao::btConfirmarClick()

@@ -17,14 +17,16 @@ class QLineEdit;
 class QToolButton;
 class QPushButton;
 struct LeituraPulsos;
+struct MemoriaCalibracao;
 
 class TfrmCalibracao : public QDialog
 {
     Q_OBJECT
 public:
-    // `interfaceAusente`: the threshold interface's red status picture is visible.
-    TfrmCalibracao(DeviceThread &devices, std::function<bool()> interfaceAusente,
-                   QWidget *parent = nullptr);
+    // `interfaceAusente`: the threshold interface's red status picture is visible; `memoria`:
+    // the litres and pulses of the run, which the dialog reads and updates.
+    TfrmCalibracao(DeviceThread &devices, MemoriaCalibracao &memoria,
+                   std::function<bool()> interfaceAusente, QWidget *parent = nullptr);
     ~TfrmCalibracao() override;
 
     // The result text for the parameters dialog's index field ("0,0025").
@@ -58,14 +60,10 @@ private:
     void pararLeitura();
 
     DeviceThread &m_devices;
+    MemoriaCalibracao &m_memoria;
     std::function<bool()> m_interfaceAusente;
     std::unique_ptr<LeituraContinua> m_leitura;
 };
-
-// Litres and pulses of the calibration, kept for the whole run: opening the dialog again shows
-// "0,00" and "0", but the litre buttons go on from the last value.
-double &LitrosCalibracao();
-int &PulsosCalibracao();
 
 // Layout of the litres and pulses edit boxes by the length of the value they hold: 4 characters
 // and fewer -> left 46, width 81; 5 -> 38, 97; 6 -> 27, 113; 7 and more -> 19, 129.

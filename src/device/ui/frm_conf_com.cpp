@@ -19,12 +19,6 @@ namespace
 const QString TextoTeste = QStringLiteral("&Teste de Comunicação");
 const QString TextoTestando = QStringLiteral("Testando... aguarde");
 
-QString &escolhida()
-{
-    static QString porta; // the chosen port lives for the whole run
-    return porta;
-}
-
 // Runs `trabalho` on the device thread and hands its result to `resposta` on the dialog's
 // thread, unless the dialog is gone by then.
 template <class Resultado>
@@ -46,11 +40,6 @@ void executarNoDispositivo(DeviceThread &devices, QObject *dialogo,
         });
 }
 } // namespace
-
-QString TfrmConfCOM::portaEscolhida()
-{
-    return escolhida();
-}
 
 TfrmConfCOM::TfrmConfCOM(DeviceThread &devices, DeviceKind kind, QWidget *parent)
     : QDialog(parent), m_devices(devices), m_kind(kind)
@@ -151,9 +140,9 @@ void TfrmConfCOM::mostrarPortas(const QList<PortEntry> &portas)
         if (!selecionar)
             selecionar = lbPortas->topLevelItem(0);
         lbPortas->setCurrentItem(selecionar);
-        escolhida() = PortFromItem(selecionar->data(0, Qt::UserRole).toString());
+        m_escolhida = PortFromItem(selecionar->data(0, Qt::UserRole).toString());
     }
-    btTeste->setEnabled(!escolhida().isEmpty());
+    btTeste->setEnabled(!m_escolhida.isEmpty());
     stLocalizando->setText(QStringLiteral("Portas Seriais localizadas no sistema:"));
     m_localizando = false;
     m_listaPronta = true;
@@ -163,16 +152,16 @@ void TfrmConfCOM::lbPortasClick(QTreeWidgetItem *item)
 {
     if (!item || m_testando)
         return;
-    const QString anterior = escolhida();
-    escolhida() = PortFromItem(item->data(0, Qt::UserRole).toString());
-    btTeste->setEnabled(!escolhida().isEmpty());
+    const QString anterior = m_escolhida;
+    m_escolhida = PortFromItem(item->data(0, Qt::UserRole).toString());
+    btTeste->setEnabled(!m_escolhida.isEmpty());
     // Re-clicking the port already chosen allows confirming without a test.
-    btConfirmar->setEnabled(escolhida() == anterior);
+    btConfirmar->setEnabled(m_escolhida == anterior);
 }
 
 void TfrmConfCOM::btTesteClick()
 {
-    const QString porta = escolhida();
+    const QString porta = m_escolhida;
     if (porta.isEmpty() || m_testando)
         return;
     m_testando = true;

@@ -22,8 +22,8 @@ class TfrmConfCOM : public QDialog
 public:
     TfrmConfCOM(DeviceThread &devices, DeviceKind kind, QWidget *parent = nullptr);
 
-    // The port chosen last, kept for the whole run (the caller reads it after "&Confirmar").
-    static QString portaEscolhida();
+    // The port chosen in the list (the caller reads it after "&Confirmar").
+    QString portaEscolhida() const { return m_escolhida; }
 
     // True once the list of ports is complete.
     bool listaPronta() const { return m_listaPronta; }
@@ -50,5 +50,6 @@ private:
     const DeviceKind m_kind;
     bool m_localizando = false;
     bool m_listaPronta = false;
+    QString m_escolhida; // the port chosen in the list
     bool m_testando = false;
 };
