@@ -9,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -164,8 +165,11 @@ QString problemaRazao(const QString &nome, qint64 tamanho, qint64 comprimido)
 // The disk space part of the unpacking rule: `necessario` bytes unpacked into `pasta`.
 QString problemaEspaco(qint64 necessario, qint64 livre)
 {
+    // A disk that does not tell its free space (some network and container mounts) does not
+    // stop a restore: the ratio rule, the stop at the declared size and the checked writes still
+    // bound the unpacking.
     if (livre < 0)
-        return QStringLiteral("não foi possível saber o espaço livre no disco da pasta de dados");
+        return {};
     const qint64 exigido = necessario + Backup::margemLivre(necessario);
     if (livre >= exigido)
         return {};
@@ -180,6 +184,16 @@ const QRegularExpression &padraoPastaTrabalho()
     static const QRegularExpression p(
         QStringLiteral("^(?:backup|restauracao)-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
     return p;
+}
+
+// A work folder of an earlier version, whose name carries no process id: abandoned once nothing
+// was created or removed in it for a day (no backup or restore runs that long).
+bool pastaAntigaAbandonada(const QFileInfo &pasta)
+{
+    static const QRegularExpression antiga(
+        QStringLiteral("^(?:backup|restauracao)-[A-Za-z0-9]{6}$"));
+    return antiga.match(pasta.fileName()).hasMatch() &&
+           pasta.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 60 * 60;
 }
 
 bool processoVivo(qint64 pid)
@@ -233,7 +247,8 @@ void limparTemporarios(const QString &pastaDados)
                            QDir::Name);
     for (const QFileInfo &p : pastas) {
         const QRegularExpressionMatch m = padraoPastaTrabalho().match(p.fileName());
-        if (!m.hasMatch() || p.isSymLink() || processoVivo(m.captured(1).toLongLong()))
+        const bool nossa = m.hasMatch() && !processoVivo(m.captured(1).toLongLong());
+        if (p.isSymLink() || !(nossa || pastaAntigaAbandonada(p)))
             continue;
         // A restore that could not put the previous database back left it here for the operator.
         if (QFileInfo::exists(QDir(p.absoluteFilePath()).filePath(QStringLiteral("anterior.db"))))

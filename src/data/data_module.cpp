@@ -922,7 +922,7 @@ template <class R> std::optional<int> proximaChave(const QSqlDatabase &db, QStri
                 QStringLiteral(") FROM ") + tabela) ||
         !q.next()) {
         *erro = QStringLiteral("Não foi possível obter o próximo código da tabela %1: %2")
-                    .arg(tabela, q.lastError().text());
+                    .arg(tabela, Motores::textoErro(q.lastError()));
         return std::nullopt;
     }
     const qint64 maior = q.value(0).isNull() ? 0 : q.value(0).toLongLong();

@@ -207,12 +207,23 @@ QString cabecalhoImplausivel(const DiarioLido &d)
 // but those the acquisition sets when it closes the sample.
 bool campoDaAquisicao(int codigo)
 {
-    static const QStringList campos{
-        QStringLiteral("SeqAmostra"), QStringLiteral("TempoTotal"), QStringLiteral("Carga"),
-        QStringLiteral("CargaKgfm"),  QStringLiteral("Inclinacao"), QStringLiteral("VE"),
-        QStringLiteral("VEMed"),      QStringLiteral("VE4"),        QStringLiteral("FC"),
-        QStringLiteral("PFCMaxima"),  QStringLiteral("VO2RelCarga")};
-    return campos.contains(QLatin1String(CamposAmostra[codigo]));
+    using namespace Amostra;
+    switch (codigo) {
+    case SeqAmostra:
+    case TempoTotal:
+    case Carga:
+    case CargaKgfm:
+    case Inclinacao:
+    case VE:
+    case VEMed:
+    case VE4:
+    case FC:
+    case PFCMaxima:
+    case VO2RelCarga:
+        return true;
+    default:
+        return false;
+    }
 }
 
 enum class LeituraAmostra { Lida, Ilegivel, Implausivel };
@@ -240,7 +251,7 @@ LeituraAmostra lerAmostra(QDataStream &s, DiarioLido &d, QString &motivo)
         if (foraDoCampo.isEmpty() &&
             (ValorCampo(a, codigo) != v || (!campoDaAquisicao(codigo) && v != 0)))
             foraDoCampo = QStringLiteral("o campo %1 tem o valor %2, impossível numa amostra")
-                              .arg(QLatin1String(CamposAmostra[codigo]), Formato::geral(v));
+                              .arg(NomeCampoAmostra(codigo), Formato::geral(v));
     }
     quint16 fcMax = 0;
     qint32 fcMaxAmostra = 0;
@@ -316,6 +327,13 @@ bool travar(int fd)
 {
     struct flock trava = travaInteira(F_WRLCK);
     return ::fcntl(fd, F_OFD_SETLK, &trava) == 0;
+}
+
+// Whether a failed lock means that the file system keeps no record locks (some network and
+// FUSE mounts), rather than that another descriptor holds it.
+bool travaIndisponivel(int erro)
+{
+    return erro == ENOLCK || erro == EINVAL || erro == EOPNOTSUPP || erro == ENOSYS;
 }
 
 // Whether another descriptor holds the writer's lock, asked without taking any lock.
@@ -528,7 +546,7 @@ bool MarcarDiarioDescartado(const QString &caminho, QString *erro)
         ::close(fd);
         return falha(QStringLiteral("não é um arquivo comum"));
     }
-    if (!travar(fd)) {
+    if (!travar(fd) && !travaIndisponivel(errno)) {
         const bool emUso = errno == EAGAIN || errno == EACCES;
         const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
@@ -632,12 +650,17 @@ std::unique_ptr<DiarioTeste> DiarioTeste::criar(const QString &pastaDados,
     // on the same data folder sees a live test, not an interrupted one. The lock goes with the
     // descriptor, so a writer killed in any way leaves no lock behind.
     if (!travar(fd)) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        QFile::remove(caminho); // only what this call created
-        if (erro)
-            *erro = msgErroDiario(caminho, motivo);
-        return nullptr;
+        if (!travaIndisponivel(errno)) {
+            const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            QFile::remove(caminho); // only what this call created
+            if (erro)
+                *erro = msgErroDiario(caminho, motivo);
+            return nullptr;
+        }
+        // A file system without record locks (some network mounts): the test goes on as before
+        // locks existed; only a program started meanwhile could take it for an interrupted one.
+        qWarning("Diário %s sem trava: %s", qPrintable(caminho), std::strerror(errno));
     }
     QByteArray inicio(Marca, TamanhoMarca);
     inicio.append(registro(payloadCabecalho(cabecalho, dados, protocolo)));
@@ -663,7 +686,7 @@ DiarioTeste::~DiarioTeste()
     fecharEscritor();
 }
 
-void DiarioTeste::fecharEscritor()
+void DiarioTeste::pararEscrita()
 {
     if (m_thread.joinable()) {
         {
@@ -673,6 +696,11 @@ void DiarioTeste::fecharEscritor()
         m_mudou.notify_all();
         m_thread.join();
     }
+}
+
+void DiarioTeste::fecharEscritor()
+{
+    pararEscrita();
     if (m_fd >= 0) {
         if (::close(m_fd) != 0) {
             std::lock_guard lock(m_mutex);
@@ -734,8 +762,11 @@ QString DiarioTeste::erro() const
 bool DiarioTeste::remover(QString *erro)
 {
     esperar();
+    // Unlinked while the writer still holds the lock: no reader ever finds the journal of a
+    // stored test unlocked, and so taken for an interrupted one.
+    const bool removido = QFile::remove(m_caminho);
     fecharEscritor();
-    if (!QFile::remove(m_caminho)) {
+    if (!removido) {
         if (erro)
             *erro = MsgDiarioNaoRemovido(m_caminho);
         return false;
@@ -746,11 +777,27 @@ bool DiarioTeste::remover(QString *erro)
 bool DiarioTeste::marcarDescartado(QString *erro)
 {
     const bool escrito = esperar();
-    fecharEscritor();
+    pararEscrita();
     if (!escrito) {
+        fecharEscritor();
         if (erro)
             *erro = this->erro();
         return false;
     }
-    return MarcarDiarioDescartado(m_caminho, erro);
+    // Marked through the writer's own descriptor, under its lock: no reader finds the journal
+    // unlocked and not yet marked.
+    QString motivo;
+    const bool marcado = escreverTudo(m_fd, registro(payloadDescartado()), motivo);
+    fecharEscritor();
+    if (!marcado) {
+        if (erro)
+            *erro = msgErroDiario(m_caminho, motivo);
+        return false;
+    }
+    if (const QString fechamento = this->erro(); !fechamento.isEmpty()) {
+        if (erro)
+            *erro = fechamento;
+        return false;
+    }
+    return true;
 }

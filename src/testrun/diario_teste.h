@@ -126,6 +126,7 @@ private:
     DiarioTeste(QString caminho, int fd);
     void escritor();
     bool escreverDuravel(const QByteArray &registro);
+    void pararEscrita(); // the writer thread ends; the descriptor and its lock stay
     void fecharEscritor();
 
     QString m_caminho;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <sys/time.h>
 
 using namespace Fixture;
 
@@ -495,7 +496,9 @@ void TstBackup::regraDeDescompactacao_data()
     QTest::newRow("1 GiB of zeros packed a thousand to one") << GiB << MiB << 100 * GiB << false;
     QTest::newRow("packed 400 to one") << 400 * MiB << MiB << 100 * GiB << true;
     QTest::newRow("small member packed far more") << 32 * 1024LL << 100LL << 100 * GiB << true;
-    QTest::newRow("free space unknown") << MiB << MiB / 2 << -1LL << false;
+    // A disk that does not tell its free space restores; the ratio rule still holds there.
+    QTest::newRow("free space unknown") << MiB << MiB / 2 << -1LL << true;
+    QTest::newRow("free space unknown, packed a thousand to one") << GiB << MiB << -1LL << false;
 }
 
 void TstBackup::regraDeDescompactacao()
@@ -665,6 +668,15 @@ void TstBackup::sobrasDeProcessosEncerradosRemovidas()
     pasta(anterior, QStringLiteral("anterior.db")); // the only copy of a database
     pasta(QStringLiteral("fotos"));
     pasta(QStringLiteral("backup-antigo"));
+    // Work folders of an earlier version (no process id): one left two days ago goes, one of
+    // the last hour stays.
+    const QString abandonada = QStringLiteral("backup-Ab12Cd");
+    pasta(abandonada);
+    pasta(QStringLiteral("restauracao-Ef34Gh"));
+    const QByteArray caminhoAbandonada = QFile::encodeName(QDir(temp).filePath(abandonada));
+    const struct timeval doisDias[2] = {{::time(nullptr) - 2 * 86400, 0},
+                                        {::time(nullptr) - 2 * 86400, 0}};
+    QCOMPARE(::utimes(caminhoAbandonada.constData(), doisDias), 0);
     gravar(QDir(temp).filePath(QStringLiteral("backup-%1-arqvo1").arg(morto)), "x");
     // A link named as ours to a folder elsewhere: the folder is never entered.
     QTemporaryDir fora;
@@ -679,6 +691,7 @@ void TstBackup::sobrasDeProcessosEncerradosRemovidas()
                          anterior,
                          QStringLiteral("fotos"),
                          QStringLiteral("backup-antigo"),
+                         QStringLiteral("restauracao-Ef34Gh"),
                          QStringLiteral("backup-%1-arqvo1").arg(morto),
                          link};
     esperado.sort();

@@ -66,7 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
             VX_FUZZ_PROMESSA(ReplyDeviceId(resposta) == id);
             ConferirLidos(fluxo, script->position(), resposta);
         } else {
-            VX_FUZZ_PROMESSA(r == ExchangeResult::NoReply);
+            // The script's port never fails and nothing pauses: the device answered wrongly or
+            // not at all.
+            VX_FUZZ_PROMESSA(r == ExchangeResult::NoAnswer || r == ExchangeResult::InvalidReply ||
+                             r == ExchangeResult::OtherDevice);
+            if (r == ExchangeResult::OtherDevice) {
+                VX_FUZZ_PROMESSA(BemFormado(resposta));
+                VX_FUZZ_PROMESSA(ReplyDeviceId(resposta) != id);
+            }
         }
     }
 
@@ -76,10 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     while (script->position() < fluxo.size()) {
         const qsizetype antes = script->position();
         ReplyBuffer b{};
-        const bool aceito = ReadReply(link, b, CommandData, 500);
+        const ReplyStatus lida = ReadReply(link, b, CommandData, 500);
         VX_FUZZ_PROMESSA(script->position() > antes);
         VX_FUZZ_PROMESSA(script->position() <= fluxo.size());
-        if (!aceito)
+        VX_FUZZ_PROMESSA(lida != ReplyStatus::PortError); // the script's port never fails
+        if (lida == ReplyStatus::OtherCommand) {
+            VX_FUZZ_PROMESSA(BemFormado(b));
+            VX_FUZZ_PROMESSA(ReplyCommand(b) != CommandData);
+        }
+        if (lida != ReplyStatus::Received)
             continue;
         VX_FUZZ_PROMESSA(BemFormado(b));
         VX_FUZZ_PROMESSA(ReplyCommand(b) == CommandData);

@@ -115,9 +115,7 @@ quint32 Crc32(const QByteArray &bytes)
 // [length][CRC][kind, number, the sample fields as doubles, ...], little endian.
 QByteArray ComAmostraAlterada(QByteArray bytes, int numero, const char *campo, double valor)
 {
-    int codigo = 0;
-    while (codigo < NumCamposAmostra && std::strcmp(CamposAmostra[codigo], campo) != 0)
-        ++codigo;
+    const int codigo = CodigoCampoAmostra(QLatin1String(campo));
     const auto lerLE = [&](qsizetype pos) {
         quint32 v = 0;
         for (int i = 3; i >= 0; --i)
