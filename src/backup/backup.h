@@ -87,8 +87,8 @@ enum class Falha {
 
 struct Resultado {
     Falha falha = Falha::Nenhuma;
-    QString erro;  // in Portuguese, for the operator
-    QString aviso; // a backup written that this data folder could not restore now (see above)
+    QString erro;    // in Portuguese, for the operator
+    QString aviso{}; // a backup written that this data folder could not restore now (see above)
     bool ok() const { return falha == Falha::Nenhuma; }
 };
 

@@ -609,7 +609,8 @@ void TstBackup::backupAvisaQuandoARestauracaoRecusaria_data()
     QTest::addColumn<bool>("avisa");
     QTest::newRow("disk with room") << (qint64(100) << 30) << false;
     QTest::newRow("disk nearly full") << qint64(0) << true;
-    QTest::newRow("free space unknown") << qint64(-1) << true;
+    // A disk that does not tell its free space restores (the ratio rule bounds it): no warning.
+    QTest::newRow("free space unknown") << qint64(-1) << false;
 }
 
 void TstBackup::backupAvisaQuandoARestauracaoRecusaria()

@@ -29,7 +29,7 @@ using CliHandler = std::function<int(const CliContext &)>;
 // (--criterio) may be given more than once.
 struct CliOpcao {
     QString nome;
-    QString valor;
+    QString valor{}; // the name of its value in the usage line; empty for a switch
     bool repetida = false;
 };
 
