@@ -343,49 +343,24 @@ bool travadoPorOutro(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &trava) == 0 && trava.l_type != F_UNLCK;
 }
 
-// The bytes of a journal file. Only a regular file is read (a name linked to a device or a FIFO
-// is refused before it is opened, and the opened descriptor is checked again), never more than
-// a journal can hold, counted by the bytes read: a device reports a size of 0 and never ends.
-// `emUso` (when given) tells whether a live writer holds the file's lock.
-std::optional<QByteArray> lerArquivoComum(const QString &caminho, QString &motivo, bool *emUso)
+// A journal holds at most a header and 1440 samples of a few hundred bytes each.
+constexpr qsizetype TamanhoMaximoArquivo = 64 << 20;
+
+const QString &msgNaoComum()
 {
-    // A journal holds at most a header and 1440 samples of a few hundred bytes each.
-    constexpr qsizetype TamanhoMaximoArquivo = 64 << 20;
-    const QByteArray nome = QFile::encodeName(caminho);
-    const QString naoComum = QStringLiteral("não é um arquivo comum (um dispositivo, uma fila ou "
-                                            "uma pasta), não é lido");
-    struct stat info = {};
-    if (::stat(nome.constData(), &info) != 0) {
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        motivo = naoComum;
-        return std::nullopt;
-    }
-    // Non-blocking: a name switched to a FIFO meanwhile never holds the open.
-    const int fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    const auto fechar = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &info) != 0) {
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        motivo = naoComum;
-        return std::nullopt;
-    }
-    // A writer's lock on it: the test is still running. Only asked, never taken, so a reader
-    // never stands in a writer's way.
-    if (emUso)
-        *emUso = travadoPorOutro(fd);
+    static const QString texto = QStringLiteral("não é um arquivo comum (um dispositivo, uma "
+                                                "fila ou uma pasta), não é lido");
+    return texto;
+}
+
+// The bytes of an open regular file, from its start (whatever the descriptor's offset), never
+// more than a journal can hold, counted by the bytes read.
+std::optional<QByteArray> lerDescritor(int fd, QString &motivo)
+{
     QByteArray bytes;
     char bloco[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        const ssize_t n = ::pread(fd, bloco, sizeof bloco, off_t(bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -400,6 +375,47 @@ std::optional<QByteArray> lerArquivoComum(const QString &caminho, QString &motiv
         }
         bytes.append(bloco, n);
     }
+}
+
+// The bytes of a journal file. Only a regular file is read (a name linked to a device or a FIFO
+// is refused before it is opened, and the opened descriptor is checked again), never more than
+// a journal can hold, counted by the bytes read: a device reports a size of 0 and never ends.
+// `emUso` (when given) tells whether a live writer holds the file's lock; `arquivo` receives
+// the opened file's status.
+std::optional<QByteArray> lerArquivoComum(const QString &caminho, QString &motivo, bool *emUso,
+                                          struct stat *arquivo)
+{
+    const QByteArray nome = QFile::encodeName(caminho);
+    struct stat info = {};
+    if (::stat(nome.constData(), &info) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        motivo = msgNaoComum();
+        return std::nullopt;
+    }
+    // Non-blocking: a name switched to a FIFO meanwhile never holds the open.
+    const int fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    const auto fechar = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &info) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        motivo = msgNaoComum();
+        return std::nullopt;
+    }
+    *arquivo = info;
+    // A writer's lock on it: the test is still running. Only asked, never taken, so a reader
+    // never stands in a writer's way.
+    if (emUso)
+        *emUso = travadoPorOutro(fd);
+    return lerDescritor(fd, motivo);
 }
 
 QString msgErroDiario(const QString &caminho, const QString &motivo)
@@ -425,25 +441,22 @@ CabecalhoDiario CabecalhoDoTeste(const TfrmDM &dm, const TDados &dados, const Es
 
 // --- Reading ---------------------------------------------------------------------------------
 
-std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro)
+namespace
+{
+// A journal from its bytes (read from `caminho`).
+std::optional<DiarioLido> interpretarDiario(const QByteArray &bytes, const QString &caminho,
+                                            QString *erro)
 {
     const auto falha = [&](const QString &motivo) -> std::optional<DiarioLido> {
         if (erro)
             *erro = msgErroDiario(caminho, motivo);
         return std::nullopt;
     };
-    QString motivo;
-    bool emUso = false;
-    const std::optional<QByteArray> lidos = lerArquivoComum(caminho, motivo, &emUso);
-    if (!lidos)
-        return falha(motivo);
-    const QByteArray &bytes = *lidos;
     if (bytes.size() < TamanhoMarca || std::memcmp(bytes.constData(), Marca, TamanhoMarca) != 0)
         return falha(QStringLiteral("não é um diário de teste"));
 
     DiarioLido d;
     d.nome = QFileInfo(caminho).fileName();
-    d.emUso = emUso;
     d.dados = std::make_unique<TDados>();
     d.protocolo = std::make_unique<TProtocolo>();
     bool temCabecalho = false;
@@ -498,6 +511,27 @@ std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro)
         return falha(QStringLiteral("o cabeçalho do diário está ilegível"));
     return d;
 }
+} // namespace
+
+std::optional<DiarioLido> LerDiario(const QString &caminho, QString *erro)
+{
+    QString motivo;
+    bool emUso = false;
+    struct stat arquivo = {};
+    const std::optional<QByteArray> lidos = lerArquivoComum(caminho, motivo, &emUso, &arquivo);
+    if (!lidos) {
+        if (erro)
+            *erro = msgErroDiario(caminho, motivo);
+        return std::nullopt;
+    }
+    std::optional<DiarioLido> d = interpretarDiario(*lidos, caminho, erro);
+    if (d) {
+        d->emUso = emUso;
+        d->dispositivo = quint64(arquivo.st_dev);
+        d->inode = quint64(arquivo.st_ino);
+    }
+    return d;
+}
 
 QString PastaDiariosDe(const QString &pastaDados)
 {
@@ -526,43 +560,10 @@ QString CaminhoDiario(const QString &pastaDados, const QString &nome)
 
 bool MarcarDiarioDescartado(const QString &caminho, QString *erro)
 {
-    const auto falha = [&](const QString &motivo) {
-        if (erro)
-            *erro = msgErroDiario(caminho, motivo);
-        return false;
-    };
-    // Only a regular file (asked before the open, so a device is never opened, and of the
-    // opened descriptor), and never one a running test still writes (its writer's lock);
-    // non-blocking, so a FIFO under the name never holds the open.
-    const QByteArray nome = QFile::encodeName(caminho);
-    struct stat info = {};
-    if (::stat(nome.constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return falha(QStringLiteral("não é um arquivo comum"));
-    const int fd =
-        ::open(nome.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return falha(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return falha(QStringLiteral("não é um arquivo comum"));
-    }
-    if (!travar(fd) && !travaIndisponivel(errno)) {
-        const bool emUso = errno == EAGAIN || errno == EACCES;
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        if (emUso) {
-            if (erro)
-                *erro = MsgDiarioEmUso(caminho);
-            return false;
-        }
-        return falha(motivo);
-    }
-    QString motivo;
-    const bool ok = escreverTudo(fd, registro(payloadDescartado()), motivo);
-    const bool fechado = ::close(fd) == 0;
-    if (!ok || !fechado)
-        return falha(ok ? QStringLiteral("falha ao fechar") : motivo);
-    return true;
+    // Under a claim, like a store: never a journal a running test or a recoverer holds, never
+    // one already stored and removed.
+    ReservaDiario reserva;
+    return reserva.reservar(caminho, erro) && reserva.marcarDescartado(erro);
 }
 
 bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro)
@@ -575,11 +576,12 @@ bool RemoverDiariosDescartados(const QString &pastaDados, QString *erro)
         const std::optional<DiarioLido> d = LerDiario(caminho, nullptr);
         if (!d || !d->descartado || d->emUso)
             continue;
-        if (!QFile::remove(caminho)) {
+        // Removed under a claim, and only the file read: one a recoverer holds stays.
+        ReservaDiario reserva;
+        if (!reserva.reservar(caminho, nullptr) || !reserva.mesmoArquivo(*d))
+            continue;
+        if (!reserva.remover(erro))
             tudo = false;
-            if (erro)
-                *erro = MsgDiarioNaoRemovido(caminho);
-        }
     }
     return tudo;
 }
@@ -607,6 +609,13 @@ QString MsgDiarioEmUso(const QString &caminho)
         .arg(caminho);
 }
 
+QString MsgDiarioJaGravado(const QString &caminho)
+{
+    return QStringLiteral("O diário %1 já foi gravado ou removido por outro programa; nada foi "
+                          "gravado.")
+        .arg(caminho);
+}
+
 QString MsgDiarioNaoRemovido(const QString &caminho)
 {
     return msgErroDiario(caminho, QStringLiteral("não foi possível removê-lo"));
@@ -616,6 +625,134 @@ QString ObsRecuperada(const QString &obs)
 {
     const QString base = obs.trimmed();
     return base.isEmpty() ? MarcaRecuperada : base + QLatin1Char(' ') + MarcaRecuperada;
+}
+
+// --- Claiming ----------------------------------------------------------------------------------
+
+ReservaDiario::~ReservaDiario()
+{
+    liberar();
+}
+
+void ReservaDiario::liberar()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // the lock goes with the descriptor; nothing was written through it unsynced
+    m_fd = -1;
+}
+
+bool ReservaDiario::reservar(const QString &caminho, QString *erro)
+{
+    liberar();
+    const auto falha = [&](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    // Only a regular file (asked before the open, so a device is never opened, and of the
+    // opened descriptor); non-blocking, so a FIFO under the name never holds the open.
+    const QByteArray nome = QFile::encodeName(caminho);
+    struct stat info = {};
+    if (::stat(nome.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return falha(msgErroDiario(caminho, msgNaoComum()));
+    const int fd = ::open(nome.constData(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return falha(MsgDiarioJaGravado(caminho));
+        return falha(msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    auto fechar = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &info) != 0)
+        return falha(msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(info.st_mode))
+        return falha(msgErroDiario(caminho, msgNaoComum()));
+    if (!travar(fd)) {
+        if (errno == EAGAIN || errno == EACCES)
+            return falha(MsgDiarioEmUso(caminho));
+        if (!travaIndisponivel(errno))
+            return falha(msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+        // A file system without record locks: claimed unlocked, as its writer wrote it.
+        qWarning("Diário %s sem trava: %s", qPrintable(caminho), std::strerror(errno));
+    }
+    // Asked again under the lock: a recoverer that held it before unlinked the file it stored.
+    if (::fstat(fd, &info) != 0)
+        return falha(msgErroDiario(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    if (info.st_nlink == 0)
+        return falha(MsgDiarioJaGravado(caminho));
+    fechar.dismiss();
+    m_caminho = caminho;
+    m_fd = fd;
+    m_dispositivo = quint64(info.st_dev);
+    m_inode = quint64(info.st_ino);
+    return true;
+}
+
+std::optional<DiarioLido> ReservaDiario::ler(QString *erro) const
+{
+    if (m_fd < 0) {
+        if (erro)
+            *erro = MsgDiarioJaGravado(m_caminho);
+        return std::nullopt;
+    }
+    QString motivo;
+    const std::optional<QByteArray> lidos = lerDescritor(m_fd, motivo);
+    if (!lidos) {
+        if (erro)
+            *erro = msgErroDiario(m_caminho, motivo);
+        return std::nullopt;
+    }
+    std::optional<DiarioLido> d = interpretarDiario(*lidos, m_caminho, erro);
+    if (d) {
+        d->dispositivo = m_dispositivo;
+        d->inode = m_inode;
+    }
+    return d;
+}
+
+bool ReservaDiario::mesmoArquivo(const DiarioLido &lido) const
+{
+    return m_fd >= 0 && lido.dispositivo == m_dispositivo && lido.inode == m_inode;
+}
+
+bool ReservaDiario::remover(QString *erro)
+{
+    if (m_fd < 0) {
+        if (erro)
+            *erro = MsgDiarioNaoRemovido(m_caminho);
+        return false;
+    }
+    // Only the claimed file: a file put under its name meanwhile stays.
+    const QByteArray nome = QFile::encodeName(m_caminho);
+    struct stat info = {};
+    const bool mesmo = ::lstat(nome.constData(), &info) == 0 &&
+                       quint64(info.st_dev) == m_dispositivo && quint64(info.st_ino) == m_inode;
+    const bool removido = mesmo && ::unlink(nome.constData()) == 0;
+    liberar();
+    if (!removido) {
+        if (erro)
+            *erro = MsgDiarioNaoRemovido(m_caminho);
+        return false;
+    }
+    return true;
+}
+
+bool ReservaDiario::marcarDescartado(QString *erro)
+{
+    if (m_fd < 0) {
+        if (erro)
+            *erro = MsgDiarioJaGravado(m_caminho);
+        return false;
+    }
+    QString motivo;
+    const bool ok = escreverTudo(m_fd, registro(payloadDescartado()), motivo);
+    const bool fechado = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!ok || !fechado) {
+        if (erro)
+            *erro = msgErroDiario(m_caminho, ok ? QStringLiteral("falha ao fechar") : motivo);
+        return false;
+    }
+    return true;
 }
 
 // --- Writing ---------------------------------------------------------------------------------

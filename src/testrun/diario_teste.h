@@ -63,6 +63,9 @@ struct DiarioLido {
     // The test is still running: its writer (this program or another on the same data folder,
     // ventrix-cli simular) holds the journal's lock. Never offered, stored or discarded.
     bool emUso = false;
+    // The file read (device and inode), so a claim taken later can tell it is the same one.
+    quint64 dispositivo = 0;
+    quint64 inode = 0;
 };
 
 // Reads one journal file. Nothing, with the reason in `erro`, when the file is not a journal
@@ -91,10 +94,48 @@ QString PerguntaRecuperar(const DiarioLido &diario);
 QString PerguntaDescartarInterrompida(const DiarioLido &diario);
 // A journal whose test is still running (DiarioLido::emUso).
 QString MsgDiarioEmUso(const QString &caminho);
+// A journal another recoverer stored (or removed) after it was read: nothing is stored again.
+QString MsgDiarioJaGravado(const QString &caminho);
 // A journal that could not be removed after its test was stored.
 QString MsgDiarioNaoRemovido(const QString &caminho);
 // The observations of a recovered evaluation: the old ones with the marker added.
 QString ObsRecuperada(const QString &obs);
+
+// A recoverer's claim on the journal of an interrupted test: the writer's lock, taken without
+// waiting on the file as it is now, so two programs (the window at start, ventrix-cli journal
+// store) never store one test twice. The claim is taken after the journal was read (a reader
+// would see it as a running test) and the journal is read again through it, or checked to be the
+// file read. Stored, the journal is unlinked while the claim still holds; given up, it is marked
+// discarded through the claim. The claim goes with the object.
+class ReservaDiario
+{
+public:
+    ReservaDiario() = default;
+    ~ReservaDiario();
+    ReservaDiario(const ReservaDiario &) = delete;
+    ReservaDiario &operator=(const ReservaDiario &) = delete;
+
+    // Claims journal `caminho` (a regular file only, never waited on). False with `erro` when
+    // another program holds it (MsgDiarioEmUso), when it is gone (stored or removed by another
+    // program: MsgDiarioJaGravado), or when it cannot be opened. On a file system without record
+    // locks the claim is taken unlocked.
+    bool reservar(const QString &caminho, QString *erro);
+    // The journal as it is under the claim (DiarioLido::emUso false).
+    std::optional<DiarioLido> ler(QString *erro) const;
+    // Whether the claimed file is the one `lido` was read from.
+    bool mesmoArquivo(const DiarioLido &lido) const;
+    // The test was stored: the journal is unlinked under the claim, then the claim goes.
+    bool remover(QString *erro);
+    // The test was given up: the journal is marked discarded under the claim, then it goes.
+    bool marcarDescartado(QString *erro);
+    void liberar();
+
+private:
+    QString m_caminho;
+    int m_fd = -1;
+    quint64 m_dispositivo = 0;
+    quint64 m_inode = 0;
+};
 
 class DiarioTeste
 {

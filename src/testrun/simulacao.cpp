@@ -224,11 +224,14 @@ ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
     if (respostas.fcLimiar < 0 || respostas.fcLimiar > FCManualMaxima)
         return falha(QStringLiteral("A FC Limiar deve ser de 1 a %1.").arg(FCManualMaxima));
     QString erro;
-    std::optional<DiarioLido> diario = LerDiario(caminho, &erro);
+    // Claimed first and read through the claim: another program storing it at the same time
+    // finds it claimed, and one that stored it before finds it gone.
+    ReservaDiario reserva;
+    if (!reserva.reservar(caminho, &erro))
+        return falha(erro);
+    std::optional<DiarioLido> diario = reserva.ler(&erro);
     if (!diario)
         return falha(erro);
-    if (diario->emUso)
-        return falha(MsgDiarioEmUso(caminho));
     if (diario->dados->NumAmostras == 0)
         return falha(QStringLiteral("O diário não tem amostras."));
     const std::optional<int> numero = dm.proximaAvaliacao();
@@ -243,7 +246,7 @@ ResultadoSimulacao GravarDiarioSemJanela(TfrmDM &dm, const QString &caminho,
     entrada.AquisicaoFC = diario->cabecalho.aquisicaoFC;
     ResultadoSimulacao r =
         AnalisarEGravarSemJanela(dm, respostas, entrada, dados, *diario->protocolo);
-    if (r.ok && !QFile::remove(caminho))
-        r.avisos << MsgDiarioNaoRemovido(caminho);
+    if (r.ok && !reserva.remover(&erro))
+        r.avisos << erro;
     return r;
 }

@@ -20,10 +20,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -78,6 +81,44 @@ void PrepararBanco(const QString &pasta)
         p.Estagios[i] = {2, 2 * i, 50.0 * i, KgfmDeWatts(50.0 * i, 60), 50, 0, 0};
     p.DuracaoTotal = 2 * p.NumEstagios;
     QVERIFY(dm.gravarProtocolo(p));
+}
+
+// The journal of a test of `amostras` samples cut off (its writer gone) in `pasta`; its path.
+QString DiarioInterrompido(const QString &pasta, const QString &nome, int amostras)
+{
+    CabecalhoDiario c;
+    c.inicio = QDateTime::currentDateTime();
+    c.nomeAvaliado = nome;
+    c.tempoAmostragem = TempoAmostragem;
+    c.amostrasMinuto = 60 / TempoAmostragem;
+    auto registro = std::make_unique<TDados>();
+    registro->Avaliado = 1;
+    registro->Peso = 60;
+    TProtocolo protocolo;
+    protocolo.Protocolo = 1;
+    protocolo.TipoErgometro = 1;
+    protocolo.UnidCarga = QStringLiteral("watts");
+    protocolo.Rpm = 60;
+    QString erro;
+    auto escritor = DiarioTeste::criar(pasta, c, *registro, protocolo, &erro);
+    if (!escritor) {
+        qWarning("%s", qPrintable(erro));
+        return {};
+    }
+    for (int i = 1; i <= amostras; ++i) {
+        TAmostra &a = registro->Amostras[i];
+        a.SeqAmostra = i;
+        a.TempoTotal = TempoAmostragem * i;
+        a.Carga = 50;
+        a.CargaKgfm = KgfmDeWatts(50, 60);
+        a.VE = 20 + i;
+        a.FC = 90 + i;
+        registro->NumAmostras = i;
+        escritor->anexarAmostra(*registro, i);
+    }
+    if (!escritor->esperar())
+        return {};
+    return escritor->caminho(); // the writer goes: the test was cut off
 }
 } // namespace
 
@@ -202,6 +243,74 @@ private slots:
         QFile f(lixo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("lixo"));
+    }
+
+    // While the question about an interrupted test is open, another program (ventrix-cli journal
+    // store) may store it and remove its journal, or be storing it (its claim held): Yes then
+    // stores nothing again, tells the operator, and leaves a claimed journal as it is.
+    void diarioGravadoPorOutroDuranteAPergunta_data()
+    {
+        QTest::addColumn<bool>("removido");
+        QTest::newRow("gravado e removido") << true;
+        QTest::newRow("sendo gravado") << false;
+    }
+
+    void diarioGravadoPorOutroDuranteAPergunta()
+    {
+        QFETCH(bool, removido);
+        QTemporaryDir config, dados;
+        QVERIFY(config.isValid() && dados.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        PrepararBanco(dados.path());
+        const QString caminho =
+            DiarioInterrompido(dados.path(), QStringLiteral("MARIA DISPUTADA"), 6);
+        QVERIFY(!caminho.isEmpty());
+
+        // The other program acts while the question is open; the operator answers Yes.
+        int outro = -1;
+        const auto fechar = qScopeGuard([&outro] {
+            Messages::setHandler({});
+            if (outro >= 0)
+                ::close(outro);
+        });
+        QList<Message> mensagens;
+        Messages::setHandler([&](const Message &m, QWidget *) -> int {
+            mensagens << m;
+            if (m.kind != MessageKind::Question)
+                return 0;
+            if (mensagens.size() == 1) {
+                if (removido) {
+                    QFile::remove(caminho);
+                } else {
+                    outro = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CLOEXEC);
+                    struct flock trava = {};
+                    trava.l_type = F_WRLCK;
+                    trava.l_whence = SEEK_SET;
+                    if (outro < 0 || ::fcntl(outro, F_OFD_SETLK, &trava) != 0)
+                        qWarning("the other program's claim was not taken");
+                }
+            }
+            return 1;
+        });
+        const auto janela = AbrirJanela(dados.path(), 0);
+        Roteiro roteiro({LimiarNoGrafico(2, TempoAmostragem), TipoDoTeste(true)});
+        janela->recuperarTestesInterrompidos();
+
+        QVERIFY(removido || outro >= 0);
+        QCOMPARE(mensagens.size(), 2);
+        QVERIFY(mensagens[0].text.contains(QStringLiteral("MARIA DISPUTADA")));
+        QCOMPARE(mensagens[1].kind, MessageKind::Error);
+        QCOMPARE(mensagens[1].text,
+                 removido ? MsgDiarioJaGravado(caminho) : MsgDiarioEmUso(caminho));
+        QCOMPARE(roteiro.feitos(), 0);
+        QVERIFY(janela->dm().avaliacoes().isEmpty());
+        QVERIFY(!janela->dm().avaliacao(1));
+        if (!removido) {
+            // Left as it was for the program storing it: neither removed nor marked.
+            const std::optional<DiarioLido> d = LerDiario(caminho, nullptr);
+            QVERIFY(d && d->emUso && !d->descartado);
+            QCOMPARE(d->dados->NumAmostras, 6);
+        }
     }
 
     // A test another program is still running on the same data folder (ventrix-cli simular; here

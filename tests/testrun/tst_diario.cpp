@@ -15,13 +15,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -339,6 +342,86 @@ private slots:
         QCOMPARE(saida, QStringLiteral("1"));
         QVERIFY(listar().isEmpty());
         QVERIFY(ArquivosDiario(pasta()).isEmpty());
+    }
+
+    // A journal another program claimed to store it (the window's recovery, a second journal
+    // store) is refused: nothing stored, the journal left as it is. Released, it is stored once
+    // and removed; a second store of it then finds it gone and stores nothing.
+    void diarioReservadoNaoEGravadoDuasVezes()
+    {
+        auto dados = std::make_unique<TDados>();
+        const QString caminho = diarioDeTeste(*dados);
+        const QString nome = QFileInfo(caminho).fileName();
+        const QStringList gravar{QStringLiteral("journal"),
+                                 QStringLiteral("store"),
+                                 nome,
+                                 QStringLiteral("--tipo"),
+                                 QStringLiteral("maximo"),
+                                 QStringLiteral("--fc-limiar"),
+                                 QString::number(dados->Amostras[12].FC)};
+        QString saida, erro;
+        {
+            // The claim: the writer's lock, on an open file description of this process.
+            const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const auto fechar = qScopeGuard([fd] { ::close(fd); });
+            struct flock trava = {};
+            trava.l_type = F_WRLCK;
+            trava.l_whence = SEEK_SET;
+            QCOMPARE(::fcntl(fd, F_OFD_SETLK, &trava), 0);
+            QCOMPARE(cli(gravar, &saida, &erro), 1);
+            QVERIFY2(erro.contains(QStringLiteral("ainda em andamento")), qPrintable(erro));
+            QVERIFY(TfrmDM(pasta()).avaliacoes().isEmpty());
+            QVERIFY(QFile::exists(caminho));
+        }
+        QVERIFY2(cli(gravar, &saida, &erro) == 0, qPrintable(erro));
+        QCOMPARE(TfrmDM(pasta()).avaliacoes().size(), 1);
+        QVERIFY(!QFile::exists(caminho));
+        QCOMPARE(cli(gravar, &saida, &erro), 1);
+        QVERIFY2(erro.contains(nome), qPrintable(erro));
+        QCOMPARE(TfrmDM(pasta()).avaliacoes().size(), 1);
+    }
+
+    // A claim is held by one recoverer at a time and seen by readers as a test in use; one taken
+    // after another recoverer stored the journal finds it gone, or finds under its name a file
+    // that is not the one read.
+    void reservaDoDiario()
+    {
+        auto dados = std::make_unique<TDados>();
+        const QString caminho = diarioDeTeste(*dados);
+        const QString copia = m_dir->filePath(QStringLiteral("copia.vxd"));
+        QVERIFY(QFile::copy(caminho, copia));
+        QString erro;
+        const std::optional<DiarioLido> lido = LerDiario(caminho, &erro);
+        QVERIFY2(lido && !lido->emUso, qPrintable(erro));
+
+        ReservaDiario primeira, segunda;
+        QVERIFY2(primeira.reservar(caminho, &erro), qPrintable(erro));
+        QVERIFY(primeira.mesmoArquivo(*lido));
+        QVERIFY(!segunda.reservar(caminho, &erro));
+        QCOMPARE(erro, MsgDiarioEmUso(caminho));
+        QVERIFY(!MarcarDiarioDescartado(caminho, &erro));
+        QCOMPARE(erro, MsgDiarioEmUso(caminho));
+        const std::optional<DiarioLido> emUso = LerDiario(caminho, &erro);
+        QVERIFY(emUso && emUso->emUso);
+        const std::optional<DiarioLido> relido = primeira.ler(&erro);
+        QVERIFY2(relido, qPrintable(erro));
+        QVERIFY(!relido->emUso && !relido->descartado);
+        QCOMPARE(relido->dados->NumAmostras, lido->dados->NumAmostras);
+        QVERIFY2(primeira.remover(&erro), qPrintable(erro));
+        QVERIFY(!QFile::exists(caminho));
+
+        QVERIFY(!segunda.reservar(caminho, &erro));
+        QCOMPARE(erro, MsgDiarioJaGravado(caminho));
+        QVERIFY(!MarcarDiarioDescartado(caminho, &erro));
+        QCOMPARE(erro, MsgDiarioJaGravado(caminho));
+        // A copy made while the journal was there (so of another inode) put under its name.
+        QVERIFY(QFile::rename(copia, caminho));
+        QVERIFY2(segunda.reservar(caminho, &erro), qPrintable(erro));
+        QVERIFY(!segunda.mesmoArquivo(*lido));
+        QVERIFY(segunda.marcarDescartado(&erro));
+        const std::optional<DiarioLido> marcado = LerDiario(caminho, &erro);
+        QVERIFY(marcado && marcado->descartado && !marcado->emUso);
     }
 
     // A journal whose records are whole and whose CRCs are right, but whose samples hold what no

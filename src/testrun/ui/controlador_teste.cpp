@@ -477,9 +477,27 @@ void ControladorTeste::RecuperarTestesInterrompidos()
     }
 }
 
-void ControladorTeste::recuperar(DiarioLido &diario, const QString &caminho)
+void ControladorTeste::recuperar(const DiarioLido &perguntado, const QString &caminho)
 {
     QWidget *principal = m_janela.janela();
+    // Claimed once the operator said yes, and only the journal asked about: while the question
+    // was open another program may have stored it (and removed it) or be storing it now.
+    ReservaDiario reserva;
+    QString erro;
+    if (!reserva.reservar(caminho, &erro)) {
+        Messages::error(erro, principal);
+        return;
+    }
+    if (!reserva.mesmoArquivo(perguntado)) {
+        Messages::error(MsgDiarioJaGravado(caminho), principal);
+        return;
+    }
+    const std::optional<DiarioLido> relido = reserva.ler(&erro);
+    if (!relido) {
+        Messages::error(erro, principal);
+        return;
+    }
+    const DiarioLido &diario = *relido;
     const std::optional<int> numero = m_janela.dm().proximaAvaliacao();
     if (!numero) {
         Messages::error(m_janela.dm().ultimoErro(), principal);
@@ -499,11 +517,11 @@ void ControladorTeste::recuperar(DiarioLido &diario, const QString &caminho)
     m_fase = Fase::Encerrando;
     m_janela.EnableDevicePolling(false);
     const bool gravada = analisarEGravar();
-    QString erro;
     // Stored: its journal goes. Given up in the editor or the test type: discarded, as a test.
-    const bool ok = gravada ? QFile::remove(caminho) : MarcarDiarioDescartado(caminho, &erro);
+    // Both under the claim, which goes with them.
+    const bool ok = gravada ? reserva.remover(&erro) : reserva.marcarDescartado(&erro);
     if (!ok)
-        Messages::error(gravada ? MsgDiarioNaoRemovido(caminho) : erro, principal);
+        Messages::error(erro, principal);
     m_janela.EnableDevicePolling(true);
     m_fase = Fase::Ocioso;
 }

@@ -52,6 +52,8 @@ public:
     // (observations marked "RECUPERADA"), No asks once more before marking it discarded. A file
     // that is no journal, or one no test could have written, is reported and left as it is; the
     // journal of a test still running (ventrix-cli simular on the same data folder) is skipped.
+    // A journal is claimed before it is stored: one another program stored or is storing while
+    // the question was open is reported, never stored again.
     void RecuperarTestesInterrompidos();
 
     Fase fase() const { return m_fase; }
@@ -98,7 +100,7 @@ private:
     void mostrarErroAdiado(const QString &texto);
     bool abrirDiario();
     bool analisarEGravar(); // threshold editor, analysis, save: true when stored
-    void recuperar(DiarioLido &diario, const QString &caminho);
+    void recuperar(const DiarioLido &perguntado, const QString &caminho);
     void fecharDiario(bool gravada);
 
     JanelaPrincipal &m_janela;
