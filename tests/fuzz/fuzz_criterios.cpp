@@ -101,12 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
             VX_FUZZ_PROMESSA(cc->tipo >= 0 && cc->tipo <= 4);
         const QString valor = linhas.value(0);
         const int tipo = tamanho > 0 ? dados[0] % 6 : 0;
-        AplicarRespostaCriterio(editados, c.nome, RespostaCriterio::Confirmar, tipo, valor);
         const QString nome = nomeCriterio(c.nome);
-        if (valor.trimmed().isEmpty())
-            VX_FUZZ_PROMESSA(!editados.contains(nome));
-        else if (tipo <= 4)
+        const QString antes = editados.value(nome);
+        const bool tinha = editados.contains(nome);
+        const std::optional<QString> problema =
+            AplicarRespostaCriterio(editados, c.nome, RespostaCriterio::Confirmar, tipo, valor);
+        if (valor.trimmed().isEmpty()) {
+            VX_FUZZ_PROMESSA(!problema && !editados.contains(nome));
+        } else if (problema) {
+            // A value the kind cannot compare on this field changes nothing and says why.
+            VX_FUZZ_PROMESSA(!problema->isEmpty());
+            VX_FUZZ_PROMESSA(editados.contains(nome) == tinha && editados.value(nome) == antes);
+            VX_FUZZ_PROMESSA(ProblemaValorCriterio(c.nome, tipo, valor).has_value());
+        } else if (tipo <= 4) {
             VX_FUZZ_PROMESSA(editados.value(nome) == valorCriterio(OperadorCriterio(tipo), valor));
+        }
     }
     ConferirFiltro(editados);
     return 0;
