@@ -1,5 +1,6 @@
 #include "app/abertura_banco.h"
 
+#include "core/messages.h"
 #include "core/settings.h"
 
 QString BancoInicial::rotulo() const
@@ -51,8 +52,16 @@ std::unique_ptr<TfrmDM> tentarServidor(const EnderecoServidor &servidor, const Q
     acesso.endereco = servidor;
     acesso.senha = senha;
     acesso.pastaEstacao = pastaLocal;
-    acesso.avisarFalha = false; // the operator is asked below instead
-    return std::make_unique<TfrmDM>(acesso);
+    return std::make_unique<TfrmDM>(acesso); // a failure is not shown: the operator is asked
+}
+
+// The local database; a failure shows its messages.
+std::unique_ptr<TfrmDM> abrirLocal(const QString &pastaLocal)
+{
+    auto dm = std::make_unique<TfrmDM>(pastaLocal);
+    for (const QString &mensagem : dm->mensagensFalhaAbertura())
+        Messages::error(mensagem);
+    return dm;
 }
 } // namespace
 
@@ -61,7 +70,7 @@ BancoInicial abrirBancoInicial(const std::optional<EnderecoServidor> &servidor,
 {
     BancoInicial r;
     if (!servidor) {
-        r.dm = std::make_unique<TfrmDM>(pastaLocal);
+        r.dm = abrirLocal(pastaLocal);
         return r;
     }
     QString senha;
@@ -91,7 +100,7 @@ BancoInicial abrirBancoInicial(const std::optional<EnderecoServidor> &servidor,
         case EscolhaFalhaServidor::TentarNovamente:
             continue;
         case EscolhaFalhaServidor::UsarBancoLocal:
-            r.dm = std::make_unique<TfrmDM>(pastaLocal);
+            r.dm = abrirLocal(pastaLocal);
             r.localNestaSessao = true;
             return r;
         case EscolhaFalhaServidor::Sair:

@@ -41,7 +41,7 @@ struct BancoInicial {
 // The server the settings name (possibly incomplete); nothing when the local database is chosen.
 std::optional<EnderecoServidor> servidorConfigurado();
 
-// Opens the local database of `pastaLocal` (its failures show their own messages, as always),
+// Opens the local database of `pastaLocal` (a failure shows the data module's messages),
 // or the server, asking the operator as described above. `pastaLocal` also keeps this
 // station's own files while the program works on the server.
 BancoInicial abrirBancoInicial(const std::optional<EnderecoServidor> &servidor,

@@ -262,6 +262,8 @@ void TfrmBackup::iniciarRestauracao(const QString &caminho)
                        const Backup::Resultado r =
                            preparado.ok() ? m_restauracao->substituir(m_dm) : preparado;
                        m_restauracao.reset();
+                       for (const QString &mensagem : r.falhasAbertura)
+                           Messages::error(mensagem, this);
                        if (!r.ok())
                            return falhar(Backup::Mensagem::ErroRestauracao, r);
                        Messages::informationAtencao(Backup::Mensagem::RestauracaoFeita, this);

@@ -30,11 +30,10 @@ void TfrmPrincipal::ligarComandos()
         executarModal([this] {
             {
                 // The calibration button of this dialog opens the calibration dialog.
-                TfrmParametros::definirCalibracao(
-                    [this](QWidget *parent) { return ExecutarCalibracao(*this, parent); });
-                TfrmParametros dlg(dm(), this);
+                TfrmParametros dlg(dm(), this, [this](QWidget *parent) {
+                    return ExecutarCalibracao(*this, parent);
+                });
                 mostrarDialogo(dlg);
-                TfrmParametros::definirCalibracao({});
             }
             aposParametros();
         });

@@ -75,6 +75,7 @@ public:
     bool receiverNaoEncontrado() const override;
     AvaliacaoCorrente &avaliacao() override { return m_estado.avaliacao(); }
     MemoriaCalibracao &memoriaCalibracao() override { return m_estado.memoriaCalibracao(); }
+    Sons &sons() override { return m_estado.sons(); }
     EstadoPrograma &estado() { return m_estado; }
     TfrmDM &dm() override { return *m_dm; }
     DeviceThread &dispositivos() override { return *m_dispositivos; }

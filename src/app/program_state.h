@@ -1,12 +1,14 @@
 #pragma once
 // The state that lives for the whole run of the program and that the main window owns: the
-// current evaluation (records, evaluator and save flags), the calibration's litres and pulses,
+// current evaluation (records, evaluator and save flags), the calibration's litres and pulses, the
+// player of the countdowns' tones,
 // the memory copies of the main settings and the mode of the display column's shared slot.
 // Other windows and the test logic receive references to its parts from the main window;
 // nothing here is a global.
 #include "app/display_layout.h"
 #include "device/memoria_calibracao.h"
 #include "testrun/avaliacao_corrente.h"
+#include "testrun/ui/sons.h"
 
 #include <QString>
 
@@ -28,6 +30,7 @@ public:
     AvaliacaoCorrente &avaliacao() { return m_avaliacao; }
     const AvaliacaoCorrente &avaliacao() const { return m_avaliacao; }
     MemoriaCalibracao &memoriaCalibracao() { return m_calibracao; }
+    Sons &sons() { return m_sons; }
     ConfiguracaoPrincipal &config() { return m_config; }
     const ConfiguracaoPrincipal &config() const { return m_config; }
 
@@ -54,6 +57,7 @@ private:
     AvaliacaoCorrente m_avaliacao;
     ConfiguracaoPrincipal m_config;
     MemoriaCalibracao m_calibracao;
+    Sons m_sons;
     ModoDisplay m_modoDisplay = ModoDisplay::Carga;
 };
 

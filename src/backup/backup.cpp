@@ -558,10 +558,21 @@ Resultado Restauracao::substituir(TfrmDM &dm)
     const QString pasta = QFileInfo(vivo).absolutePath();
     const QString anterior = m_temporaria->filePath(QStringLiteral("anterior.db"));
     QString erro;
+    QStringList falhasAbertura;
+    auto reabrir = [&] {
+        if (dm.AbrirTabelas())
+            return true;
+        falhasAbertura << dm.mensagensFalhaAbertura();
+        return false;
+    };
+    auto comFalhasAbertura = [&](Resultado r) {
+        r.falhasAbertura = falhasAbertura;
+        return r;
+    };
     dm.FecharTabelas();
     auto desistir = [&](const QString &texto) {
-        dm.AbrirTabelas();
-        return falha(Falha::Erro, texto);
+        reabrir();
+        return comFalhasAbertura(falha(Falha::Erro, texto));
     };
     // A journal left by a crash would be played back into the new file on the next open.
     for (const QString &diario : {vivo + QStringLiteral("-journal"), vivo + QStringLiteral("-wal")})
@@ -575,7 +586,7 @@ Resultado Restauracao::substituir(TfrmDM &dm)
     if (!Arquivos::sincronizar(m_novo, &erro) || !Arquivos::substituir(m_novo, vivo, &erro))
         return desistir(erro);
     QString erroReabrir;
-    if (Arquivos::sincronizarPasta(pasta, &erro) && dm.AbrirTabelas()) {
+    if (Arquivos::sincronizarPasta(pasta, &erro) && reabrir()) {
         m_temporaria.reset(); // the previous file goes with the work folder
         m_novo.clear();
         return {};
@@ -587,17 +598,18 @@ Resultado Restauracao::substituir(TfrmDM &dm)
     const bool voltou = haviaBanco ? Arquivos::substituir(anterior, vivo, &erroVolta) &&
                                          Arquivos::sincronizarPasta(pasta, &erroVolta)
                                    : QFile::remove(vivo);
-    dm.AbrirTabelas();
+    reabrir();
     if (!voltou) {
         m_temporaria->setAutoRemove(false); // it holds the only copy of the previous database
-        return falha(Falha::Erro,
-                     QStringLiteral("O banco de dados restaurado não pôde ser aberto (%1) e o "
-                                    "anterior não pôde ser recolocado (%2); ele está em %3.")
-                         .arg(erroReabrir, erroVolta, Arquivos::exibir(anterior)));
+        return comFalhasAbertura(falha(
+            Falha::Erro, QStringLiteral("O banco de dados restaurado não pôde ser aberto (%1) e o "
+                                        "anterior não pôde ser recolocado (%2); ele está em %3.")
+                             .arg(erroReabrir, erroVolta, Arquivos::exibir(anterior))));
     }
-    return falha(Falha::Erro, QStringLiteral("O banco de dados restaurado não pôde ser aberto "
-                                             "(%1); o anterior foi recolocado.")
-                                  .arg(erroReabrir));
+    return comFalhasAbertura(
+        falha(Falha::Erro, QStringLiteral("O banco de dados restaurado não pôde ser aberto "
+                                          "(%1); o anterior foi recolocado.")
+                               .arg(erroReabrir)));
 }
 
 Resultado restaurar(TfrmDM &dm, const QString &arquivoZip, const Progresso &progresso)

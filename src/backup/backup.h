@@ -39,6 +39,7 @@
 // backup or restore killed midway) at the start of each program.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,9 @@ struct Resultado {
     Falha falha = Falha::Nenhuma;
     QString erro;    // in Portuguese, for the operator
     QString aviso{}; // a backup written that this data folder could not restore now (see above)
+    // What the data module told of each reopening of the database that failed on the way (see
+    // TfrmDM::mensagensFalhaAbertura), in order; the caller shows them before the result.
+    QStringList falhasAbertura{};
     bool ok() const { return falha == Falha::Nenhuma; }
 };
 

@@ -1,6 +1,5 @@
 #include "data/amostra_campos.h"
 
-#include "data/records.h"
 
 #include <type_traits>
 

@@ -1,6 +1,5 @@
 #include "data/data_module.h"
 
-#include "core/messages.h"
 #include "data/cabecalho_avaliacao.h"
 #include "data/protocol_loader.h"
 
@@ -403,23 +402,12 @@ TfrmDM::TfrmDM(const EnderecoServidor &servidor) : m_servidor(servidor)
 TfrmDM::TfrmDM(const AcessoServidor &acesso)
     : m_pasta(acesso.pastaEstacao), m_servidor(acesso.endereco), m_senha(acesso.senha)
 {
-    if (acesso.avisarFalha)
-        AbrirTabelas();
-    else
-        abrirSemAvisos();
+    AbrirTabelas();
 }
 
 TfrmDM::~TfrmDM() = default;
 
 bool TfrmDM::AbrirTabelas()
-{
-    if (abrirSemAvisos())
-        return true;
-    avisarFalhaAbertura();
-    return false;
-}
-
-bool TfrmDM::abrirSemAvisos()
 {
     m_erro.clear();
     TabelasAbertas = m_servidor ? m_db.abrirServidor(*m_servidor, m_senha) : m_db.abrir(m_pasta);
@@ -428,20 +416,22 @@ bool TfrmDM::abrirSemAvisos()
     return TabelasAbertas;
 }
 
-void TfrmDM::avisarFalhaAbertura() const
+QStringList TfrmDM::mensagensFalhaAbertura() const
 {
+    if (TabelasAbertas)
+        return {};
+    QStringList mensagens;
     switch (m_db.falha()) {
     case BancoDados::Falha::EmUso:
     case BancoDados::Falha::Trava:
     case BancoDados::Falha::Servidor:
     case BancoDados::Falha::Senha:
     case BancoDados::Falha::SemDriver:
-        Messages::error(m_db.erro());
-        return;
+        return {m_db.erro()};
     case BancoDados::Falha::Sessao:
         // Without its folder or SQLite the session itself fails; the tables then fail from the
         // first one on.
-        Messages::error(QStringLiteral("Erro ao ativar sessão do banco de dados!"));
+        mensagens << QStringLiteral("Erro ao ativar sessão do banco de dados!");
         break;
     case BancoDados::Falha::Nenhuma:
     case BancoDados::Falha::Tabela:
@@ -450,7 +440,8 @@ void TfrmDM::avisarFalhaAbertura() const
     }
     const QString tabela =
         m_db.tabelaFalha().isEmpty() ? Esquema::tabelas().first().objeto() : m_db.tabelaFalha();
-    Messages::error(QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela));
+    mensagens << QStringLiteral("Erro ao abrir a tabela %1 do banco de dados!").arg(tabela);
+    return mensagens;
 }
 
 bool TfrmDM::FecharTabelas()

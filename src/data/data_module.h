@@ -9,9 +9,9 @@
 // on disk. Multi-row writes (an evaluation with its samples, a protocol with its stages, a
 // deletion of an evaluation) are single transactions: they land whole or not at all.
 //
-// Failures: AbrirTabelas shows its message itself (Messages::error). Every other operation returns
-// false (or an error result) without a message and leaves the reason in ultimoErro() for the caller
-// to show.
+// Failures: no operation shows a message. AbrirTabelas returns false and mensagensFalhaAbertura()
+// gives the texts the caller shows; every other operation returns false (or an error result) and
+// leaves the reason in ultimoErro() for the caller to show.
 #include "data/database.h"
 #include "data/record_filter.h"
 #include "data/records.h"
@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -207,13 +208,12 @@ struct CargaAmostras {
 // How the program reaches a shared server: its address; the password the operator typed at
 // start (kept in memory for this connection only; empty: libpq finds one in ~/.pgpass or
 // PGPASSFILE, or the server asks none); this station's own folder, which keeps what is never
-// shared (test journals, exports); and whether a failure to open shows its messages (false: the
-// caller reads ultimoErro() and decides with the operator what to do).
+// shared (test journals, exports). A failure to open shows nothing: the caller reads ultimoErro()
+// or mensagensFalhaAbertura() and decides with the operator what to do.
 struct AcessoServidor {
     EnderecoServidor endereco;
     QString senha;
     QString pastaEstacao;
-    bool avisarFalha = true;
 };
 
 class TfrmDM
@@ -234,13 +234,16 @@ public:
     // The browser's criteria; the record filter of avaliacoes() reads and may shorten it.
     ListaCriterios SelectionCriteria;
 
-    // Opens the database of the data folder (creating it when missing). On failure shows "Erro
-    // ao abrir a tabela <TABELA> do banco de dados!" naming the first table that cannot be used
-    // (preceded by "Erro ao ativar sessão do banco de dados!" when the folder cannot be created
-    // or SQLite is missing), or the in-use message when another program holds the folder, and
-    // returns false. On a server a refused connection or login, or a missing PostgreSQL driver,
-    // shows only its reason.
+    // Opens the database of the data folder (creating it when missing); false when it cannot be
+    // used (the reason in ultimoErro(), the operator's messages in mensagensFalhaAbertura()).
     bool AbrirTabelas();
+    // What the operator is told, one error box each in this order, after the last opening
+    // failed (empty while the tables are open): "Erro ao abrir a tabela <TABELA> do banco de
+    // dados!" naming the first table that cannot be used (preceded by "Erro ao ativar sessão do
+    // banco de dados!" when the folder cannot be created or SQLite is missing), or the in-use
+    // message alone when another program holds the folder. On a server a refused connection or
+    // login, or a missing PostgreSQL driver, gives only its reason.
+    QStringList mensagensFalhaAbertura() const;
     // Closes the database; the folder stays ours, so the file can be copied or replaced (backup
     // and restore) and opened again with AbrirTabelas. Closing a SQLite connection cannot fail:
     // it always returns true.
@@ -327,9 +330,6 @@ public:
 
 private:
     bool falhou(const QString &erro) const;
-
-    bool abrirSemAvisos();
-    void avisarFalhaAbertura() const;
 
     QString m_pasta;
     std::optional<EnderecoServidor> m_servidor;

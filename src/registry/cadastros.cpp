@@ -10,14 +10,6 @@ int proximoCodigo(std::optional<int> ultimaChave)
     return ultimaChave ? *ultimaChave + 1 : 1;
 }
 
-void mostrar(const FalhaValidacao &falha, QWidget *parent)
-{
-    if (falha.tipo == MessageKind::Error)
-        Messages::error(falha.texto, parent);
-    else
-        Messages::warning(falha.texto, parent);
-}
-
 bool dataVazia(const QString &texto)
 {
     for (const QChar c : texto)

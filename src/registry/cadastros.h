@@ -24,15 +24,14 @@ inline const QString Masculino = QStringLiteral("MASCULINO");
 // at 1 because group 0 is always there.
 int proximoCodigo(std::optional<int> ultimaChave);
 
-// A check that failed: which message, of which kind, and the field that gets the focus.
+// A check that failed: which message, of which kind, and the field that gets the focus. The
+// dialogs show it (registry/ui/entrada.h).
 enum class CampoAvaliado { Nome, Nascimento, Sexo, Altura };
 struct FalhaValidacao {
     MessageKind tipo;
     QString texto;
     CampoAvaliado campo = CampoAvaliado::Nome;
 };
-// Shows the failure's message box (error or warning) through the messages module.
-void mostrar(const FalhaValidacao &falha, QWidget *parent = nullptr);
 
 // What the person dialog holds when "&Inserir"/"&Alterar" is pressed: the texts as typed (the
 // birth date as the masked text, blanks for the unfilled places) and the chosen sex

@@ -1,7 +1,6 @@
 #include "registry/editor_protocolo.h"
 
 #include "core/format.h"
-#include "core/messages.h"
 
 #include <algorithm>
 #include <utility>
@@ -160,7 +159,7 @@ void EditorProtocolo::alterarNumEstagios(int m)
             m_tela.inserir = true;
     } else if (m > n) {
         m_p.NumEstagios = m;
-        if (Messages::question(PerguntaAcrescentar)) {
+        if (m_operador.perguntar(PerguntaAcrescentar)) {
             gerarEstagios(m_p, n);
             mostrarEstagio(m);
         }
@@ -187,7 +186,7 @@ void EditorProtocolo::escolherRegulares()
 {
     if (m_p.TipoEstagio == Regular)
         return;
-    if (Messages::question(PerguntaRegulares)) {
+    if (m_operador.perguntar(PerguntaRegulares)) {
         gerarEstagios(m_p, 1);
         m_p.TipoEstagio = Regular;
         mostrarEstagio(1);
@@ -225,7 +224,7 @@ void EditorProtocolo::alterarDuracao(int minutos)
         m_tela.cancelar = true;
         m_tela.anterior = false;
         m_tela.proximo = false;
-        Messages::error(MsgDuracao);
+        m_operador.avisar(MsgDuracao);
         return;
     }
     marcarEditado();
@@ -295,7 +294,7 @@ bool EditorProtocolo::sairCampo(CampoNumerico campo)
     *texto = saida.texto;
     if (saida.erro) {
         m_foco = foco;
-        Messages::error(*saida.erro);
+        m_operador.avisar(*saida.erro);
         return false;
     }
     return true;
@@ -323,7 +322,7 @@ void EditorProtocolo::aplicar()
         return;
     if (duracaoExcedida(m_tela.duracao)) {
         m_foco = Campo::Duracao;
-        Messages::error(MsgDuracao);
+        m_operador.avisar(MsgDuracao);
         return;
     }
     m_p.UnidCarga = m_tela.unidade;
@@ -335,7 +334,7 @@ void EditorProtocolo::aplicar()
         valorOuMenosUm(m_tela.inclinacao) > 0 || valorOuMenosUm(m_tela.inclinacaoIncr) > 0;
     if (!algumPositivo) {
         m_foco = Campo::Carga;
-        Messages::error(MsgEstagioIncorreto);
+        m_operador.avisar(MsgEstagioIncorreto);
         return;
     }
     TEstagio &e = m_p.Estagios[m_estagio];
@@ -349,7 +348,7 @@ void EditorProtocolo::aplicar()
 
     if (m_p.TipoEstagio != Irregular)
         gerarEstagios(m_p, m_estagio);
-    else if (m_estagio < m_p.NumEstagios && Messages::question(PerguntaConfigurarProximos))
+    else if (m_estagio < m_p.NumEstagios && m_operador.perguntar(PerguntaConfigurarProximos))
         gerarEstagios(m_p, m_estagio);
 
     m_tela.aplicar = false;
@@ -362,7 +361,7 @@ void EditorProtocolo::aplicar()
 
 void EditorProtocolo::cancelarEstagio()
 {
-    if (!Messages::question(PerguntaCancelarEstagio))
+    if (!m_operador.perguntar(PerguntaCancelarEstagio))
         return;
     mostrarValoresEstagio();
     regrasCampos();
@@ -389,7 +388,7 @@ bool EditorProtocolo::salvar(const Gravador &gravar)
     if (edicaoPendente()) {
         if (duracaoRecusada()) {
             m_foco = Campo::Duracao;
-            Messages::error(MsgDuracao);
+            m_operador.avisar(MsgDuracao);
             return false;
         }
         aplicar();
@@ -399,18 +398,18 @@ bool EditorProtocolo::salvar(const Gravador &gravar)
     if (m_p.Nome.trimmed().isEmpty()) {
         m_foco = Campo::Nome;
         m_nomePedido = true;
-        Messages::error(MsgNome);
+        m_operador.avisar(MsgNome);
         return false;
     }
     if (excedeDuracao(somaDuracoes(m_p))) {
         mostrarEstagio(1);
-        Messages::error(MsgDuracao);
+        m_operador.avisar(MsgDuracao);
         return false;
     }
     if (rpmInvalido(m_p)) {
         mostrarEstagio(1);
         m_foco = Campo::Rpm;
-        Messages::error(MsgRpm);
+        m_operador.avisar(MsgRpm);
         return false;
     }
     TProtocolo gravado = m_p;

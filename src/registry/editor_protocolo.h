@@ -1,8 +1,9 @@
 #pragma once
 // The protocol editor without its widgets: it owns the protocol being edited, the stage shown,
 // and what every control of the editor shows and whether it is enabled. The window forwards each
-// operator action to one method and then mirrors `tela()` into its controls; questions and
-// messages go through the messages module. Nothing reaches the tables before salvar().
+// operator action to one method and then mirrors `tela()` into its controls. The editor's
+// messages and questions go to the operator through the window's answers (Operador): the editor
+// says what to tell and takes the answer as an input. Nothing reaches the tables before salvar().
 //
 // A stage edit is pending from the first change of a stage field until "Aplicar" or the stage's
 // "Cancelar"; while it is pending the navigation buttons stay disabled.
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class EditorProtocolo
 {
@@ -61,6 +63,14 @@ public:
     // Writes the protocol and its stages; false when the tables refused it (the writer has
     // told the operator).
     using Gravador = std::function<bool(const TProtocolo &, bool novo)>;
+
+    // How the editor reaches the operator: `avisar` shows an error message; `perguntar` asks a
+    // Yes/No question and returns true for Yes.
+    struct Operador {
+        std::function<void(const QString &mensagem)> avisar;
+        std::function<bool(const QString &pergunta)> perguntar;
+    };
+    explicit EditorProtocolo(Operador operador) : m_operador(std::move(operador)) {}
 
     // Opening: takes the record (a new one from Protocolos::novoProtocolo or one loaded from
     // the tables) and shows stage 1.
@@ -117,4 +127,5 @@ private:
     bool m_nomePedido = false;      // NamePrompted
     Campo m_foco = Campo::Nenhum;
     Tela m_tela;
+    Operador m_operador;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window offers to the windows and test logic that run inside its commands:
 // switching the main actions, the menus and the device poller, the devices' presence, the current
-// evaluation, the data module, the device thread, the calibration memory, and the modal-command
+// evaluation, the data module, the device thread, the calibration memory, the countdowns' sound
+// player, and the modal-command
 // pattern (poller off, dialog, poller on). The live display of a test is offered apart
 // (DisplayAoVivo). The main window (TfrmPrincipal) implements it; windows of the other subsystems
 // receive a reference, so they never depend on the main window's own header.
@@ -11,6 +12,7 @@ class DeviceThread;
 class AvaliacaoCorrente;
 struct MemoriaCalibracao;
 class QDialog;
+class Sons;
 class QWidget;
 class TfrmDM;
 
@@ -43,6 +45,8 @@ public:
     virtual DeviceThread &dispositivos() = 0;
     // The sensor calibration's litres and pulses, kept for the whole run.
     virtual MemoriaCalibracao &memoriaCalibracao() = 0;
+    // The player of the countdowns' tones, kept for the whole run.
+    virtual Sons &sons() = 0;
 
     // Applies the dialog style, places the dialog by the placement rule and runs it modally.
     // The poller is left as it is (use inside executarModal).

@@ -191,6 +191,7 @@ private slots:
     }
 
     void localAbreSemPerguntar();
+    void localQueNaoAbreMostraAsMensagensDoModulo();
     void servidorConfiguradoAbreSemPerguntar();
     void servidorInacessivelPerguntaOQueFazer_data();
     void servidorInacessivelPerguntaOQueFazer();
@@ -213,6 +214,24 @@ void TstAberturaBanco::localAbreSemPerguntar()
     QCOMPARE(b.dm->database().motor(), Motor::SQLite);
     QCOMPARE(b.dm->pastaDados(), m_local->path());
     QCOMPARE(b.rotulo(), QString());
+    QVERIFY(op.mensagens.isEmpty() && op.perguntas.isEmpty());
+}
+
+void TstAberturaBanco::localQueNaoAbreMostraAsMensagensDoModulo()
+{
+    // A file that is no database of this program where the local one is expected.
+    {
+        QFile f(m_local->filePath(BancoDados::NomeArquivo));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("isto nao e um banco") > 0);
+    }
+    Operador op;
+    MessagesRecorder rec;
+    const BancoInicial b = abrirBancoInicial(std::nullopt, m_local->path(), op.perguntasAbertura());
+    QVERIFY(b.dm && !b.dm->TabelasAbertas);
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+    QCOMPARE(rec.last().kind, MessageKind::Error);
     QVERIFY(op.mensagens.isEmpty() && op.perguntas.isEmpty());
 }
 

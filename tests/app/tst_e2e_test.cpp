@@ -100,6 +100,7 @@ struct Bancada {
         opcoes.dispositivos.listPorts = [] { return SimulatedPortNames(); };
         opcoes.dispositivos.waitScale = 0.05;
         janela = std::make_unique<TfrmPrincipal>(opcoes);
+        janela->sons().setObservador([](Bipe) {}); // silent
         QVERIFY(janela->iniciado());
         janela->resize(1000, 700);
         janela->show();
@@ -226,11 +227,7 @@ class TstE2eTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        Sons::setObservador([](Bipe) {});
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
 
     void testeCompletoAteAvaliacaoGravada_data()
     {

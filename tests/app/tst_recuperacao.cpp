@@ -53,6 +53,7 @@ std::unique_ptr<TfrmPrincipal> AbrirJanela(const QString &pasta, int ritmo)
     opcoes.dispositivos.listPorts = [] { return SimulatedPortNames(); };
     opcoes.dispositivos.waitScale = 0.05;
     auto janela = std::make_unique<TfrmPrincipal>(opcoes);
+    janela->sons().setObservador([](Bipe) {}); // silent
     janela->resize(1000, 700);
     janela->show();
     return janela;
@@ -127,11 +128,7 @@ class TstRecuperacao : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        Sons::setObservador([](Bipe) {});
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
 
     // The second process: "&Nova", the new-evaluation dialog, "Início...", then the test runs in
     // real time until the first process kills it. Not a test of its own.

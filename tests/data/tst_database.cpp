@@ -221,14 +221,16 @@ void TstDatabase::arquivoAlheioRecusadoSemMudarUmByte()
     const QStringList antes = QDir(dir.path()).entryList(QDir::Files);
 
     MessagesRecorder rec;
+    QStringList mensagens;
     {
         TfrmDM dm(dir.path());
         QVERIFY(!dm.TabelasAbertas);
         QVERIFY(!dm.ultimoErro().isEmpty());
+        mensagens = dm.mensagensFalhaAbertura();
     }
-    QCOMPARE(rec.texts(),
+    QCOMPARE(mensagens,
              QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
-    QCOMPARE(rec.last().kind, MessageKind::Error);
+    QVERIFY(rec.messages.isEmpty()); // the caller shows them
     QCOMPARE(conteudo(arquivo), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes); // no journal, no lock left
 }
@@ -244,8 +246,10 @@ void TstDatabase::tabelaAusenteNomeadaNaMensagem()
     }
     TfrmDM dm(dir.path());
     QVERIFY(!dm.TabelasAbertas);
-    QCOMPARE(rec.texts(), QStringList{QStringLiteral(
-                              "Erro ao abrir a tabela PROTOCOLOSTABS do banco de dados!")});
+    QCOMPARE(
+        dm.mensagensFalhaAbertura(),
+        QStringList{QStringLiteral("Erro ao abrir a tabela PROTOCOLOSTABS do banco de dados!")});
+    QVERIFY(rec.messages.isEmpty());
 }
 
 void TstDatabase::pastaImpossivelFalhaASessao()
@@ -256,9 +260,10 @@ void TstDatabase::pastaImpossivelFalhaASessao()
     MessagesRecorder rec;
     TfrmDM dm(arquivo + QStringLiteral("/dados"));
     QVERIFY(!dm.TabelasAbertas);
-    QCOMPARE(rec.texts(),
+    QCOMPARE(dm.mensagensFalhaAbertura(),
              (QStringList{QStringLiteral("Erro ao ativar sessão do banco de dados!"),
                           QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")}));
+    QVERIFY(rec.messages.isEmpty());
 }
 
 void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
@@ -271,8 +276,10 @@ void TstDatabase::segundoProgramaNaMesmaPastaRecusado()
         TfrmDM segundo(dir.path());
         QVERIFY(!segundo.TabelasAbertas);
         QCOMPARE(segundo.database().falha(), BancoDados::Falha::EmUso);
-        QCOMPARE(rec.messages.size(), 1);
-        QVERIFY(rec.last().text.contains(QStringLiteral("em uso por outro programa")));
+        const QStringList mensagens = segundo.mensagensFalhaAbertura();
+        QCOMPARE(mensagens.size(), 1);
+        QVERIFY(mensagens.last().contains(QStringLiteral("em uso por outro programa")));
+        QVERIFY(rec.messages.isEmpty());
     }
     QVERIFY(gravar(*primeiro, 1, 3)); // the first one still works
     primeiro.reset();
@@ -335,26 +342,29 @@ void TstDatabase::travaIlegivelOuImpossivel()
     MessagesRecorder rec;
     bool abertas = false;
     BancoDados::Falha falha = BancoDados::Falha::Nenhuma;
+    QStringList mensagens;
     {
         TfrmDM dm(dir.path());
         limite.reset();
         abertas = dm.TabelasAbertas;
         falha = dm.database().falha();
+        mensagens = dm.mensagensFalhaAbertura();
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (motivo.isEmpty()) {
-        QVERIFY2(abertas, qPrintable(rec.texts().join('\n')));
+        QVERIFY2(abertas, qPrintable(mensagens.join('\n')));
+        QVERIFY(mensagens.isEmpty());
         QVERIFY(rec.messages.isEmpty());
         QVERIFY(!QFile::exists(caminho)); // released on close
         return;
     }
     QVERIFY(!abertas);
     QCOMPARE(falha, BancoDados::Falha::Trava);
-    QCOMPARE(rec.messages.size(), 1);
-    QCOMPARE(rec.last().kind, MessageKind::Error);
-    QVERIFY2(rec.last().text.contains(motivo), qPrintable(rec.last().text));
-    QVERIFY(rec.last().text.contains(QDir::toNativeSeparators(caminho)));
-    QVERIFY(!rec.last().text.contains(QStringLiteral("em uso")));
+    QCOMPARE(mensagens.size(), 1);
+    QVERIFY(rec.messages.isEmpty()); // the caller shows it
+    QVERIFY2(mensagens.last().contains(motivo), qPrintable(mensagens.last()));
+    QVERIFY(mensagens.last().contains(QDir::toNativeSeparators(caminho)));
+    QVERIFY(!mensagens.last().contains(QStringLiteral("em uso")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
              QStringList{BancoDados::NomeArquivo}); // no probe left behind
 #endif
@@ -397,14 +407,17 @@ void TstDatabase::arquivoNaoComumRecusadoSemAbrir()
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     MessagesRecorder rec;
+    QStringList mensagens;
     {
         TfrmDM dm(dir.path()); // returns: nothing waits on the FIFO
         QVERIFY(!dm.TabelasAbertas);
         QVERIFY2(dm.ultimoErro().contains(QStringLiteral("não é um arquivo comum")),
                  qPrintable(dm.ultimoErro()));
         QVERIFY(dm.ultimoErro().contains(QDir::toNativeSeparators(caminho)));
+        mensagens = dm.mensagensFalhaAbertura();
     }
-    QCOMPARE(rec.texts(),
+    QVERIFY(rec.messages.isEmpty());
+    QCOMPARE(mensagens,
              QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
              antes);

@@ -646,8 +646,10 @@ void TstMotores::bancoAlheioRecusadoSemMudanca()
         QVERIFY(!dm->TabelasAbertas);
         QVERIFY2(dm->ultimoErro().contains(QStringLiteral("não é um banco de dados do Ventrix")),
                  qPrintable(dm->ultimoErro()));
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral(
-                                  "Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+        QCOMPARE(
+            dm->mensagensFalhaAbertura(),
+            QStringList{QStringLiteral("Erro ao abrir a tabela AVALIADOS do banco de dados!")});
+        QVERIFY(rec.messages.isEmpty());
 
         QVERIFY(q.exec(Motores::sqlContarTabelas(local->motor())) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -673,10 +675,12 @@ void TstMotores::servidorInacessivelDizPorque()
     TfrmDM dm(e);
     QVERIFY(!dm.TabelasAbertas);
     QCOMPARE(dm.database().falha(), BancoDados::Falha::Servidor);
-    QCOMPARE(rec.texts().size(), 1);
-    QVERIFY2(rec.texts().first().startsWith(
+    const QStringList mensagens = dm.mensagensFalhaAbertura();
+    QCOMPARE(mensagens.size(), 1);
+    QVERIFY2(mensagens.first().startsWith(
                  QStringLiteral("Não foi possível conectar ao servidor PostgreSQL ventrix@")),
-             qPrintable(rec.texts().first()));
+             qPrintable(mensagens.first()));
+    QVERIFY(rec.messages.isEmpty());
 }
 
 QTEST_MAIN(TstMotores)

@@ -48,7 +48,6 @@ void TstParametros::init()
 {
     base = std::make_unique<BaseTemporaria>();
     rec = std::make_unique<MessagesRecorder>();
-    TfrmParametros::definirCalibracao({});
 }
 
 void TstParametros::cleanup()
@@ -301,16 +300,17 @@ void TstParametros::calibracaoPeloGancho()
 {
     base->protocolo(1, QStringLiteral("UM"));
     QWidget *recebido = nullptr;
-    TfrmParametros::definirCalibracao([&recebido](QWidget *pai) -> std::optional<QString> {
+    TfrmParametros dlg(*base->dm, nullptr, [&recebido](QWidget *pai) -> std::optional<QString> {
         recebido = pai;
         return QStringLiteral("0,0312");
     });
-    TfrmParametros dlg(*base->dm);
     QVERIFY(dlg.btCalPulsoMM->isEnabled());
     dlg.btCalPulsoMM->click();
     QCOMPARE(recebido, &dlg);
     QCOMPARE(dlg.cpIC->text(), QStringLiteral("0,0312"));
-    TfrmParametros::definirCalibracao({});
+    // The hook belongs to that dialog: another one opened without it has none.
+    TfrmParametros outro(*base->dm);
+    QVERIFY(!outro.btCalPulsoMM->isEnabled());
 }
 
 QTEST_MAIN(TstParametros)

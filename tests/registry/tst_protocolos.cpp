@@ -26,10 +26,18 @@ struct Gravacao {
     }
 };
 
+// The editor's messages and questions go to the messages module as the window's do, where the
+// recorder answers them.
+EditorProtocolo::Operador operadorDaJanela()
+{
+    return {[](const QString &m) { Messages::error(m); },
+            [](const QString &p) { return Messages::question(p); }};
+}
+
 // A new protocol opened as the registry's "&Inserir" does.
 EditorProtocolo novoEditor(int codigo = 1)
 {
-    EditorProtocolo ed;
+    EditorProtocolo ed(operadorDaJanela());
     ed.abrir(novoProtocolo(codigo), EditorProtocolo::Modo::Novo);
     return ed;
 }
@@ -92,6 +100,7 @@ private slots:
     void nomeVazioRecusadoEPedido();
     void trocaDeErgometro();
     void alterarProtocoloGravaComoAlteracao();
+    void respostasDoOperadorSaoEntradasDoEditor();
 };
 
 void TstProtocolos::conversoes()
@@ -549,7 +558,7 @@ void TstProtocolos::alterarProtocoloGravaComoAlteracao()
     p.Rpm = 50;
     p.Estagios[1] = {3, 3, 49, 1, 1, 0, 0};
     p.Estagios[2] = {3, 6, 98, 2, 1, 0, 0};
-    EditorProtocolo ed;
+    EditorProtocolo ed(operadorDaJanela());
     ed.abrir(p, EditorProtocolo::Modo::Alterar);
     QCOMPARE(ed.tela().caption, QStringLiteral("Alterar Protocolo"));
     QCOMPARE(ed.tela().botaoSalvar, QStringLiteral("&Alterar"));
@@ -565,6 +574,34 @@ void TstProtocolos::alterarProtocoloGravaComoAlteracao()
     QVERIFY(!g.novo);
     QCOMPARE(g.protocolo.Protocolo, 4);
     QCOMPARE(g.protocolo.Estagios[2].Carga, 2 * 0.98 * 50);
+}
+
+void TstProtocolos::respostasDoOperadorSaoEntradasDoEditor()
+{
+    // The editor opens no message box itself: what it says and asks reaches only its Operador.
+    MessagesRecorder rec;
+    QStringList avisos, perguntas;
+    QList<bool> respostas{false, true};
+    EditorProtocolo ed({[&](const QString &m) { avisos << m; },
+                        [&](const QString &p) {
+                            perguntas << p;
+                            return respostas.takeFirst();
+                        }});
+    ed.abrir(novoProtocolo(1), EditorProtocolo::Modo::Novo);
+    ed.alterarCarga(QStringLiteral("2"));
+    ed.cancelarEstagio(); // No: the edit stays
+    QCOMPARE(ed.tela().carga, QStringLiteral("2"));
+    QVERIFY(ed.edicaoPendente());
+    ed.cancelarEstagio(); // Yes: the stored value is back
+    QCOMPARE(ed.tela().carga, QStringLiteral("0,00"));
+    QVERIFY(!ed.edicaoPendente());
+    QCOMPARE(perguntas, (QStringList{PerguntaCancelarEstagio, PerguntaCancelarEstagio}));
+
+    ed.alterarDuracao(DuracaoMaxima);
+    ed.alterarNumEstagios(2);
+    ed.alterarDuracao(DuracaoMaxima);
+    QCOMPARE(avisos, QStringList{MsgDuracao});
+    QVERIFY(rec.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstProtocolos)

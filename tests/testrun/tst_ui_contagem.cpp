@@ -22,14 +22,29 @@ class TestUiContagem : public QObject
     Q_OBJECT
 
     QList<Bipe> bipes;
+    Sons som;
 
 private slots:
     void init()
     {
         bipes.clear();
-        Sons::setObservador([this](Bipe b) { bipes.append(b); });
+        som.setObservador([this](Bipe b) { bipes.append(b); });
     }
-    void cleanup() { Sons::setObservador({}); }
+    void cleanup() { som.setObservador({}); }
+
+    void cadaTocadorTemOSeuObservador()
+    {
+        // Two players (two windows, two tests) never share where their tones go.
+        Sons outro;
+        QList<Bipe> doOutro;
+        outro.setObservador([&doOutro](Bipe b) { doOutro.append(b); });
+        outro.tocar(Bipe::Curto);
+        QCOMPARE(doOutro, QList<Bipe>{Bipe::Curto});
+        QVERIFY(bipes.isEmpty());
+        som.tocar(Bipe::Final);
+        QCOMPARE(bipes, QList<Bipe>{Bipe::Final});
+        QCOMPARE(doOutro.size(), 1);
+    }
 
     void tonsEmbutidosSaoWav()
     {
@@ -99,7 +114,7 @@ private slots:
     void janelaTempoRegressivoContaPurgaEFechaComOk()
     {
         int purgas = 0;
-        TfrmTempoRegressivo dlg(3, [&] { ++purgas; });
+        TfrmTempoRegressivo dlg(som, 3, [&] { ++purgas; });
         QCOMPARE(dlg.cpTempoStatus()->text(), QStringLiteral("00:03"));
         dlg.tmTempo()->setInterval(5);
         QCOMPARE(dlg.exec(), int(QDialog::Accepted));
@@ -111,7 +126,7 @@ private slots:
     void janelaTempoRegressivoCancelaSoComSim()
     {
         MessagesRecorder rec;
-        TfrmTempoRegressivo dlg(100);
+        TfrmTempoRegressivo dlg(som, 100);
         dlg.show();
         rec.answers << false;
         dlg.btCancelar()->click();
@@ -159,7 +174,7 @@ private slots:
         QFETCH(int, restantes);
         QFETCH(QString, textoCarga);
         QFETCH(QString, textoEstagio);
-        TfrmTempoIntervalo janela;
+        TfrmTempoIntervalo janela(som);
         QSignalSpy carga_(&janela, &TfrmTempoIntervalo::cargaProxima);
         AvisoEstagio aviso;
         aviso.estagiosRestantes = restantes;
@@ -182,7 +197,7 @@ private slots:
 
     void mudancaDeEstagioOcultadaNaoPassaCarga()
     {
-        TfrmTempoIntervalo janela;
+        TfrmTempoIntervalo janela(som);
         QSignalSpy carga(&janela, &TfrmTempoIntervalo::cargaProxima);
         AvisoEstagio aviso;
         aviso.segundos = 5;
@@ -198,7 +213,7 @@ private slots:
     void mudancaDeEstagioCancelarInterrompeSoComSim()
     {
         MessagesRecorder rec;
-        TfrmTempoIntervalo janela;
+        TfrmTempoIntervalo janela(som);
         QSignalSpy interromper(&janela, &TfrmTempoIntervalo::interromper);
         janela.armar(AvisoEstagio{2, 5, 100, FiguraCarga::Watts});
         rec.answers << false << true;
@@ -215,7 +230,7 @@ private slots:
         // question box's parent) stays until the question is answered, then its owner deletes
         // it, and the "Sim" interrupts nothing any more.
         DonoJanelaEstagio dono;
-        QPointer<TfrmTempoIntervalo> janela = dono.criar(nullptr);
+        QPointer<TfrmTempoIntervalo> janela = dono.criar(som, nullptr);
         QSignalSpy interromper(janela.data(), &TfrmTempoIntervalo::interromper);
         janela->armar(AvisoEstagio{2, 5, 100, FiguraCarga::Watts});
         bool vivaNaPergunta = false;
@@ -234,7 +249,7 @@ private slots:
     void mudancaDeEstagioEncerradaSemPerguntaSaiNaHora()
     {
         DonoJanelaEstagio dono;
-        QPointer<TfrmTempoIntervalo> janela = dono.criar(nullptr);
+        QPointer<TfrmTempoIntervalo> janela = dono.criar(som, nullptr);
         dono.encerrar();
         QVERIFY(janela.isNull());
         QVERIFY(!dono.janela());

@@ -88,6 +88,8 @@ QString cliDataFolder(const CliContext &c);
 // (after a message) when the folder has no database or its tables do not open. A folder without a
 // database gets none.
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c);
+// Writes what the data module tells of its failed opening, one message a line.
+void cliFalhaAbertura(const TfrmDM &dm);
 // The stored evaluation `numero`; nothing (after a message) when it is not stored or the table
 // cannot be read, the reason in the message.
 std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero);

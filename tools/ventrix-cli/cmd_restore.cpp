@@ -5,6 +5,7 @@
 // Exit codes: 0 restored, 1 refused or failed (the database is as it was), 2 bad arguments.
 #include "backup/backup.h"
 #include "cli.h"
+#include "core/messages.h"
 #include "data/data_module.h"
 
 #include <QFileInfo>
@@ -65,9 +66,13 @@ int restaurar(const CliContext &c)
     }
     // A fresh folder gets an empty database first, which the archive then replaces.
     TfrmDM dm(cliDataFolder(c));
-    if (!dm.TabelasAbertas)
-        return 1; // the data module has said why
+    if (!dm.TabelasAbertas) {
+        cliFalhaAbertura(dm);
+        return 1;
+    }
     const Backup::Resultado r = Backup::restaurar(dm, arquivo);
+    for (const QString &mensagem : r.falhasAbertura)
+        Messages::error(mensagem);
     if (!r.ok()) {
         if (r.falha != Backup::Falha::VersaoIncompativel)
             cliError(Backup::Mensagem::ErroRestauracao);

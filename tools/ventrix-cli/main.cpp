@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "backup/backup.h"
+#include "core/messages.h"
 #include "core/versao.h"
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
@@ -134,12 +135,21 @@ bool cliSomenteLocal(const CliContext &c)
     return false;
 }
 
+void cliFalhaAbertura(const TfrmDM &dm)
+{
+    for (const QString &mensagem : dm.mensagensFalhaAbertura())
+        Messages::error(mensagem);
+}
+
 std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
 {
     if (c.servidor) {
         // What a station keeps for itself (test journals, exports) stays in its data folder.
         auto dm = std::make_unique<TfrmDM>(AcessoServidor{*c.servidor, {}, cliDataFolder(c)});
-        return dm->TabelasAbertas ? std::move(dm) : nullptr; // the data module has said why
+        if (dm->TabelasAbertas)
+            return dm;
+        cliFalhaAbertura(*dm);
+        return nullptr;
     }
     const QString pasta = cliDataFolder(c);
     if (!QFileInfo::exists(QDir(pasta).filePath(BancoDados::NomeArquivo))) {
@@ -148,8 +158,10 @@ std::unique_ptr<TfrmDM> cliOpenExistingDatabase(const CliContext &c)
         return nullptr;
     }
     auto dm = std::make_unique<TfrmDM>(pasta);
-    if (!dm->TabelasAbertas)
-        return nullptr; // the data module has said why
+    if (!dm->TabelasAbertas) {
+        cliFalhaAbertura(*dm);
+        return nullptr;
+    }
     return dm;
 }
 

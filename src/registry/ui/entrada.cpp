@@ -1,5 +1,7 @@
 #include "registry/ui/entrada.h"
 
+#include "core/messages.h"
+#include "registry/cadastros.h"
 #include "widgets/caption_strip.h"
 
 #include <QAbstractButton>
@@ -149,4 +151,12 @@ bool executarDialogoRegistro(QDialog &dlg, int *novoCodigo, const std::function<
     if (novoCodigo)
         *novoCodigo = codigo();
     return true;
+}
+
+void Cadastros::mostrar(const FalhaValidacao &falha, QWidget *parent)
+{
+    if (falha.tipo == MessageKind::Error)
+        Messages::error(falha.texto, parent);
+    else
+        Messages::warning(falha.texto, parent);
 }

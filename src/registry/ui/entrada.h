@@ -10,6 +10,12 @@ class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+namespace Cadastros
+{
+struct FalhaValidacao;
+// Shows a refused check's message box (error or warning) through the messages module.
+void mostrar(const FalhaValidacao &falha, QWidget *parent = nullptr);
+} // namespace Cadastros
 
 // Enter (either key) in any field of `dlg` moves the focus to the next field instead of
 // pressing a button; a focused button still takes Enter. Call once the fields exist.

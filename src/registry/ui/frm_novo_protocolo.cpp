@@ -59,7 +59,10 @@ QToolButton *botaoPlano(QWidget *pai, const char *nome, QStyle::StandardPixmap i
 }
 } // namespace
 
-TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+TfrmNovoProtocolo::TfrmNovoProtocolo(TfrmDM &dm, QWidget *parent)
+    : QDialog(parent), m_dm(dm),
+      m_editor({[](const QString &mensagem) { Messages::error(mensagem); },
+                [](const QString &pergunta) { return Messages::question(pergunta); }})
 {
     setFixedSize(290, 527);
 

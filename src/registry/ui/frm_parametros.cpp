@@ -28,12 +28,6 @@ using namespace Parametros;
 
 namespace
 {
-TfrmParametros::Calibracao &calibracao()
-{
-    static TfrmParametros::Calibracao c;
-    return c;
-}
-
 // The client height the dialog had before the database group; the group adds its own.
 constexpr int AlturaSemBanco = 432;
 const QString TextoTestarConexao = QStringLiteral("Testar Conexão");
@@ -61,12 +55,8 @@ QLineEdit *campoTexto(const char *nome, QWidget *pai)
 
 } // namespace
 
-void TfrmParametros::definirCalibracao(Calibracao c)
-{
-    calibracao() = std::move(c);
-}
-
-TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent, Calibracao calibracao)
+    : QDialog(parent), m_dm(dm), m_calibracao(std::move(calibracao))
 {
     setWindowTitle(QStringLiteral("Parâmetros"));
     auto *layout = new QVBoxLayout(this);
@@ -136,7 +126,7 @@ TfrmParametros::TfrmParametros(TfrmDM &dm, QWidget *parent) : QDialog(parent), m
     btCalPulsoMM = new QToolButton(this);
     btCalPulsoMM->setObjectName(QStringLiteral("btCalPulsoMM"));
     btCalPulsoMM->setText(QStringLiteral("..."));
-    btCalPulsoMM->setEnabled(bool(calibracao()));
+    btCalPulsoMM->setEnabled(bool(m_calibracao));
     auto *ic = new QHBoxLayout;
     ic->setSpacing(0);
     ic->addWidget(cpIC);
@@ -396,9 +386,9 @@ void TfrmParametros::btNovoProtocoloClick()
 
 void TfrmParametros::btCalPulsoMMClick()
 {
-    if (!calibracao())
+    if (!m_calibracao)
         return;
-    if (const auto resultado = calibracao()(this))
+    if (const auto resultado = m_calibracao(this))
         cpIC->setText(*resultado);
 }
 

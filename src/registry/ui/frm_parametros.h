@@ -9,8 +9,8 @@
 // cannot be confirmed. Closing the dialog meanwhile returns at once: the test is abandoned, its
 // worker ends on its own and its answer is dropped (the application waits for it when it ends).
 //
-// The calibration button opens the calibration dialog through a hook the device dialogs install
-// (definirCalibracao); while no hook is installed the button is disabled.
+// The calibration button opens the calibration dialog through a hook its opener hands in (the
+// main window's "Parâmetros" command does); without one the button is disabled.
 #include "data/data_module.h"
 #include "registry/parametros.h"
 
@@ -31,12 +31,11 @@ class TfrmParametros : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmParametros(TfrmDM &dm, QWidget *parent = nullptr);
-    ~TfrmParametros() override;
-
     // Runs the calibration dialog; returns the result text for the index field on OK.
     using Calibracao = std::function<std::optional<QString>(QWidget *parent)>;
-    static void definirCalibracao(Calibracao calibracao);
+
+    explicit TfrmParametros(TfrmDM &dm, QWidget *parent = nullptr, Calibracao calibracao = {});
+    ~TfrmParametros() override;
 
     // The protocol number shown in the dialog, 0 when it is not a number (the new-evaluation
     // dialog takes it after the dialog closed).
@@ -80,6 +79,7 @@ private:
                                const BancoDados::TesteServidor &resultado);
 
     TfrmDM &m_dm;
+    Calibracao m_calibracao; // empty: no calibration dialog
     QList<Parametros::ItemProtocolo> m_protocolos;
     bool m_aquisicaoFC = true;
     QWidget *m_camposServidor = nullptr;

@@ -158,7 +158,7 @@ void ControladorTeste::IniciarTeste()
         DeviceThread &dispositivos = m_janela.dispositivos();
         // Data packets that arrive during the countdown are discarded.
         TfrmTempoRegressivo contagem(
-            m_estadoTeste.TempoRegressivo,
+            m_janela.sons(), m_estadoTeste.TempoRegressivo,
             [&dispositivos] {
                 dispositivos.post([](DeviceLinks &l) { PurgePort(l.m_interface.m_link); });
             },
@@ -171,7 +171,7 @@ void ControladorTeste::IniciarTeste()
         return;
     inicio.concluir();
 
-    TfrmTempoIntervalo *tempoIntervalo = m_tempoIntervalo.criar(principal);
+    TfrmTempoIntervalo *tempoIntervalo = m_tempoIntervalo.criar(m_janela.sons(), principal);
     connect(tempoIntervalo, &TfrmTempoIntervalo::cargaProxima, this,
             [this](const QString &texto) { m_display.mostrarLeitura(Leitura::instCarga, texto); });
     connect(tempoIntervalo, &TfrmTempoIntervalo::interromper, this,

@@ -19,40 +19,42 @@ static void registrarSons()
     Q_UNUSED(feito);
 }
 
-namespace
-{
-std::function<void(Bipe)> &observador()
-{
-    static std::function<void(Bipe)> f;
-    return f;
-}
-
 #ifdef VENTRIX_COM_SOM
-// The effects are created on first use and live as long as the application object.
-QSoundEffect *efeito(Bipe bipe)
-{
-    static QPointer<QSoundEffect> curto, final;
-    QPointer<QSoundEffect> &e = bipe == Bipe::Curto ? curto : final;
-    if (!e) {
-        e = new QSoundEffect(QCoreApplication::instance());
-        e->setSource(QUrl(QStringLiteral("qrc") + Sons::arquivo(bipe)));
+struct Sons::Efeitos {
+    // Parented to the application object too, so none outlives it.
+    QPointer<QSoundEffect> curto, final;
+    ~Efeitos()
+    {
+        delete curto.data();
+        delete final.data();
     }
-    return e;
-}
+};
+#else
+struct Sons::Efeitos {
+};
 #endif
-} // namespace
+
+Sons::Sons() : m_efeitos(std::make_unique<Efeitos>()) {}
+
+Sons::~Sons() = default;
 
 void Sons::tocar(Bipe bipe)
 {
     if (bipe == Bipe::Nenhum)
         return;
-    if (observador()) {
-        observador()(bipe);
+    if (m_observador) {
+        m_observador(bipe);
         return;
     }
 #ifdef VENTRIX_COM_SOM
-    if (QCoreApplication::instance())
-        efeito(bipe)->play();
+    if (!QCoreApplication::instance())
+        return;
+    QPointer<QSoundEffect> &e = bipe == Bipe::Curto ? m_efeitos->curto : m_efeitos->final;
+    if (!e) {
+        e = new QSoundEffect(QCoreApplication::instance());
+        e->setSource(QUrl(QStringLiteral("qrc") + arquivo(bipe)));
+    }
+    e->play();
 #endif
 }
 
@@ -72,5 +74,5 @@ QString Sons::arquivo(Bipe bipe)
 
 void Sons::setObservador(std::function<void(Bipe)> f)
 {
-    observador() = std::move(f);
+    m_observador = std::move(f);
 }

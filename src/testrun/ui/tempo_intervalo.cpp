@@ -53,7 +53,8 @@ QString textoUnidade(FiguraCarga figura)
 }
 } // namespace
 
-TfrmTempoIntervalo::TfrmTempoIntervalo(QWidget *parent) : QWidget(parent, Qt::Window)
+TfrmTempoIntervalo::TfrmTempoIntervalo(Sons &sons, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_sons(sons)
 {
     setObjectName(QStringLiteral("frmTempoIntervalo"));
     setWindowTitle(QStringLiteral("Mudança de Estágio"));
@@ -125,7 +126,7 @@ void TfrmTempoIntervalo::tmTempoTimer()
     const PassoContagem passo = PassoTempoIntervalo(m_segundos);
     if (!passo.texto.isEmpty())
         m_cpTempo->setText(passo.texto);
-    Sons::tocar(passo.bipe);
+    m_sons.tocar(passo.bipe);
     if (passo.terminou) {
         m_tmTempo->stop();
         emit cargaProxima(m_cpCarga->text());
@@ -167,10 +168,10 @@ DonoJanelaEstagio::~DonoJanelaEstagio()
     delete m_janela;
 }
 
-TfrmTempoIntervalo *DonoJanelaEstagio::criar(QWidget *principal)
+TfrmTempoIntervalo *DonoJanelaEstagio::criar(Sons &sons, QWidget *principal)
 {
     encerrar();
-    m_janela = new TfrmTempoIntervalo(principal);
+    m_janela = new TfrmTempoIntervalo(sons, principal);
     return m_janela;
 }
 

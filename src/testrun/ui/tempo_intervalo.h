@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class Sons;
 class QPushButton;
 class QTimer;
 
@@ -18,7 +19,8 @@ class TfrmTempoIntervalo : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfrmTempoIntervalo(QWidget *parent = nullptr);
+    // `sons` plays the countdown's tones.
+    explicit TfrmTempoIntervalo(Sons &sons, QWidget *parent = nullptr);
 
     // Arms and shows the window.
     void armar(const AvisoEstagio &aviso);
@@ -55,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent *ev) override;
 
 private:
+    Sons &m_sons;
     int m_segundos = 0;
     bool m_perguntando = false; // "Interromper Avaliação?" is open
     bool m_encerrada = false;   // encerrar() came while it was
@@ -78,9 +81,9 @@ public:
     // The window goes with its owner (no question can be open by then: the box is modal).
     ~DonoJanelaEstagio() override;
 
-    // A new, hidden window for a new test; `principal` (may be null) keeps it with the main
-    // window on screen.
-    TfrmTempoIntervalo *criar(QWidget *principal);
+    // A new, hidden window for a new test, playing its tones with `sons`; `principal` (may be
+    // null) keeps it with the main window on screen.
+    TfrmTempoIntervalo *criar(Sons &sons, QWidget *principal);
     // The window of the running test; null between tests.
     TfrmTempoIntervalo *janela() const { return m_janela; }
     // The test is over: the window goes (see above).

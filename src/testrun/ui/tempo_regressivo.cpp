@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmTempoRegressivo::TfrmTempoRegressivo(int segundos, std::function<void()> aoSegundo,
+TfrmTempoRegressivo::TfrmTempoRegressivo(Sons &sons, int segundos, std::function<void()> aoSegundo,
                                          QWidget *parent)
-    : QDialog(parent), m_segundos(segundos), m_aoSegundo(std::move(aoSegundo))
+    : QDialog(parent), m_sons(sons), m_segundos(segundos), m_aoSegundo(std::move(aoSegundo))
 {
     setObjectName(QStringLiteral("frmTempoRegressivo"));
     setWindowTitle(QStringLiteral("Tempo Regressivo"));
@@ -54,7 +54,7 @@ void TfrmTempoRegressivo::tmTempoTimer()
         m_aoSegundo();
     if (!passo.texto.isEmpty())
         m_cpTempoStatus->setText(passo.texto);
-    Sons::tocar(passo.bipe);
+    m_sons.tocar(passo.bipe);
     if (passo.terminou) {
         m_tmTempo->stop();
         accept();

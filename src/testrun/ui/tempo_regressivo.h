@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class Sons;
 class QPushButton;
 class QTimer;
 
@@ -14,8 +15,9 @@ class TfrmTempoRegressivo : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmTempoRegressivo(int segundos, std::function<void()> aoSegundo = {},
-                                 QWidget *parent = nullptr);
+    // `sons` plays the countdown's tones.
+    TfrmTempoRegressivo(Sons &sons, int segundos, std::function<void()> aoSegundo = {},
+                        QWidget *parent = nullptr);
 
     int segundos() const { return m_segundos; }
     QLabel *cpTempoStatus() const { return m_cpTempoStatus; }
@@ -29,6 +31,7 @@ public slots:
     void tmTempoTimer();
 
 private:
+    Sons &m_sons;
     int m_segundos = 0;
     std::function<void()> m_aoSegundo;
     QLabel *m_cpTempoStatus = nullptr;
