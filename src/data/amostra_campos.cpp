@@ -1,6 +1,5 @@
 #include "data/amostra_campos.h"
 
-
 #include <type_traits>
 
 static_assert(PosicaoCampoAmostra(Amostra::SeqAmostra) == 0,

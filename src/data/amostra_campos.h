@@ -19,6 +19,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <variant>
 
 // One sample entry; members in code order (see above).
@@ -59,6 +61,20 @@ struct TAmostra {
 };
 
 // The quantity codes: how code elsewhere names a quantity.
+// A number rounded half away from zero and saturated to the range of the integer type T (0 for
+// NaN): how a computed or stored number enters an integer field.
+template <typename T> T Saturar(double valor)
+{
+    if (std::isnan(valor))
+        return 0;
+    const double r = std::round(valor);
+    if (r <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (r >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(r);
+}
+
 namespace Amostra
 {
 enum Codigo : int {

@@ -110,18 +110,6 @@ constexpr quint16 MontarWord(quint8 hi, quint8 lo)
 {
     return quint16(hi * 256 + lo);
 }
-// A number rounded half away from zero and saturated to the range of the integer type T (0 for
-// NaN): how a computed or stored number enters an integer field.
-template <typename T> T Saturar(double valor)
-{
-    if (std::isnan(valor))
-        return 0;
-    const double r = std::round(valor);
-    if (r <= double(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (r >= double(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return T(r);
-}
+// Saturar (a number into an integer field): data/amostra_campos.h.
 // The characters '0'..'9' of the text, in order.
 QString SoDigitos(const QString &texto);
