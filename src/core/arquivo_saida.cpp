@@ -21,6 +21,14 @@ constexpr Qt::CaseSensitivity Grafia = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity Grafia = Qt::CaseSensitive;
 #endif
 
+// The file system's reading of a name: Qt reads a name that starts with ':' as one of the
+// program's built-in resources, the system as a file in the current folder; an output is always
+// the latter, so the checks and the write see the same file.
+QString caminhoNoDisco(const QString &caminho)
+{
+    return caminho.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + caminho : caminho;
+}
+
 QString pastaReal(const QString &pasta)
 {
     const QString real = QFileInfo(pasta).canonicalFilePath();
@@ -39,7 +47,7 @@ QString naPastaReal(const QString &caminho)
 // their target does not exist yet (a journal).
 QStringList destinos(const QString &caminho)
 {
-    QFileInfo info(QDir::fromNativeSeparators(caminho));
+    QFileInfo info(caminhoNoDisco(QDir::fromNativeSeparators(caminho)));
     for (int i = 0; i < MaxLigacoes && info.isSymLink(); ++i)
         info.setFile(info.symLinkTarget());
     const QString alvo = info.filePath();
@@ -53,13 +61,38 @@ const QString MotivoNaoComum =
                    "pasta ou outro arquivo especial); escolha outro nome");
 } // namespace
 
-bool destinoNaoComum(const QString &caminho)
+namespace
+{
+// Why the name cannot be examined, in the operator's words.
+QString motivoSemExame(int erro)
+{
+    switch (erro) {
+    case EACCES:
+        return QStringLiteral("sem permissão para acessar a pasta do arquivo");
+    case ENOTDIR:
+        return QStringLiteral("uma parte do caminho não é uma pasta");
+    case ELOOP:
+        return QStringLiteral("o nome leva a um ciclo de ligações simbólicas");
+    case ENAMETOOLONG:
+        return QStringLiteral("o nome é longo demais");
+    default:
+        return QStringLiteral("o destino não pôde ser examinado (erro %1 do sistema)").arg(erro);
+    }
+}
+} // namespace
+
+QString motivoDestinoRecusado(const QString &caminho)
 {
     // stat follows every symbolic link, as the write does: the file that would be replaced.
     struct stat info = {};
     if (::stat(QFile::encodeName(caminho).constData(), &info) != 0)
-        return errno != ENOENT; // absent: a new file; a loop of links or worse: refused
-    return !S_ISREG(info.st_mode);
+        return errno == ENOENT ? QString() : motivoSemExame(errno); // absent: a new file
+    return S_ISREG(info.st_mode) ? QString() : MotivoNaoComum;
+}
+
+bool destinoNaoComum(const QString &caminho)
+{
+    return !motivoDestinoRecusado(caminho).isEmpty();
 }
 
 bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco)
@@ -76,7 +109,7 @@ bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco)
 }
 
 ArquivoSaida::ArquivoSaida(const QString &caminho, const QString &arquivoBanco)
-    : m_caminho(caminho), m_arquivoBanco(arquivoBanco), m_arquivo(caminho)
+    : m_caminho(caminho), m_arquivoBanco(arquivoBanco), m_arquivo(caminhoNoDisco(caminho))
 {
 }
 
@@ -98,8 +131,8 @@ bool ArquivoSaida::abrir()
         return falhar(QStringLiteral("nenhum nome de arquivo"));
     if (arquivoDoBanco(m_caminho, m_arquivoBanco))
         return falhar(MotivoBanco);
-    if (destinoNaoComum(m_caminho))
-        return falhar(MotivoNaoComum);
+    if (const QString motivo = motivoDestinoRecusado(m_caminho); !motivo.isEmpty())
+        return falhar(motivo);
     // Unbuffered: a failed write is seen at the write itself, not in a flush at the end.
     if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return falhar(m_arquivo.errorString());
@@ -133,8 +166,8 @@ bool ArquivoSaida::concluir()
         return falhar(m_arquivo.errorString());
     // Asked again just before the rename: what took the name while the file was written (a
     // device node, a FIFO, a link to one) is never replaced.
-    if (destinoNaoComum(m_caminho))
-        return falhar(MotivoNaoComum);
+    if (const QString motivo = motivoDestinoRecusado(m_caminho); !motivo.isEmpty())
+        return falhar(motivo);
     if (!m_arquivo.commit())
         return falhar(m_arquivo.errorString());
     return true;

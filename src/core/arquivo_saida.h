@@ -34,8 +34,11 @@
 // True when writing `caminho` would reach the database file `arquivoBanco`, its lock or one of
 // its journals.
 bool arquivoDoBanco(const QString &caminho, const QString &arquivoBanco);
-// True when `caminho`, after its symbolic links, exists and is not a regular file (or its links
-// cannot be followed): a name an output never replaces.
+// Why an output never goes to `caminho`: after its symbolic links it exists and is not a regular
+// file, or it cannot be examined (no permission, a part that is no folder, a loop of links);
+// empty for a regular file or a name not yet taken.
+QString motivoDestinoRecusado(const QString &caminho);
+// True when motivoDestinoRecusado has a reason: a name an output never replaces.
 bool destinoNaoComum(const QString &caminho);
 
 class ArquivoSaida

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,9 @@ private slots:
     void destinoTrocadoDuranteAGravacaoNaoESubstituido();
     void ligacaoAArquivoComumGravaNoAlvo_data();
     void ligacaoAArquivoComumGravaNoAlvo();
+    void nomeComDoisPontosEArquivoDaPastaCorrente();
+    void destinoQueNaoSePodeExaminarDizPorque_data();
+    void destinoQueNaoSePodeExaminarDizPorque();
 
 private:
     // Names in the folder other than `esperados` (temporary files left behind).
@@ -291,6 +295,55 @@ void TstArquivoSaida::ligacaoAArquivoComumGravaNoAlvo()
     QCOMPARE(sobras({BancoDados::NomeArquivo, QStringLiteral("atalho.csv")}), QStringList());
     QCOMPARE(QDir(m_pasta + QStringLiteral("/sub")).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("planilha.csv")});
+}
+
+// A name typed as ":grafico.png" (a command's --out) is that file of the current folder, for the
+// checks as for the write: a link of that name to the database is refused, another is written.
+void TstArquivoSaida::nomeComDoisPontosEArquivoDaPastaCorrente()
+{
+    const QString antes = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_pasta));
+    const auto voltar = qScopeGuard([&] { QDir::setCurrent(antes); });
+    QVERIFY(QFile::link(m_banco, QStringLiteral(":grafico.png")));
+    QVERIFY(arquivoDoBanco(QStringLiteral(":grafico.png"), m_banco));
+    QVERIFY(!gravarArquivoSaida(QStringLiteral(":grafico.png"), m_banco, "PNG").isEmpty());
+    QCOMPARE(ler(m_banco), ConteudoBanco);
+    QCOMPARE(tipo(QStringLiteral(":grafico.png")), mode_t(S_IFLNK));
+
+    const QString erro = gravarArquivoSaida(QStringLiteral(":tabela.csv"), m_banco, "a;b");
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QCOMPARE(ler(m_pasta + QStringLiteral("/:tabela.csv")), QByteArray("a;b"));
+}
+
+// A name the system cannot examine is refused with the system's reason, not as a special file.
+void TstArquivoSaida::destinoQueNaoSePodeExaminarDizPorque_data()
+{
+    QTest::addColumn<QString>("nome"); // in the data folder
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("parte do caminho que não é pasta") << "comum.txt/saida.csv"
+                                                      << "uma parte do caminho não é uma pasta";
+    QTest::newRow("ciclo de ligações") << "ida.csv"
+                                       << "o nome leva a um ciclo de ligações simbólicas";
+}
+
+void TstArquivoSaida::destinoQueNaoSePodeExaminarDizPorque()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, motivo);
+    const QDir pasta(m_pasta);
+    QVERIFY(escreverArquivo(pasta.filePath(QStringLiteral("comum.txt")), "texto"));
+    QVERIFY(QFile::link(pasta.filePath(QStringLiteral("volta.csv")),
+                        pasta.filePath(QStringLiteral("ida.csv"))));
+    QVERIFY(QFile::link(pasta.filePath(QStringLiteral("ida.csv")),
+                        pasta.filePath(QStringLiteral("volta.csv"))));
+    const QString destino = pasta.filePath(nome);
+
+    QCOMPARE(motivoDestinoRecusado(destino), motivo);
+    QCOMPARE(gravarArquivoSaida(destino, m_banco, "a;b"), mensagemFalhaGravacao(destino, motivo));
+    QCOMPARE(ler(pasta.filePath(QStringLiteral("comum.txt"))), QByteArray("texto"));
+    QCOMPARE(sobras({BancoDados::NomeArquivo, QStringLiteral("comum.txt"),
+                     QStringLiteral("ida.csv"), QStringLiteral("volta.csv")}),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstArquivoSaida)
