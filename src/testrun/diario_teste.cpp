@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "registry/protocolo_regras.h"
 #include "testrun/limites_amostra.h"
+#include "testrun/run_nova_avaliacao.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -188,7 +189,8 @@ bool lerCabecalho(QDataStream &s, DiarioLido &d)
 }
 
 // What a test could not have started from: the sampling figures the test start derives from the
-// sampling period, an RPM the protocol editor does not take (the loads are bounded through it).
+// sampling period, a weight the test start refuses, an RPM the protocol editor does not take
+// (the loads are bounded through it).
 QString cabecalhoImplausivel(const DiarioLido &d)
 {
     const int esperadas = AmostrasPorMinuto(d.cabecalho.tempoAmostragem);
@@ -196,6 +198,13 @@ QString cabecalhoImplausivel(const DiarioLido &d)
         return QStringLiteral("o cabeçalho diz %1 amostras por minuto com amostras de %2 s")
             .arg(d.cabecalho.amostrasMinuto)
             .arg(d.cabecalho.tempoAmostragem);
+    using namespace FaixasCorporais;
+    const double peso = d.dados->Peso;
+    // The test start refuses a weight outside a person's range; one read from a forged header
+    // would divide every VO2 of the evaluation.
+    if (!(peso >= PesoMinimo && peso <= PesoMaximo))
+        return QStringLiteral("o avaliado do diário tem peso %1 kg, fora da faixa de %2 a %3 kg")
+            .arg(Formato::geral(peso), Formato::geral(PesoMinimo), Formato::geral(PesoMaximo));
     if (d.protocolo->Rpm < 0 || d.protocolo->Rpm > Protocolos::RpmMaximo)
         return QStringLiteral("o protocolo do diário tem RPM %1, fora do limite de 0 a %2")
             .arg(d.protocolo->Rpm)

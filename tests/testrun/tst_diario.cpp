@@ -23,6 +23,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -499,16 +500,23 @@ private slots:
     {
         QTest::addColumn<int>("rpm");
         QTest::addColumn<int>("amostrasMinuto");
+        QTest::addColumn<double>("peso");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("RPM além do limite") << 2000000 << 6 << "RPM 2000000";
-        QTest::newRow("RPM negativo") << -60 << 6 << "RPM -60";
-        QTest::newRow("amostras por minuto") << 60 << 100000 << "100000 amostras por minuto";
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("RPM além do limite") << 2000000 << 6 << 70.0 << "RPM 2000000";
+        QTest::newRow("RPM negativo") << -60 << 6 << 70.0 << "RPM -60";
+        QTest::newRow("amostras por minuto")
+            << 60 << 100000 << 70.0 << "100000 amostras por minuto";
+        QTest::newRow("peso absurdo") << 60 << 6 << 99999999.0 << "peso 99999999 kg";
+        QTest::newRow("peso quase nulo") << 60 << 6 << 0.001 << "peso 0,001 kg";
+        QTest::newRow("peso não numérico") << 60 << 6 << nan << "peso";
     }
 
     void cabecalhoImplausivelRecusaODiario()
     {
         QFETCH(int, rpm);
         QFETCH(int, amostrasMinuto);
+        QFETCH(double, peso);
         QFETCH(QString, motivo);
         CabecalhoDiario c;
         c.inicio = QDateTime::currentDateTime();
@@ -516,6 +524,7 @@ private slots:
         c.amostrasMinuto = amostrasMinuto;
         auto dados = std::make_unique<TDados>();
         PreencherAvaliado(*dados);
+        dados->Peso = peso;
         TProtocolo protocolo = ProtocoloEstagios(1, QStringLiteral("kgfm"), rpm, {1, 2}, 2);
         QString erro;
         QString caminho;
