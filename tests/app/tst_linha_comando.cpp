@@ -1,6 +1,7 @@
 // The command line of the three executables: --version prints the build's version the same way
 // everywhere, and ventrix-cli's help lists every command, each with its own --help.
 #include "core/versao.h"
+#include "support/processo.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,24 +9,12 @@
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QString out, err;
-};
+using Saida = SaidaProcesso;
 
 Saida executar(const QString &programa, const QStringList &args,
                const QString &pastaDeTrabalho = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(pastaDeTrabalho);
-    p.start(programa, args);
-    Saida s;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return s;
-    s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return rodarProcesso(programa, args, {.pastaDeTrabalho = pastaDeTrabalho});
 }
 
 // The command names of the general help: the lines "  NAME ..." under "comandos:".

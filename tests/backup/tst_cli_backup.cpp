@@ -4,6 +4,7 @@
 // left as it was.
 #include "fixture_backup.h"
 #include "support/destino_especial.h"
+#include "support/processo.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -13,27 +14,13 @@ using namespace Fixture;
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = SaidaProcesso;
 
 Saida rodar(const QString &pasta, const QStringList &args, const QString &config)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice()); // no terminal to ask on
-    p.start(QStringLiteral(VENTRIX_CLI), QStringList{QStringLiteral("--data"), pasta} + args);
-    Saida s;
-    if (!p.waitForFinished(120000))
-        return s;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return rodarProcesso(QStringLiteral(VENTRIX_CLI),
+                         QStringList{QStringLiteral("--data"), pasta} + args,
+                         {.config = config, .limiteMs = 120000});
 }
 
 QStringList linhas(const QString &texto)

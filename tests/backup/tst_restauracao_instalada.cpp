@@ -4,6 +4,7 @@
 // it there: the Paradox tables are imported. Without the reader in libexec the same restore is
 // refused with the database unchanged, so nothing else is what the installed program ran.
 #include "fixture_backup.h"
+#include "support/processo.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,30 +13,11 @@ using namespace Fixture;
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = SaidaProcesso;
 
 Saida rodar(const QString &programa, const QStringList &args, const QString &config)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice()); // no terminal to ask on
-    p.start(programa, args);
-    Saida s;
-    if (!p.waitForFinished(300000)) {
-        p.kill(); // it hangs
-        p.waitForFinished();
-        return s;
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return rodarProcesso(programa, args, {.config = config, .limiteMs = 300000});
 }
 
 QStringList linhas(const QString &texto)

@@ -2,6 +2,7 @@
 // exit with a message on a damaged one or on a path that is not a regular file, which are left
 // exactly as they were; a save cut off by a kill is checked as the program will find it.
 #include "data/data_module.h"
+#include "support/processo.h"
 #include "support/servidor_postgres.h"
 
 #include <QDir>
@@ -20,26 +21,11 @@
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = SaidaProcesso;
 
 Saida rodarCli(const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(VENTRIX_CLI), argumentos);
-    Saida s;
-    if (!p.waitForFinished(60000)) {
-        p.kill(); // it hangs
-        p.waitForFinished();
-        return s;
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return rodarProcesso(QStringLiteral(VENTRIX_CLI), argumentos);
 }
 
 Saida rodarCheck(const QString &pasta)

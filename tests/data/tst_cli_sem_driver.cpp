@@ -4,6 +4,7 @@
 // and writes nothing. The missing driver is a copy of ventrix-cli whose qt.conf points Qt at a
 // plugin folder holding the platform plugins only (no sqldrivers).
 #include "data/database.h"
+#include "support/processo.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,7 @@
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = SaidaProcesso;
 
 const QString Servidor = QStringLiteral("postgresql://ventrix@localhost:5432/ventrix");
 } // namespace
@@ -41,18 +38,7 @@ private:
 
 Saida TstCliSemDriver::rodar(const QStringList &argumentos) const
 {
-    QProcess p;
-    p.start(m_cli, argumentos);
-    Saida s;
-    if (!p.waitForFinished(60000)) {
-        p.kill(); // it hangs
-        p.waitForFinished();
-        return s;
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return rodarProcesso(m_cli, argumentos);
 }
 
 void TstCliSemDriver::initTestCase()

@@ -8,6 +8,7 @@
 #include "results/ui/frm_criterios.h"
 #include "support/limite_gravacao.h"
 #include "support/messages_recorder.h"
+#include "support/processo.h"
 #include "testrun/avaliacao_corrente.h"
 
 #include <QApplication>
@@ -32,18 +33,13 @@ struct Saida {
 // `limite`: no file of the tool may grow past that many bytes (a nearly full disk); 0 for none.
 Saida rodar(const QString &pasta, const QStringList &argumentos, rlim_t limite = 0)
 {
-    QProcess p;
+    OpcoesProcesso opcoes;
     if (limite > 0)
-        p.setChildProcessModifier(LimiteGravacao::noFilho(limite));
-    p.start(QStringLiteral(VENTRIX_CLI), QStringList{QStringLiteral("--data"), pasta} + argumentos);
-    Saida s;
-    if (!p.waitForFinished(60000))
-        return s;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    // The last line: Qt may write notes of its own before the command's message.
-    s.erro = QString::fromUtf8(p.readAllStandardError()).trimmed().section('\n', -1);
-    return s;
+        opcoes.noFilho = LimiteGravacao::noFilho(limite);
+    const SaidaProcesso p =
+        rodarProcesso(QStringLiteral(VENTRIX_CLI),
+                      QStringList{QStringLiteral("--data"), pasta} + argumentos, opcoes);
+    return {p.codigo, p.linhas(), p.ultimaLinhaErro()};
 }
 
 // The evaluation numbers of `list` lines.
