@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (tests/fuzz/, clang with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for SECONDS (default 60), two at a
-# time (VENTRIX_FUZZ_JOBS). Prints one line per target:
+# time (VENTRIX_FUZZ_JOBS). An input taking more than VENTRIX_FUZZ_TIMEOUT seconds (default 1) is a
+# hang; raise it on a machine busy with other work, where a slow start is no hang. Prints one line
+# per target:
 #   TARGET execs=N cov=C crashes=K
 # Each target starts from its seed inputs (tests/fuzz/corpus/<target>/) and the inputs earlier
 # runs found (build-fuzz/corpus/<target>/). A crash, a sanitizer report, a leak, a broken promise
-# of the reader or an input taking more than a second is a finding: the input is saved under
+# of the reader or an input taking longer than the timeout is a finding: the input is saved under
 # build-fuzz/crashes/ and the script exits non-zero. Its log is build-fuzz/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${VENTRIX_FUZZ_JOBS:-2}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+timeout="${VENTRIX_FUZZ_TIMEOUT:-1}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || ! [[ "$timeout" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: scripts/fuzz.sh [SECONDS]" >&2
   exit 2
 fi
@@ -41,7 +44,7 @@ run_target() {
   local target="$1" name="${1#fuzz_}"
   local seeds="$root/tests/fuzz/corpus/$name" work="$build/corpus/$name"
   local log="$build/logs/$target.log" dict="$root/tests/fuzz/dict/$name.dict"
-  local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$build/crashes/$target-")
   [ -f "$dict" ] && args+=(-dict="$dict")
   mkdir -p "$work"
