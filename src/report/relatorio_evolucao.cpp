@@ -26,11 +26,11 @@ struct ColunaTabela {
     double x;
     double largura;
 };
-constexpr std::array<ColunaTabela, 10> Colunas = {{{"Aval.", 0, 36},
-                                                   {"Data", 40, 62},
-                                                   {"Ergômetro", 106, 56},
-                                                   {"Tipo", 164, 62},
-                                                   {"VO2 Máx.", 230, 60},
+constexpr std::array<ColunaTabela, 10> Colunas = {{{"Aval.", 0, 30},
+                                                   {"Data", 34, 62},
+                                                   {"Ergômetro", 100, 56},
+                                                   {"Tipo", 160, 70},
+                                                   {"VO2 Máx.", 234, 56},
                                                    {"FC Limiar", 294, 56},
                                                    {"Carga LV1", 354, 64},
                                                    {"Carga LV2", 422, 64},
