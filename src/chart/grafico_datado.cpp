@@ -126,9 +126,11 @@ void DesenharGraficoDatado(QImage &bitmap, const GraficoDatado &g, double escala
     p.setFont(fonte(FonteTextos, 11));
     p.drawText(QRect(4, 24, area.left() + 120, 16), Qt::AlignLeft | Qt::AlignVCenter, g.unidade);
 
-    // Date axis: the first day of months, every `passo` months so at most 8 labels.
+    // Date axis: the first day of months, every `passo` months so the labels (70 pixels each
+    // with their space) never touch.
     const int meses = int((fim.year() - inicio.year()) * 12 + fim.month() - inicio.month()) + 1;
-    const int passoMeses = std::max(1, (meses + 7) / 8);
+    const int maxRotulos = std::clamp(area.width() / 70, 2, 8);
+    const int passoMeses = std::max(1, (meses + maxRotulos - 1) / maxRotulos);
     p.setFont(fonte(FonteNumeros, 11));
     for (QDate d(inicio.year(), inicio.month(), 1); d <= fim; d = d.addMonths(passoMeses)) {
         if (d < inicio)

@@ -105,9 +105,12 @@ void TrepEvolucao::paintDetail(PagePainter &p, int) const
         titulo = QStringLiteral("Últimas %1 de %2 avaliações").arg(n).arg(total);
     p.text({0, 0, w, AlturaTexto}, titulo, TextoNegrito);
     double y = 20;
-    for (const ColunaTabela &c : Colunas)
-        p.text({c.x, y, c.largura, AlturaTexto}, QString::fromUtf8(c.titulo), TextoNegrito,
-               Alignment::Right);
+    for (size_t k = 0; k < Colunas.size(); ++k) {
+        const ColunaTabela &c = Colunas[k];
+        const bool esquerda = k == 2 || k == 3;
+        p.text({c.x + (esquerda ? 8 : 0), y, c.largura, AlturaTexto}, QString::fromUtf8(c.titulo),
+               TextoNegrito, esquerda ? Alignment::Left : Alignment::Right);
+    }
     p.rule(0, y + PassoLinha - 1, w, 1);
     for (int i = total - n; i < total; ++i) {
         y += PassoLinha;
@@ -116,9 +119,9 @@ void TrepEvolucao::paintDetail(PagePainter &p, int) const
             QString::number(a.linha.Avaliacao), a.linha.Data.toString(QStringLiteral("dd/MM/yyyy")),
             NomeErgometro(a.ciclo()),
             a.submaximo() ? QStringLiteral("SUBMÁXIMO") : QStringLiteral("MÁXIMO")};
-        for (int c = 0; c < 4; ++c)
-            p.text({Colunas[c].x, y, Colunas[c].largura, AlturaTexto}, fixos[c], Texto,
-                   Alignment::Right);
+        for (int c = 0; c < 4; ++c) // number and date right, ergometer and type left
+            p.text({Colunas[c].x + (c < 2 ? 0 : 8), y, Colunas[c].largura, AlturaTexto}, fixos[c],
+                   Texto, c < 2 ? Alignment::Right : Alignment::Left);
         for (size_t k = 0; k < GrandezasTabela.size(); ++k) {
             const ColunaTabela &c = Colunas[4 + k];
             p.text({c.x, y, c.largura, AlturaTexto}, a.texto(GrandezasTabela[k]), Texto,
