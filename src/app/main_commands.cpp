@@ -8,6 +8,7 @@
 #include "registry/ui/frm_cad_protocolos.h"
 #include "registry/ui/frm_parametros.h"
 #include "results/ui/frm_consulta.h"
+#include "results/ui/frm_evolucao.h"
 #include "testrun/ui/controlador_teste.h"
 
 #include <QAction>
@@ -23,7 +24,11 @@ void TfrmPrincipal::ligarComandos()
     ligarComando(Acao::NovaAvaliacao, [teste] { teste->IniciarTeste(); });
 
     // Registries and the system parameters.
-    ligarComando(Acao::CadAvaliados, [this] { executarDialogo<TfrmCadAvaliados>(dm(), this); });
+    ligarComando(Acao::CadAvaliados, [this] {
+        executarDialogo<TfrmCadAvaliados>(dm(), this, [this](int avaliado, QWidget *parent) {
+            TfrmEvolucao::abrir(dm(), avaliado, parent);
+        });
+    });
     ligarComando(Acao::CadGrupos, [this] { executarDialogo<TfrmCadGrupos>(dm(), this); });
     ligarComando(Acao::CadProtocolos, [this] { executarDialogo<TfrmCadProtocolos>(dm(), this); });
     ligarComando(Acao::parametros, [this] {

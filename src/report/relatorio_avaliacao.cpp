@@ -5,6 +5,7 @@
 #include "core/arquivo_saida.h"
 #include "core/format.h"
 #include "results/consulta.h"
+#include "results/evolucao.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -261,7 +262,7 @@ void TrepRepP1::paintHeader(PagePainter &p, const report::PageNumber &page) cons
 double TrepRepP1::detailHeight() const
 {
     return TopoResultados + NumLinhasResultados * PassoResultados +
-           NumRegrasResultados * EspacoRegra;
+           NumRegrasResultados * EspacoRegra + EspacoRegra + PassoResultados;
 }
 
 void TrepRepP1::paintDetail(PagePainter &p, int) const
@@ -275,6 +276,10 @@ void TrepRepP1::paintDetail(PagePainter &p, int) const
             y += EspacoRegra;
         }
     }
+    // How VO2 max was obtained, below a rule: measured or projected from a submaximal test.
+    p.rule(0, y + 2, bandWidth(), 1);
+    p.text({0, y + EspacoRegra, bandWidth(), AlturaTexto},
+           TextoObtencaoVO2Maximo(m_dados->avaliacao), Rotulo);
 }
 
 // --- TrepRepP2 ---------------------------------------------------------------------------------

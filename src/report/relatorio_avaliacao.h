@@ -13,7 +13,7 @@
 #include "data/data_module.h"
 #include "data/records.h"
 #include "report/report_engine.h"
-#include "report/resultados_relatorio.h"
+#include "results/resultados_relatorio.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "fixture_relatorio.h"
 #include "report/relatorio_avaliacao.h"
+#include "results/evolucao.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -51,6 +52,7 @@ private slots:
     void cemAmostrasDaoCincoPaginas();
     void pdfTemCabecalhoLimiaresEUmaLinhaPorAmostra();
     void esteiraSemLinhasKgfm();
+    void paginaDeResultadosDizComoObteveVO2Maximo();
     void paginaDeGraficosTemSeisGraficos();
     void textoLongoFicaNaCaixa();
     void erros();
@@ -243,6 +245,17 @@ void TstRelatorioAvaliacao::esteiraSemLinhasKgfm()
     const TAmostra &ultima = r->dados->amostras.back();
     QVERIFY(tabela.contains(textoExibicaoAmostra(ultima, QStringLiteral("Inclinacao"))) ||
             texto(m_esteira).contains(textoExibicaoAmostra(ultima, QStringLiteral("Inclinacao"))));
+}
+
+void TstRelatorioAvaliacao::paginaDeResultadosDizComoObteveVO2Maximo()
+{
+    if (!temPoppler())
+        QSKIP("pdftotext/pdftoppm (poppler-utils) não instalados");
+    const auto r = gerar(m_ciclo);
+    QVERIFY(r);
+    const QString linha = TextoObtencaoVO2Maximo(r->dados->avaliacao);
+    QVERIFY(linha.startsWith(QStringLiteral("VO2 Máximo medido na carga máxima atingida (")));
+    QVERIFY2(texto(m_ciclo, 1).simplified().contains(linha), qPrintable(linha));
 }
 
 void TstRelatorioAvaliacao::paginaDeGraficosTemSeisGraficos()

@@ -2,7 +2,7 @@
 // VO2 max by category, sex and age, the deficits (a zero divisor prints 0,00), the heart-rate
 // zones with their rounding, and the cycle-only and treadmill-only rows.
 #include "core/format.h"
-#include "report/resultados_relatorio.h"
+#include "results/resultados_relatorio.h"
 
 #include <QTest>
 #include <memory>

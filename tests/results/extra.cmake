@@ -6,7 +6,7 @@ foreach(t results_tst_exportacao_texto results_tst_exportacao_planilha results_t
       LER_EXPORTACAO_PY="${CMAKE_CURRENT_SOURCE_DIR}/results/ler_exportacao.py")
   endif()
 endforeach()
-foreach(t results_tst_cli_consulta results_tst_cli_export)
+foreach(t results_tst_cli_consulta results_tst_cli_export results_tst_cli_historico results_tst_evolucao_mesmos_numeros)
   if(TARGET ${t} AND TARGET ventrix-cli)
     add_dependencies(${t} ventrix-cli)
     target_compile_definitions(${t} PRIVATE VENTRIX_CLI="$<TARGET_FILE:ventrix-cli>")

@@ -11,11 +11,15 @@
 #include <limits>
 #include <memory>
 
+// The progress report (report --avaliado A --evolucao), in cmd_report_evolucao.cpp.
+int cliRelatorioEvolucao(const CliContext &c);
+
 namespace
 {
 const QString Uso = QStringLiteral(
     "uso: ventrix-cli [--data PASTA] report --evaluation N --out ARQUIVO.pdf\n"
-    "     ventrix-cli [--data PASTA] report --all [--criterio CAMPO=TEXTO]... --out PASTA");
+    "     ventrix-cli [--data PASTA] report --all [--criterio CAMPO=TEXTO]... --out PASTA\n"
+    "     ventrix-cli [--data PASTA] report --avaliado A --evolucao --out ARQUIVO.pdf");
 
 // Writes the report of one evaluation; false after a message.
 bool gravarUm(TfrmDM &dm, TDados &dados, int avaliacao, const QString &arquivo)
@@ -48,6 +52,8 @@ bool gravarUm(TfrmDM &dm, TDados &dados, int avaliacao, const QString &arquivo)
 int gerarRelatorio(const CliContext &c)
 {
     const QStringList &a = c.args;
+    if (cliFlag(a, QStringLiteral("--evolucao")))
+        return cliRelatorioEvolucao(c);
     const QString saida = cliOption(a, QStringLiteral("--out"));
     const bool todas = cliFlag(a, QStringLiteral("--all"));
     if (saida.isEmpty() || todas == a.contains(QStringLiteral("--evaluation")) ||
@@ -98,11 +104,14 @@ int gerarRelatorio(const CliContext &c)
 static CliCommandRegistration
     reg(QStringLiteral("report"),
         QStringLiteral("report (--evaluation N --out ARQUIVO.pdf | --all [--criterio "
-                       "CAMPO=TEXTO]... --out PASTA)"),
+                       "CAMPO=TEXTO]... --out PASTA | --avaliado A --evolucao --out ARQUIVO.pdf)"),
         QStringLiteral("grava o relatório da avaliação N (ou um por avaliação que passa pelos "
-                       "critérios, Ventrix-Avaliação<N>.pdf) em PDF"),
+                       "critérios, Ventrix-Avaliação<N>.pdf) em PDF; com --evolucao, a página "
+                       "de evolução do avaliado A"),
         CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
                        {QStringLiteral("--all")},
                        {QStringLiteral("--criterio"), QStringLiteral("CAMPO=TEXTO"), true},
+                       {QStringLiteral("--avaliado"), QStringLiteral("A")},
+                       {QStringLiteral("--evolucao")},
                        {QStringLiteral("--out"), QStringLiteral("ARQUIVO.pdf|PASTA")}}},
         gerarRelatorio);

@@ -4,16 +4,29 @@
 #include "registry/ui/frm_novo_avaliado.h"
 #include "registry/ui/frm_novo_grupo.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 // --- Persons ---------------------------------------------------------------------------------
 
-TfrmCadAvaliados::TfrmCadAvaliados(TfrmDM &dm, QWidget *parent)
+TfrmCadAvaliados::TfrmCadAvaliados(TfrmDM &dm, QWidget *parent, AbrirEvolucao abrirEvolucao)
     : TfrmCadastro(dm, Registro::Avaliados, QStringLiteral("Cadastro de Avaliados"),
                    Esquema::tabela(QStringLiteral("avaliados")), parent),
       m_dialogo(new TfrmNovoAvaliado(dm, this))
 {
     recarregar();
+    if (!abrirEvolucao)
+        return;
+    // "E&volução" before "&Fechar", in the row of buttons.
+    btEvolucao = new QPushButton(QStringLiteral("E&volução"), this);
+    btEvolucao->setObjectName(QStringLiteral("btEvolucao"));
+    for (QHBoxLayout *linha : findChildren<QHBoxLayout *>())
+        if (const int i = linha->indexOf(btFechar); i >= 0)
+            linha->insertWidget(i, btEvolucao);
+    connect(btEvolucao, &QPushButton::clicked, this, [this, abrirEvolucao] {
+        if (codigoAtual() >= 0)
+            abrirEvolucao(codigoAtual(), this);
+    });
 }
 
 QList<QVariantList> TfrmCadAvaliados::lerLinhas()

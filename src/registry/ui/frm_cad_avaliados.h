@@ -5,6 +5,8 @@
 // "&Alterar" and "&Excluir" are disabled while it is the current row.
 #include "registry/ui/frm_cadastro.h"
 
+#include <functional>
+
 class TfrmNovoAvaliado;
 class TfrmNovoGrupo;
 
@@ -12,9 +14,14 @@ class TfrmCadAvaliados : public TfrmCadastro
 {
     Q_OBJECT
 public:
-    explicit TfrmCadAvaliados(TfrmDM &dm, QWidget *parent = nullptr);
+    // `abrirEvolucao`: opens the progress window of a person (code, parent); given, the button
+    // "E&volução" opens it for the current row.
+    using AbrirEvolucao = std::function<void(int avaliado, QWidget *parent)>;
+    explicit TfrmCadAvaliados(TfrmDM &dm, QWidget *parent = nullptr,
+                              AbrirEvolucao abrirEvolucao = {});
 
     TfrmNovoAvaliado *dialogo() const { return m_dialogo; }
+    QPushButton *btEvolucao = nullptr; // null without `abrirEvolucao`
 
 protected:
     QList<QVariantList> lerLinhas() override;

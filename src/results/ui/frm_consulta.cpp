@@ -6,6 +6,7 @@
 #include "results/ui/exportacao_consulta.h"
 #include "results/ui/frm_criterios.h"
 #include "results/ui/frm_editar_avaliacao.h"
+#include "results/ui/frm_evolucao.h"
 #include "results/ui/grades_consulta.h"
 #include "testrun/avaliacao_corrente.h"
 #include "testrun/ui/fc_limiar.h"
@@ -167,6 +168,14 @@ void TfrmConsulta::montarJanela()
     ferramentas->addWidget(separador);
     ferramentas->addWidget(m_btExportarExcel);
     ferramentas->addWidget(m_btExportarTexto);
+    // The progress of the current evaluation's person.
+    auto *btEvolucao = botao(this, "btEvolucao", QStringLiteral("Evolução do Avaliado"),
+                             QStringLiteral("Mostra a evolução do avaliado da avaliação..."));
+    connect(btEvolucao, &QPushButton::clicked, this, [this] {
+        if (const AvMestreLinha *a = m_consulta.avaliacaoAtual())
+            TfrmEvolucao::abrir(m_dm, a->Avaliado, this);
+    });
+    ferramentas->addWidget(btEvolucao);
     ferramentas->addStretch();
     ferramentas->addWidget(m_btFechar);
 

@@ -1,4 +1,4 @@
-#include "report/resultados_relatorio.h"
+#include "results/resultados_relatorio.h"
 
 #include "core/format.h"
 #include "testrun/formulas.h"
