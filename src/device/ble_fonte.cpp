@@ -1,5 +1,7 @@
 #include "device/ble_fonte.h"
 
+#include <memory>
+
 void FonteCinta::conectada(bool sim, qint64 agoraMs)
 {
     if (sim == m_conectada)
@@ -76,4 +78,17 @@ void FonteCintaBluetooth::atualizar(Device &receiver)
         m_conexao.parar();
         m_conexao.iniciar();
     }
+}
+
+FonteBatimentos FonteCintaNoPasso(const QString &endereco, ConexaoCinta::Opcoes opcoes)
+{
+    auto fonte = std::make_shared<std::unique_ptr<FonteCintaBluetooth>>();
+    return [fonte, endereco, opcoes](Device &receiver) {
+        if (!*fonte) {
+            *fonte = std::make_unique<FonteCintaBluetooth>(endereco, opcoes);
+            (*fonte)->iniciar();
+        }
+        (*fonte)->atualizar(receiver);
+        return (*fonte)->tomarPeriodos();
+    };
 }

@@ -17,6 +17,7 @@
 // connection was lost); a strap connected but silent for ReconectarMs is connected again.
 #include "device/ble_cinta.h"
 #include "device/devices.h"
+#include "device/fonte_batimentos.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -76,3 +77,8 @@ private:
     ConexaoCinta m_conexao;
     QElapsedTimer m_relogio;
 };
+
+// The strap `endereco` as the acquisition step's heart-rate source: its FonteCintaBluetooth is
+// made at the first call, on the thread that calls (the device thread), started, and ended with
+// the step.
+FonteBatimentos FonteCintaNoPasso(const QString &endereco, ConexaoCinta::Opcoes opcoes = {});
