@@ -87,6 +87,32 @@ private slots:
         QCOMPARE(fonte.conexao().conexoes(), 2);
         fonte.parar();
     }
+
+    // The source the acquisition step asks: made and started at its first call, on the calling
+    // thread; each call sets the panel and gives the periods since the last.
+    void sourceOfTheAcquisitionStepConnectsAtItsFirstCall()
+    {
+        ConexaoCinta::Opcoes opcoes;
+        opcoes.procuraMs = 3000;
+        opcoes.pausaMs = 500;
+        Device receiver;
+        {
+            FonteBatimentos fonte = FonteCintaNoPasso(Cinta, opcoes);
+            QCOMPARE(fonte(receiver), QList<quint16>());
+            QCOMPARE(StatusPicturesText(receiver.m_pictures), QStringLiteral("red"));
+            QVERIFY(m_bluez->esperarInscricao(Cinta, 3)); // two connections in the case before
+            QTest::qWait(200);
+            QCOMPARE(m_bluez->comando(QStringLiteral("notify %1 %2").arg(Cinta, "16780004")),
+                     QStringLiteral("ok")); // 120, contact, RR 1000 ms
+            QList<quint16> periodos;        // each call takes them: gather what the calls give
+            QTRY_VERIFY(!(periodos += fonte(receiver)).isEmpty());
+            QCOMPARE(periodos, QList<quint16>{1000});
+            QCOMPARE(StatusPicturesText(receiver.m_pictures), QStringLiteral("green"));
+        }
+        // The source ended with the step: the strap is disconnected.
+        QTRY_COMPARE(m_bluez->comando(QStringLiteral("state ") + Cinta).left(11),
+                     QStringLiteral("connected=0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBleCinta)
