@@ -38,7 +38,7 @@ endforeach()
 
 # The Bluetooth tests run against a simulated BlueZ (bluez_simulada.py, python-dbusmock on a
 # private D-Bus bus); the command-line test runs the built ventrix-cli.
-foreach(t device_tst_ble_cli device_tst_ble_cinta)
+foreach(t device_tst_ble_cli device_tst_ble_cinta device_tst_frm_cinta_bluetooth)
   if(TARGET ${t})
     target_compile_definitions(${t} PRIVATE
                                VENTRIX_BLUEZ_SIMULADA="${CMAKE_SOURCE_DIR}/tests/device/bluez_simulada.py")
