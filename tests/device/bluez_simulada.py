@@ -19,6 +19,7 @@ line per command: "ok", or "erro TEXT". Commands, one per line:
   quit                    ends the bus and the mock
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -188,6 +189,9 @@ class Simulada:
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
+                p.wait(5)
+        self.log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 def main():
