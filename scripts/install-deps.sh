@@ -6,10 +6,13 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-svg-dev qt6-multimedia-dev
+  qt6-connectivity-dev # Qt Bluetooth: heart-rate straps (Bluetooth LE Heart Rate Service)
   libqt6sql6-psql postgresql # a shared server; its tests start a private cluster
   libzip-dev pxlib-dev libxlsxwriter-dev libbenchmark-dev fonts-liberation2 locales
   qt6-translations-l10n # Qt's own dialogs (save, print preview) in Portuguese
   python3 python3-openpyxl # the export tests read files back with independent readers
+  # the Bluetooth tests: a simulated BlueZ (python-dbusmock) on a private D-Bus system bus
+  dbus-daemon python3-dbusmock
   poppler-utils
   # the package test: CPack's Debian generator, its dependency scan, the two validators
   dpkg-dev file desktop-file-utils appstream lintian

@@ -121,7 +121,9 @@ PassoAquisicao::PassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int tim
 
 void PassoAquisicao::executar(DeviceLinks &l)
 {
-    if (m_aquisicaoFC && l.m_receiver.linkOpen())
+    if (m_aquisicaoFC && m_fonteFC)
+        lerFonteFC(l);
+    else if (m_aquisicaoFC && l.m_receiver.linkOpen())
         lerReceiver(l);
     if (l.m_interface.linkOpen())
         lerInterface(l);
@@ -139,6 +141,15 @@ void PassoAquisicao::lerReceiver(DeviceLinks &l)
         return; // a packet with another command changes nothing
     }
     executarAcaoReceiver(l, ReceiverFalhaLeitura(l));
+}
+
+void PassoAquisicao::lerFonteFC(DeviceLinks &l)
+{
+    const QList<quint16> periodos = m_fonteFC(l.m_receiver);
+    if (!m_saidas.batimentoReceiver)
+        return;
+    for (quint16 p : periodos)
+        m_saidas.batimentoReceiver(p);
 }
 
 void PassoAquisicao::executarAcaoReceiver(DeviceLinks &l, AcaoReceiver acao)
@@ -183,8 +194,11 @@ void PassoAquisicao::lerInterface(DeviceLinks &l)
     }
 }
 
-DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs)
+DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs,
+                                      FonteBatimentos fonteFC)
 {
     auto passo = std::make_shared<PassoAquisicao>(std::move(saidas), aquisicaoFC, timeoutMs);
+    if (fonteFC)
+        passo->usarFonteFC(std::move(fonteFC));
     return [passo](DeviceLinks &l) { passo->executar(l); };
 }

@@ -5,6 +5,7 @@
 // failure counters and coloured status pictures, restarts a silent receiver, and hands every
 // data packet on, in arrival order, to the test's logic on the window's thread (Aquisicao).
 #include "device/device_thread.h"
+#include "device/fonte_batimentos.h"
 
 #include <QObject>
 #include <functional>
@@ -54,9 +55,14 @@ public:
     // mode, which the device settings do not change).
     PassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC, int timeoutMs = TimeoutLeitura);
 
-    // One pass: the receiver (only with automatic heart rate and an open ReceiverLink), then the
-    // interface (only with an open InterfaceLink of the framed-packet hardware type 1).
+    // One pass: the heart rate (only with automatic heart rate: from the source given to
+    // usarFonteFC, else from an open ReceiverLink), then the interface (only with an open
+    // InterfaceLink of the framed-packet hardware type 1).
     void executar(DeviceLinks &l);
+
+    // The heart rate comes from `fonte` (a Bluetooth strap) instead of the serial receiver: its
+    // beat periods go where the receiver's would, and it sets the receiver panel itself.
+    void usarFonteFC(FonteBatimentos fonte) { m_fonteFC = std::move(fonte); }
 
     // Remainder of the last interface count halving (0 or 1).
     quint16 halfPulseCarry() const { return HalfPulseCarry; }
@@ -65,13 +71,17 @@ private:
     void lerReceiver(DeviceLinks &l);
     void executarAcaoReceiver(DeviceLinks &l, AcaoReceiver acao);
     void lerInterface(DeviceLinks &l);
+    void lerFonteFC(DeviceLinks &l);
 
     SaidasAquisicao m_saidas;
+    FonteBatimentos m_fonteFC;
     bool m_aquisicaoFC;
     int m_timeoutMs;
     quint16 HalfPulseCarry = 0; // a new step starts a test without a carried count
 };
 
-// The job for DeviceThread::startAcquisition running one PassoAquisicao per call.
+// The job for DeviceThread::startAcquisition running one PassoAquisicao per call (with `fonteFC`,
+// the heart rate from that source: PassoAquisicao::usarFonteFC).
 DeviceThread::Job CriarPassoAquisicao(SaidasAquisicao saidas, bool aquisicaoFC,
-                                      int timeoutMs = PassoAquisicao::TimeoutLeitura);
+                                      int timeoutMs = PassoAquisicao::TimeoutLeitura,
+                                      FonteBatimentos fonteFC = {});

@@ -28,7 +28,7 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
 {
     // Start signal: what came before it is discarded; the acquisition reads both links alone.
     PurgePort(links.m_interface.m_link);
-    if (m_estado.AquisicaoFC)
+    if (m_estado.AquisicaoFC && !m_opcoes.fonteFC)
         PurgePort(links.m_receiver.m_link);
 
     Aquisicao aquisicao(m_dados, m_protocolo, m_estado);
@@ -53,6 +53,8 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
             fim = FimExecucao::DuracaoTotal;
     };
     PassoAquisicao passo(std::move(saidas), m_estado.AquisicaoFC, m_opcoes.timeoutLeitura);
+    if (m_opcoes.fonteFC)
+        passo.usarFonteFC(m_opcoes.fonteFC);
 
     // Pacing: packet k is taken no earlier than k / ritmo seconds after the start.
     using Relogio = std::chrono::steady_clock;

@@ -46,6 +46,8 @@ public:
         int ritmo = 0;
         // The journal every closed sample goes to (none: not journalled).
         DiarioTeste *diario = nullptr;
+        // The heart rate from this source (a strap) instead of the serial receiver.
+        FonteBatimentos fonteFC;
     };
 
     // The records belong to the caller and must outlive the run. `estado` must have been

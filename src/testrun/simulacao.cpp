@@ -167,6 +167,7 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
         opcoes.limiteMinutos = pedido.minutos;
         opcoes.ritmo = pedido.ritmo;
         opcoes.diario = diario.get();
+        opcoes.fonteFC = pedido.fonteFC;
         TesteSemJanela teste(dados, protocolo, estado, opcoes);
         r.fim = teste.executar(simulador.links());
         if (teste.errosDivisaoRpm() > 0)

@@ -30,6 +30,8 @@ struct PedidoSimulacao {
     QString individuo = QStringLiteral("ATIVO");
     QString avaliador; // the current evaluator
     int ritmo = 0;     // interface packets per second; 0 = as fast as the simulator sends
+    // The heart rate from this source (a strap) instead of the simulated serial receiver.
+    FonteBatimentos fonteFC;
 };
 
 struct ResultadoSimulacao {

@@ -35,3 +35,16 @@ foreach(t device_tst_port_test device_tst_frm_dispositivo)
     add_dependencies(${t} ventrix-sim)
   endif()
 endforeach()
+
+# The Bluetooth tests run against a simulated BlueZ (bluez_simulada.py, python-dbusmock on a
+# private D-Bus bus); the command-line test runs the built ventrix-cli.
+foreach(t device_tst_ble_cli device_tst_ble_cinta device_tst_frm_cinta_bluetooth)
+  if(TARGET ${t})
+    target_compile_definitions(${t} PRIVATE
+                               VENTRIX_BLUEZ_SIMULADA="${CMAKE_SOURCE_DIR}/tests/device/bluez_simulada.py")
+  endif()
+endforeach()
+if(TARGET device_tst_ble_cli AND TARGET ventrix-cli)
+  target_compile_definitions(device_tst_ble_cli PRIVATE VENTRIX_CLI_PATH="$<TARGET_FILE:ventrix-cli>")
+  add_dependencies(device_tst_ble_cli ventrix-cli)
+endif()

@@ -148,6 +148,19 @@ private slots:
         QVERIFY(dlg.btConfirmar->isEnabled());
     }
 
+    // The heart-rate port dialog also offers the strap ("Cinta Bluetooth", its own dialog); the
+    // threshold interface's does not.
+    void onlyTheReceiverDialogOffersTheStrap()
+    {
+        auto devices = dispositivos();
+        TfrmConfCOM receiver(*devices, DeviceKind::Receiver);
+        QVERIFY(receiver.btCinta);
+        QCOMPARE(receiver.btCinta->text(), QStringLiteral("Cinta &Bluetooth..."));
+        TfrmConfCOM interface(*devices, DeviceKind::Interface);
+        QVERIFY(!interface.btCinta);
+        QVERIFY(!interface.findChild<QPushButton *>(QStringLiteral("btCinta")));
+    }
+
     void interfaceTest_data()
     {
         QTest::addColumn<QStringList>("options");

@@ -2,7 +2,9 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/settings_cinta.h"
 #include "device/device_thread.h"
+#include "device/ui/frm_cinta_bluetooth.h"
 #include "widgets/caixa_grupo.h"
 
 #include <QHBoxLayout>
@@ -86,6 +88,20 @@ TfrmConfCOM::TfrmConfCOM(DeviceThread &devices, DeviceKind kind, QWidget *parent
     btTeste->setObjectName(QStringLiteral("btTeste"));
     btTeste->setEnabled(false);
     layout->addWidget(btTeste);
+    if (kind == DeviceKind::Receiver) {
+        // The other heart-rate source: a Bluetooth strap, chosen in a dialog of its own; once
+        // chosen this dialog closes with the serial port unchanged.
+        btCinta = new QPushButton(QStringLiteral("Cinta &Bluetooth..."), this);
+        btCinta->setObjectName(QStringLiteral("btCinta"));
+        layout->addWidget(btCinta);
+        setFixedSize(264, 337 + 32);
+        connect(btCinta, &QPushButton::clicked, this, [this] {
+            TfrmCintaBluetooth cinta(this);
+            if (cinta.exec() == QDialog::Accepted &&
+                Settings::lerFonteFC() == Settings::FonteFC::Cinta)
+                reject();
+        });
+    }
     btConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
     btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
     btConfirmar->setEnabled(false);

@@ -37,6 +37,7 @@ public:
     QLabel *stLocalizando, *stUltimaCOM, *stIntrucoes;
     QTreeWidget *lbPortas;
     QPushButton *btTeste, *btConfirmar, *btCancelar;
+    QPushButton *btCinta = nullptr; // "Cinta &Bluetooth...", receiver only
 
 protected:
     void showEvent(QShowEvent *ev) override;

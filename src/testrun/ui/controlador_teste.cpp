@@ -3,7 +3,9 @@
 #include "chart/descriptions.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/settings_cinta.h"
 #include "data/data_module.h"
+#include "device/ble_fonte.h"
 #include "device/device_thread.h"
 #include "testrun/avaliacao_corrente.h"
 #include "testrun/diario_teste.h"
@@ -144,7 +146,8 @@ void ControladorTeste::IniciarTeste()
     }
     if (m_estadoTeste.AquisicaoFC) {
         m_estadoTeste.IndiceBufferFC = 0;
-        if (m_janela.receiverNaoEncontrado()) {
+        // A strap is looked for and connected by the acquisition itself (red until it is).
+        if (!fonteFCCinta() && m_janela.receiverNaoEncontrado()) {
             Messages::error(MsgFrequencimetroNaoEncontrado, principal);
             return;
         }
@@ -284,7 +287,8 @@ void ControladorTeste::iniciarAquisicao()
 {
     DeviceThread &dispositivos = m_janela.dispositivos();
     m_janela.EnableDevicePolling(false);
-    const bool receiver = m_estadoTeste.AquisicaoFC;
+    FonteBatimentos fonteFC = m_estadoTeste.AquisicaoFC ? fonteFCCinta() : FonteBatimentos();
+    const bool receiver = m_estadoTeste.AquisicaoFC && !fonteFC;
     dispositivos.post([receiver](DeviceLinks &l) {
         PurgePort(l.m_interface.m_link);
         if (receiver)
@@ -299,7 +303,17 @@ void ControladorTeste::iniciarAquisicao()
         CriarPassoAquisicao(SaidasEnfileiradas(
                                 this, [this](int pulsos) { aoSegundo(pulsos); },
                                 [this](quint16 periodo) { aoBatimento(periodo); }),
-                            m_estadoTeste.AquisicaoFC, m_opcoes.esperaLeitura));
+                            m_estadoTeste.AquisicaoFC, m_opcoes.esperaLeitura, std::move(fonteFC)));
+}
+
+FonteBatimentos ControladorTeste::fonteFCCinta() const
+{
+    if (m_opcoes.fonteFC)
+        return m_opcoes.fonteFC;
+    const QString endereco = Settings::lerCintaBluetooth();
+    if (Settings::lerFonteFC() != Settings::FonteFC::Cinta || endereco.isEmpty())
+        return {};
+    return FonteCintaNoPasso(endereco);
 }
 
 void ControladorTeste::aoBatimento(quint16 periodoMs)

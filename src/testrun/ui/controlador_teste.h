@@ -10,6 +10,7 @@
 // thread reads the links; this object only applies what it hands over, so the window never waits
 // for a serial read.
 #include "chart/renderer.h"
+#include "device/fonte_batimentos.h"
 #include "testrun/aquisicao.h"
 #include "testrun/estado_teste.h"
 #include "testrun/ui/tempo_intervalo.h"
@@ -33,6 +34,9 @@ public:
     struct Opcoes {
         // How long each device read of the acquisition step waits (ms).
         int esperaLeitura = 200;
+        // The heart rate from this source instead of the one the settings name (FonteFC: the
+        // serial receiver, or the strap CintaBluetooth); tests give a simulated strap here.
+        FonteBatimentos fonteFC;
     };
 
     ControladorTeste(JanelaPrincipal &janela, DisplayAoVivo &display, QObject *parent = nullptr);
@@ -74,6 +78,9 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    // The strap the heart rate comes from (Opcoes::fonteFC, else the settings), none for the
+    // serial receiver.
+    FonteBatimentos fonteFCCinta() const;
     // What a start has set up so far, in the order of the steps.
     struct InicioFeito {
         bool pollerDesligado = false;
