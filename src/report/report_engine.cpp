@@ -242,7 +242,61 @@ void preparePrinter(QPrinter &printer)
     printer.setFullPage(true);
 }
 
-std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title)
+namespace
+{
+// A PDF text string: UTF-16BE with its byte order mark, in hexadecimal (no escaping needed).
+QByteArray textoPdf(const QString &texto)
+{
+    QByteArray r = "<FEFF";
+    for (const QChar c : texto)
+        r += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return r + '>';
+}
+
+// A PDF date: D:YYYYMMDDHHmmSS followed by the offset from UTC (+HH'mm').
+QByteArray dataPdf(const QDateTime &quando)
+{
+    const int desvio = quando.offsetFromUtc();
+    const int minutos = std::abs(desvio) / 60;
+    return "D:" + quando.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+           (desvio < 0 ? '-' : '+') + QByteArray::number(minutos / 60).rightJustified(2, '0') +
+           '\'' + QByteArray::number(minutos % 60).rightJustified(2, '0') + '\'';
+}
+
+QString escaparXml(const QString &texto)
+{
+    return texto.toHtmlEscaped();
+}
+
+// The XMP packet of the document: title, author, subject, dates and the program.
+QByteArray xmpDe(const DocumentInfo &info)
+{
+    const QString data = info.created.toString(Qt::ISODate);
+    QString x = QStringLiteral(
+        "<?xpacket begin='\xFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n");
+    x = x.arg(escaparXml(info.title));
+    if (!info.author.isEmpty())
+        x += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                 .arg(escaparXml(info.author));
+    if (!info.subject.isEmpty())
+        x += QStringLiteral("<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li>"
+                            "</rdf:Alt></dc:description>\n")
+                 .arg(escaparXml(info.subject));
+    x += QStringLiteral("</rdf:Description>\n"
+                        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+                        "<xmp:CreatorTool>Ventrix</xmp:CreatorTool>\n");
+    if (info.created.isValid())
+        x += QStringLiteral("<xmp:CreateDate>%1</xmp:CreateDate>\n").arg(data);
+    x += QStringLiteral("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+    return x.toUtf8();
+}
+
+std::optional<QByteArray> pdfDoRelatorio(const CompositeReport &report, const QString &title,
+                                         const QByteArray &xmp)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -250,6 +304,8 @@ std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString
         QPdfWriter pdf(&buffer);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Ventrix"));
+        if (!xmp.isEmpty())
+            pdf.setDocumentXmpMetadata(xmp);
         pdf.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setResolution(600);
@@ -257,6 +313,80 @@ std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString
             return std::nullopt;
     }
     return buffer.data();
+}
+} // namespace
+
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title)
+{
+    return pdfDoRelatorio(report, title, {});
+}
+
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const DocumentInfo &info)
+{
+    std::optional<QByteArray> pdf = pdfDoRelatorio(report, info.title, xmpDe(info));
+    if (pdf && !appendDocumentInfo(*pdf, info))
+        return std::nullopt;
+    return pdf;
+}
+
+bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info)
+{
+    // The end of the file: "startxref", the offset of the last cross-reference table, "%%EOF".
+    const qsizetype inicioXref = pdf.lastIndexOf("startxref");
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (inicioXref < 0 || trailer < 0 || trailer > inicioXref)
+        return false;
+    bool ok = false;
+    const qint64 anterior =
+        pdf.mid(inicioXref + 9, pdf.indexOf("%%EOF", inicioXref) - inicioXref - 9)
+            .trimmed()
+            .toLongLong(&ok);
+    if (!ok || anterior <= 0 || anterior >= trailer)
+        return false;
+    const QByteArray dicionario = pdf.mid(trailer, inicioXref - trailer);
+    // /Size N and /Root R G R of the trailer.
+    auto valorApos = [&dicionario](const QByteArray &chave, int partes) -> QByteArray {
+        const qsizetype i = dicionario.indexOf(chave);
+        if (i < 0)
+            return {};
+        const QList<QByteArray> ps = dicionario.mid(i + chave.size()).simplified().split(' ');
+        if (ps.size() < partes)
+            return {};
+        QList<QByteArray> r = ps.mid(0, partes);
+        for (QByteArray &p : r)
+            while (p.endsWith('>') || p.endsWith('/'))
+                p.chop(1);
+        return r.join(' ');
+    };
+    const qint64 tamanho = valorApos("/Size", 1).toLongLong(&ok);
+    const QByteArray raiz = valorApos("/Root", 3);
+    if (!ok || tamanho <= 0 || !raiz.endsWith(" R"))
+        return false;
+
+    QByteArray atualizacao;
+    if (!pdf.endsWith('\n'))
+        atualizacao += '\n';
+    const qint64 objeto = qint64(pdf.size()) + atualizacao.size();
+    atualizacao += QByteArray::number(tamanho) + " 0 obj\n<<\n/Title " + textoPdf(info.title);
+    if (!info.author.isEmpty())
+        atualizacao += "\n/Author " + textoPdf(info.author);
+    if (!info.subject.isEmpty())
+        atualizacao += "\n/Subject " + textoPdf(info.subject);
+    atualizacao += "\n/Creator " + textoPdf(QStringLiteral("Ventrix"));
+    atualizacao +=
+        "\n/Producer " + textoPdf(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    if (info.created.isValid())
+        atualizacao += "\n/CreationDate (" + dataPdf(info.created) + ')';
+    atualizacao += "\n>>\nendobj\n";
+    const qint64 xref = qint64(pdf.size()) + atualizacao.size();
+    atualizacao += "xref\n" + QByteArray::number(tamanho) + " 1\n" +
+                   QByteArray::number(objeto).rightJustified(10, '0') + " 00000 n \n";
+    atualizacao += "trailer\n<<\n/Size " + QByteArray::number(tamanho + 1) + "\n/Root " + raiz +
+                   "\n/Info " + QByteArray::number(tamanho) + " 0 R\n/Prev " +
+                   QByteArray::number(anterior) + "\n>>\nstartxref\n" + QByteArray::number(xref) +
+                   "\n%%EOF\n";
+    pdf += atualizacao;
+    return true;
 }
 
 QImage renderPage(const CompositeReport &report, int index, double dpi)
