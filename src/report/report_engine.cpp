@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,7 +10,9 @@
 #include <QPen>
 #include <QPrinter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace report
 {
@@ -295,6 +298,102 @@ QByteArray xmpDe(const DocumentInfo &info)
     return x.toUtf8();
 }
 
+// The object that holds position `pos` of the PDF: its number and the extent of its body
+// (between "N 0 obj" and "endobj"); number -1 when `pos` lies in no object.
+struct ObjetoPdf {
+    qint64 numero = -1;
+    qsizetype inicio = 0, fim = 0;
+};
+ObjetoPdf objetoEm(const QByteArray &pdf, qsizetype pos)
+{
+    const qsizetype marca = pdf.lastIndexOf(" 0 obj", pos);
+    if (marca <= 0 || pdf.lastIndexOf("endobj", pos) > marca)
+        return {};
+    qsizetype d = marca;
+    while (d > 0 && std::isdigit(static_cast<unsigned char>(pdf[d - 1])))
+        --d;
+    bool ok = false;
+    const qint64 numero = pdf.mid(d, marca - d).toLongLong(&ok);
+    const qsizetype fim = pdf.indexOf("endobj", pos);
+    if (!ok || fim < 0)
+        return {};
+    qsizetype inicio = marca + 6;
+    while (inicio < fim && (pdf[inicio] == '\n' || pdf[inicio] == '\r'))
+        ++inicio;
+    return {numero, inicio, fim};
+}
+
+// The name after `chave` ("/BaseFont /Name") in `texto`; empty when absent.
+QByteArray nomeApos(const QByteArray &texto, const QByteArray &chave)
+{
+    const qsizetype i = texto.indexOf(chave + " /");
+    if (i < 0)
+        return {};
+    const qsizetype de = i + chave.size() + 2;
+    qsizetype ate = de;
+    while (ate < texto.size() && !std::isspace(static_cast<unsigned char>(texto[ate])) &&
+           !QByteArray("/[]<>()").contains(texto[ate]))
+        ++ate;
+    return texto.mid(de, ate - de);
+}
+
+// The object number of the first reference "N 0 R" after `chave` in `texto`; -1 when absent.
+qint64 referenciaApos(const QByteArray &texto, const QByteArray &chave)
+{
+    const qsizetype i = texto.indexOf(chave);
+    if (i < 0)
+        return -1;
+    const QList<QByteArray> partes =
+        texto.mid(i + chave.size(), 32).replace('[', ' ').simplified().split(' ');
+    bool ok = false;
+    const qint64 n = partes.value(0).toLongLong(&ok);
+    return ok && partes.size() >= 3 && partes[2].startsWith('R') ? n : -1;
+}
+
+// Qt embeds only the glyphs a document uses and tags the subset's font descriptor
+// ("QJBAAA+LiberationMono"), but names the fonts themselves without the tag, so readers do not
+// see the subset. The composite (Type0) and descendant (CIDFontType2) font objects again, each
+// with its descriptor's tagged name, for the update to put in their place.
+std::vector<std::pair<qint64, QByteArray>> fontesComEtiqueta(const QByteArray &pdf)
+{
+    QHash<qint64, QByteArray> etiquetados; // font descriptor -> tagged name
+    for (qsizetype i = pdf.indexOf("/Type /FontDescriptor"); i >= 0;
+         i = pdf.indexOf("/Type /FontDescriptor", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray nome = nomeApos(pdf.mid(o.inicio, o.fim - o.inicio), "/FontName");
+        if (o.numero >= 0 && nome.size() > 7 && nome[6] == '+')
+            etiquetados.insert(o.numero, nome);
+    }
+    QHash<qint64, QByteArray> descendentes; // CID font -> tagged name
+    std::vector<std::pair<qint64, QByteArray>> r;
+    auto renomear = [&r](const ObjetoPdf &o, const QByteArray &corpo, const QByteArray &nome) {
+        const QByteArray atual = nomeApos(corpo, "/BaseFont");
+        if (atual.isEmpty() || nome.mid(7) != atual)
+            return false;
+        QByteArray novo = corpo;
+        novo.replace("/BaseFont /" + atual, "/BaseFont /" + nome);
+        r.emplace_back(o.numero, novo);
+        return true;
+    };
+    for (qsizetype i = pdf.indexOf("/Subtype /CIDFontType2"); i >= 0;
+         i = pdf.indexOf("/Subtype /CIDFontType2", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray corpo = pdf.mid(o.inicio, o.fim - o.inicio);
+        const QByteArray nome = etiquetados.value(referenciaApos(corpo, "/FontDescriptor"));
+        if (o.numero >= 0 && !nome.isEmpty() && renomear(o, corpo, nome))
+            descendentes.insert(o.numero, nome);
+    }
+    for (qsizetype i = pdf.indexOf("/Subtype /Type0"); i >= 0;
+         i = pdf.indexOf("/Subtype /Type0", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray corpo = pdf.mid(o.inicio, o.fim - o.inicio);
+        const QByteArray nome = descendentes.value(referenciaApos(corpo, "/DescendantFonts"));
+        if (o.numero >= 0 && !nome.isEmpty())
+            renomear(o, corpo, nome);
+    }
+    return r;
+}
+
 std::optional<QByteArray> pdfDoRelatorio(const CompositeReport &report, const QString &title,
                                          const QByteArray &xmp)
 {
@@ -366,7 +465,18 @@ bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info)
     QByteArray atualizacao;
     if (!pdf.endsWith('\n'))
         atualizacao += '\n';
-    const qint64 objeto = qint64(pdf.size()) + atualizacao.size();
+    QByteArray tabela; // the cross-reference entries of the update, one subsection each
+    auto entrada = [&](qint64 numero) {
+        tabela +=
+            QByteArray::number(numero) + " 1\n" +
+            QByteArray::number(qint64(pdf.size()) + atualizacao.size()).rightJustified(10, '0') +
+            " 00000 n \n";
+    };
+    for (const auto &[numero, corpo] : fontesComEtiqueta(pdf)) {
+        entrada(numero);
+        atualizacao += QByteArray::number(numero) + " 0 obj\n" + corpo + "endobj\n";
+    }
+    entrada(tamanho);
     atualizacao += QByteArray::number(tamanho) + " 0 obj\n<<\n/Title " + textoPdf(info.title);
     if (!info.author.isEmpty())
         atualizacao += "\n/Author " + textoPdf(info.author);
@@ -379,8 +489,7 @@ bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info)
         atualizacao += "\n/CreationDate (" + dataPdf(info.created) + ')';
     atualizacao += "\n>>\nendobj\n";
     const qint64 xref = qint64(pdf.size()) + atualizacao.size();
-    atualizacao += "xref\n" + QByteArray::number(tamanho) + " 1\n" +
-                   QByteArray::number(objeto).rightJustified(10, '0') + " 00000 n \n";
+    atualizacao += "xref\n" + tabela;
     atualizacao += "trailer\n<<\n/Size " + QByteArray::number(tamanho + 1) + "\n/Root " + raiz +
                    "\n/Info " + QByteArray::number(tamanho) + " 0 R\n/Prev " +
                    QByteArray::number(anterior) + "\n>>\nstartxref\n" + QByteArray::number(xref) +

@@ -181,12 +181,13 @@ std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString
 // The same with its document information: title, author, subject, creation date, and the
 // program as creator. Qt's PDF writer takes only a title and a creator, so the others are
 // written as an incremental update of the document (a new information dictionary that a reader
-// takes in place of the first), and in the document's XMP metadata.
+// takes in place of the first), and in the document's XMP metadata. Its fonts are subsets.
 std::optional<QByteArray> renderPdf(const CompositeReport &report, const DocumentInfo &info);
 
 // Appends to the PDF `pdf` (as Qt's writer makes it: a cross-reference table and a trailer with
-// /Size and /Root) an update whose information dictionary holds `info`; false, with `pdf`
-// unchanged, when its end is not laid out that way.
+// /Size and /Root) an update whose information dictionary holds `info`, and in which each font
+// Qt embedded as a subset carries its subset's tagged name ("ABCDEF+Name"), as readers expect of
+// a subset; false, with `pdf` unchanged, when its end is not laid out that way.
 bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info);
 
 // Page `index` rendered as an image at `dpi` (white background).

@@ -343,6 +343,20 @@ void TstRelatorioAvaliacao::informacoesDoDocumento()
     QCOMPARE(campo(QStringLiteral("Creator")), QStringLiteral("Ventrix"));
     QVERIFY2(campo(QStringLiteral("CreationDate")).contains(QStringLiteral("2024")),
              qPrintable(saida));
+
+    // Every font embedded as a subset, and named as one ("ABCDEF+Name").
+    const QString pdffonts = ferramentaPoppler("pdffonts");
+    if (pdffonts.isEmpty())
+        return;
+    const QStringList fontes =
+        QString::fromUtf8(rodar(pdffonts, {pdf(m_ciclo)}).value_or(QByteArray()))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .mid(2);
+    QVERIFY(!fontes.isEmpty());
+    for (const QString &f : fontes)
+        QVERIFY2(
+            f.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ .* yes\\s+yes\\s+yes"))),
+            qPrintable(f));
 }
 
 void TstRelatorioAvaliacao::textoLongoFicaNaCaixa()
