@@ -1,8 +1,9 @@
 #pragma once
 // The chart renderer: every chart of the program (the live chart of a test, the chart of a stored
 // evaluation, the report charts, the threshold editor's chart) is described by one TGrafico and
-// drawn by DrawChart into a 32-bit QImage. The record also carries the renderer's state between
-// calls, so the live chart is extended sample by sample without repainting everything.
+// drawn by DrawChart into a 32-bit QImage, or as vectors through a QPainter (a PDF, a printer, an
+// SVG file). The record also carries the renderer's state between calls, so the live chart is
+// extended sample by sample without repainting everything.
 //
 // Typical use:
 //   auto g = std::make_unique<TGrafico>();       // ~0.5 MB: keep it on the heap or as a member
