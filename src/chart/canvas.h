@@ -1,12 +1,19 @@
 #pragma once
-// The drawing surface of the chart renderer: the few primitives it needs on a 32-bit QImage.
-// Rectangles, solid and dotted lines and the curve lines write pixels directly (exact pixels,
-// no antialiasing, cheap enough for the live chart); text and the antialiased legend squares go
-// through a QPainter that is opened only while they are drawn.
+// The drawing surface of the chart renderer: the few primitives it needs, on one of two
+// surfaces.
+// - A 32-bit QImage: rectangles, solid and dotted lines and the curve lines write pixels
+//   directly (exact pixels, no antialiasing, cheap enough for the live chart); text and the
+//   antialiased legend squares go through a QPainter that is opened only while they are drawn.
+// - Any QPainter (a PDF, a printer, an SVG file, a widget): every primitive is painted through
+//   it in the chart's units (one unit = one pixel of the picture the chart would be), so the
+//   device draws it at its own resolution: rectangles and lines as filled rectangles one unit
+//   wide, dotted lines as dashed strokes with the same phase, curves as smooth antialiased
+//   strokes one unit wide, text in its font. Nothing is read back from this surface.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 #include <QRgb>
 #include <QString>
@@ -20,12 +27,17 @@ class Canvas
 {
 public:
     explicit Canvas(QImage &image);
+    // Paints through `painter` into the rectangle (0, 0) .. `tamanho` of its coordinates, clipped
+    // to it; the painter's state is restored when the canvas ends.
+    Canvas(QPainter &painter, QSize tamanho);
     ~Canvas();
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    int width() const { return m_tamanho.width(); }
+    int height() const { return m_tamanho.height(); }
+    bool vetorial() const { return m_vetor != nullptr; }
+    // A pixel of the image; 0 outside it and on a painter's surface.
     QRgb pixel(int x, int y) const;
 
     // Rectangles: right and bottom edges exclusive.
@@ -56,8 +68,11 @@ private:
     void endPainter();
     void put(int x, int y, QRgb cor);
     QRgb nextStipple();
+    void pontilhado(QPointF inicio, QPointF passo, int n);
 
-    QImage &m_image;
+    QImage *m_image = nullptr;
+    QPainter *m_vetor = nullptr; // the painter of a vector surface
+    QSize m_tamanho;
     QPainter m_painter;
     QFont m_font;
     QFontMetrics m_metricas{QFont()};

@@ -670,11 +670,12 @@ void ResetChart(int Level, int FirstPoint, int LastPoint, TGrafico &Chart)
         g.Drawn = false;
 }
 
-void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico &Chart,
-               const TDados &Evaluation)
+namespace
+{
+void desenharGrafico(Canvas &cv, int Context, int Framing, int Rounding, TGrafico &Chart,
+                     const TDados &Evaluation)
 {
     TGrafico &g = Chart;
-    Canvas cv(Bitmap); // the whole call works on one surface; pixels are shown afterwards
     if (g.Drawn && (g.Width != cv.width() || g.Height != cv.height()))
         g.Drawn = false; // a new bitmap: draw everything as on a first drawing
     calcularLayout(g, cv.width(), cv.height(), Framing);
@@ -704,4 +705,23 @@ void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico 
     }
     g.LayoutDirty = false;
     g.Drawn = true;
+}
+} // namespace
+
+void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico &Chart,
+               const TDados &Evaluation)
+{
+    Canvas cv(Bitmap); // the whole call works on one surface; pixels are shown afterwards
+    desenharGrafico(cv, Context, Framing, Rounding, Chart, Evaluation);
+}
+
+void DrawChart(QPainter &Painter, QSize Size, int Context, int Framing, int Rounding,
+               TGrafico &Chart, const TDados &Evaluation)
+{
+    if (Size.width() <= 0 || Size.height() <= 0 || !Painter.isActive())
+        return;
+    Canvas cv(Painter, Size);
+    cv.fillRect(0, 0, Size.width(), Size.height(), Branco);
+    Chart.Drawn = false; // nothing of an earlier drawing is on this surface
+    desenharGrafico(cv, Context, Framing, Rounding, Chart, Evaluation);
 }

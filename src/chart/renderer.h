@@ -1,8 +1,9 @@
 #pragma once
 // The chart renderer: every chart of the program (the live chart of a test, the chart of a stored
 // evaluation, the report charts, the threshold editor's chart) is described by one TGrafico and
-// drawn by DrawChart into a 32-bit QImage. The record also carries the renderer's state between
-// calls, so the live chart is extended sample by sample without repainting everything.
+// drawn by DrawChart into a 32-bit QImage, or as vectors through a QPainter (a PDF, a printer, an
+// SVG file). The record also carries the renderer's state between calls, so the live chart is
+// extended sample by sample without repainting everything.
 //
 // Typical use:
 //   auto g = std::make_unique<TGrafico>();       // ~0.5 MB: keep it on the heap or as a member
@@ -16,8 +17,11 @@
 
 #include <QImage>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <array>
+
+class QPainter;
 
 constexpr int MaxSeriesEixo = 20;           // series per axis
 constexpr int MaxPontosSerie = MaxAmostras; // points per series (1..1440)
@@ -109,6 +113,13 @@ void ResetChart(int Level, int FirstPoint, int LastPoint, TGrafico &Chart);
 // by its curve (the curve runs from the point before it to the point after it).
 void DrawChart(QImage &Bitmap, int Context, int Framing, int Rounding, TGrafico &Chart,
                const TDados &Evaluation);
+
+// Draws a whole chart (contexts 2 and 3) as vectors through `Painter`, into the rectangle
+// (0, 0) .. `Size` of its coordinates, which stands for a bitmap of that size: the same layout,
+// lines, dots and text, each painted at the device's own resolution (a PDF, a printer, an SVG
+// file) instead of as pixels. The rectangle is first filled white.
+void DrawChart(QPainter &Painter, QSize Size, int Context, int Framing, int Rounding,
+               TGrafico &Chart, const TDados &Evaluation);
 
 // Marks point `ponto` of curve 1 of a chart just drawn into `Bitmap` (the threshold editor's
 // suggested sample): a dashed vertical line across the plot at the point's time and a square

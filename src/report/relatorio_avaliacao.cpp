@@ -229,22 +229,41 @@ QString NomeArquivoRelatorio(int avaliacao)
     return TituloRelatorio(avaliacao) + QStringLiteral(".pdf");
 }
 
-std::array<QImage, 6> DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
-                                                const std::function<void(int)> &progresso)
+void GraficoRelatorio::pintar(QPainter &painter) const
 {
-    std::array<QImage, 6> imagens;
-    // One description serves all six charts: reset fully for the first, level 3 after.
+    if (!m_dados)
+        return;
+    // Each painting describes the chart afresh (a description is about half a megabyte, so it
+    // lives only while the chart is drawn).
     auto grafico = std::make_unique<TGrafico>();
+    DescreverGraficoRelatorio(*grafico, m_codigo, m_ciclo, true);
+    DrawChart(painter, QSize(LarguraGraficoRelatorio, AlturaGraficoRelatorio), 3, 1, 2, *grafico,
+              *m_dados);
+}
+
+QImage GraficoRelatorio::imagem() const
+{
     QImage bitmap(LarguraGraficoRelatorio, AlturaGraficoRelatorio, QImage::Format_ARGB32);
-    for (size_t i = 0; i < imagens.size(); ++i) {
-        DescreverGraficoRelatorio(*grafico, CodigosGraficosRelatorio[i], ciclo, i == 0);
-        bitmap.fill(Qt::white);
-        DrawChart(bitmap, 3, 1, 2, *grafico, dados);
-        imagens[i] = bitmap.convertToFormat(QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    if (m_dados) {
+        auto grafico = std::make_unique<TGrafico>();
+        DescreverGraficoRelatorio(*grafico, m_codigo, m_ciclo, true);
+        DrawChart(bitmap, 3, 1, 2, *grafico, *m_dados);
+    }
+    return bitmap.convertToFormat(QImage::Format_RGB32);
+}
+
+std::array<GraficoRelatorio, 6> DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
+                                                          const std::function<void(int)> &progresso)
+{
+    std::array<GraficoRelatorio, 6> graficos;
+    const auto copia = std::make_shared<const TDados>(dados);
+    for (size_t i = 0; i < graficos.size(); ++i) {
+        graficos[i] = GraficoRelatorio(copia, CodigosGraficosRelatorio[i], ciclo);
         if (progresso)
             progresso(int(i) + 1);
     }
-    return imagens;
+    return graficos;
 }
 
 // --- TrepRepP1 ---------------------------------------------------------------------------------
@@ -304,8 +323,11 @@ void TrepRepP2::paintDetail(PagePainter &p, int) const
     for (size_t i = 0; i < m_dados->graficos.size(); ++i) {
         const double x = i % 2 == 0 ? XGraficoEsquerda : XGraficoDireita;
         const double y = YGraficos[i / 2];
-        p.picture({x, y, double(LarguraGraficoRelatorio), double(AlturaGraficoRelatorio)},
-                  m_dados->graficos[i]);
+        const GraficoRelatorio &grafico = m_dados->graficos[i];
+        p.draw([&grafico, x, y](QPainter &painter) {
+            painter.translate(x, y);
+            grafico.pintar(painter);
+        });
     }
 }
 
@@ -449,10 +471,30 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
     return r;
 }
 
+report::DocumentInfo InfoDocumentoRelatorio(const RelatorioAvaliacao &relatorio)
+{
+    report::DocumentInfo info;
+    info.title = relatorio.titulo;
+    if (!relatorio.dados)
+        return info;
+    const DadosRelatorio &d = *relatorio.dados;
+    info.author = d.laboratorio;
+    const QString nome = d.avaliacao.NomeAval;
+    const QString data = d.avaliacao.Data.isValid() ? Formato::data(d.avaliacao.Data) : QString();
+    info.subject = QStringLiteral("Avaliação %1").arg(d.avaliacao.Avaliacao);
+    if (!nome.isEmpty())
+        info.subject += QStringLiteral(" de ") + nome;
+    if (!data.isEmpty())
+        info.subject += QStringLiteral(" em ") + data;
+    info.created = d.impressao;
+    return info;
+}
+
 QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,
                            const TfrmDM &dm)
 {
-    const std::optional<QByteArray> pdf = report::renderPdf(relatorio.impressao, relatorio.titulo);
+    const std::optional<QByteArray> pdf =
+        report::renderPdf(relatorio.impressao, InfoDocumentoRelatorio(relatorio));
     if (!pdf)
         return mensagemFalhaGravacao(caminho,
                                      QStringLiteral("as páginas do relatório não foram geradas"));

@@ -29,6 +29,31 @@ inline constexpr std::array<int, 6> CodigosGraficosRelatorio = {
     Amostra::VE, Amostra::VE4,         Amostra::VO2RelCarga,
     Amostra::FC, Amostra::VO2Absoluto, Amostra::GastoEnergetico};
 
+class QPainter;
+
+// A report chart: the renderer draws it when its page is painted, through the page's painter, so
+// a PDF or a printer receives its lines and text as vectors at its own resolution (a preview on
+// the screen at the screen's). A chart made without samples paints nothing.
+class GraficoRelatorio
+{
+public:
+    GraficoRelatorio() = default;
+    GraficoRelatorio(std::shared_ptr<const TDados> dados, int codigo, bool ciclo)
+        : m_dados(std::move(dados)), m_codigo(codigo), m_ciclo(ciclo)
+    {
+    }
+    int codigo() const { return m_codigo; }
+    // Paints the chart into the rectangle (0, 0) .. (350, 230) of the painter's coordinates.
+    void pintar(QPainter &painter) const;
+    // The chart as a 350 x 230 picture, as the renderer draws it on a screen.
+    QImage imagem() const;
+
+private:
+    std::shared_ptr<const TDados> m_dados;
+    int m_codigo = 0;
+    bool m_ciclo = true;
+};
+
 // Everything the three reports print for one evaluation.
 struct DadosRelatorio {
     AvMestreLinha avaliacao;
@@ -37,7 +62,7 @@ struct DadosRelatorio {
     QDateTime impressao;
     std::vector<TAmostra> amostras; // samples 1..NumAmostras in order
     ResultadosAvaliacao resultados;
-    std::array<QImage, 6> graficos; // 350 x 230, in the order of CodigosGraficosRelatorio
+    std::array<GraficoRelatorio, 6> graficos; // 350 x 230, in the order of CodigosGraficosRelatorio
 
     bool ciclo() const { return resultados.ciclo; }
 };
@@ -47,11 +72,12 @@ struct DadosRelatorio {
 QString TituloRelatorio(int avaliacao);
 QString NomeArquivoRelatorio(int avaliacao);
 
-// The six report charts of the samples in `dados`, drawn by the renderer into 350 x 230 pictures
-// with one shared chart description; `progresso` is called after each chart with its index
-// 1..6.
-std::array<QImage, 6> DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
-                                                const std::function<void(int)> &progresso = {});
+// The six report charts of the samples in `dados` (copied once, shared by the six), each drawn
+// by the renderer as 350 x 230 when it is painted; `progresso` is called after each chart with
+// its index 1..6.
+std::array<GraficoRelatorio, 6>
+DesenharGraficosRelatorio(const TDados &dados, bool ciclo,
+                          const std::function<void(int)> &progresso = {});
 
 // The three layouts over the same data.
 class TrepRepP1 : public report::BandedReport
@@ -129,6 +155,11 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
                                                  TDados &dados,
                                                  const std::function<void(int)> &progresso,
                                                  QString &erro);
+
+// The PDF's document information: the printout's title, the laboratory as author, the person
+// and the date of the evaluation as subject ("Avaliação 12 de JOÃO DA SILVA em 05/06/2009"), the
+// print time as creation date.
+report::DocumentInfo InfoDocumentoRelatorio(const RelatorioAvaliacao &relatorio);
 
 // Writes the report as a PDF file through the program's output-file rules (never a file of the
 // database; whole or not at all). Empty on success, else the message for the operator.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,7 +10,9 @@
 #include <QPen>
 #include <QPrinter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace report
 {
@@ -242,7 +245,157 @@ void preparePrinter(QPrinter &printer)
     printer.setFullPage(true);
 }
 
-std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title)
+namespace
+{
+// A PDF text string: UTF-16BE with its byte order mark, in hexadecimal (no escaping needed).
+QByteArray textoPdf(const QString &texto)
+{
+    QByteArray r = "<FEFF";
+    for (const QChar c : texto)
+        r += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return r + '>';
+}
+
+// A PDF date: D:YYYYMMDDHHmmSS followed by the offset from UTC (+HH'mm').
+QByteArray dataPdf(const QDateTime &quando)
+{
+    const int desvio = quando.offsetFromUtc();
+    const int minutos = std::abs(desvio) / 60;
+    return "D:" + quando.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+           (desvio < 0 ? '-' : '+') + QByteArray::number(minutos / 60).rightJustified(2, '0') +
+           '\'' + QByteArray::number(minutos % 60).rightJustified(2, '0') + '\'';
+}
+
+QString escaparXml(const QString &texto)
+{
+    return texto.toHtmlEscaped();
+}
+
+// The XMP packet of the document: title, author, subject, dates and the program.
+QByteArray xmpDe(const DocumentInfo &info)
+{
+    const QString data = info.created.toString(Qt::ISODate);
+    QString x = QStringLiteral(
+        "<?xpacket begin='\xFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n");
+    x = x.arg(escaparXml(info.title));
+    if (!info.author.isEmpty())
+        x += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                 .arg(escaparXml(info.author));
+    if (!info.subject.isEmpty())
+        x += QStringLiteral("<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li>"
+                            "</rdf:Alt></dc:description>\n")
+                 .arg(escaparXml(info.subject));
+    x += QStringLiteral("</rdf:Description>\n"
+                        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+                        "<xmp:CreatorTool>Ventrix</xmp:CreatorTool>\n");
+    if (info.created.isValid())
+        x += QStringLiteral("<xmp:CreateDate>%1</xmp:CreateDate>\n").arg(data);
+    x += QStringLiteral("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+    return x.toUtf8();
+}
+
+// The object that holds position `pos` of the PDF: its number and the extent of its body
+// (between "N 0 obj" and "endobj"); number -1 when `pos` lies in no object.
+struct ObjetoPdf {
+    qint64 numero = -1;
+    qsizetype inicio = 0, fim = 0;
+};
+ObjetoPdf objetoEm(const QByteArray &pdf, qsizetype pos)
+{
+    const qsizetype marca = pdf.lastIndexOf(" 0 obj", pos);
+    if (marca <= 0 || pdf.lastIndexOf("endobj", pos) > marca)
+        return {};
+    qsizetype d = marca;
+    while (d > 0 && std::isdigit(static_cast<unsigned char>(pdf[d - 1])))
+        --d;
+    bool ok = false;
+    const qint64 numero = pdf.mid(d, marca - d).toLongLong(&ok);
+    const qsizetype fim = pdf.indexOf("endobj", pos);
+    if (!ok || fim < 0)
+        return {};
+    qsizetype inicio = marca + 6;
+    while (inicio < fim && (pdf[inicio] == '\n' || pdf[inicio] == '\r'))
+        ++inicio;
+    return {numero, inicio, fim};
+}
+
+// The name after `chave` ("/BaseFont /Name") in `texto`; empty when absent.
+QByteArray nomeApos(const QByteArray &texto, const QByteArray &chave)
+{
+    const qsizetype i = texto.indexOf(chave + " /");
+    if (i < 0)
+        return {};
+    const qsizetype de = i + chave.size() + 2;
+    qsizetype ate = de;
+    while (ate < texto.size() && !std::isspace(static_cast<unsigned char>(texto[ate])) &&
+           !QByteArray("/[]<>()").contains(texto[ate]))
+        ++ate;
+    return texto.mid(de, ate - de);
+}
+
+// The object number of the first reference "N 0 R" after `chave` in `texto`; -1 when absent.
+qint64 referenciaApos(const QByteArray &texto, const QByteArray &chave)
+{
+    const qsizetype i = texto.indexOf(chave);
+    if (i < 0)
+        return -1;
+    const QList<QByteArray> partes =
+        texto.mid(i + chave.size(), 32).replace('[', ' ').simplified().split(' ');
+    bool ok = false;
+    const qint64 n = partes.value(0).toLongLong(&ok);
+    return ok && partes.size() >= 3 && partes[2].startsWith('R') ? n : -1;
+}
+
+// Qt embeds only the glyphs a document uses and tags the subset's font descriptor
+// ("QJBAAA+LiberationMono"), but names the fonts themselves without the tag, so readers do not
+// see the subset. The composite (Type0) and descendant (CIDFontType2) font objects again, each
+// with its descriptor's tagged name, for the update to put in their place.
+std::vector<std::pair<qint64, QByteArray>> fontesComEtiqueta(const QByteArray &pdf)
+{
+    QHash<qint64, QByteArray> etiquetados; // font descriptor -> tagged name
+    for (qsizetype i = pdf.indexOf("/Type /FontDescriptor"); i >= 0;
+         i = pdf.indexOf("/Type /FontDescriptor", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray nome = nomeApos(pdf.mid(o.inicio, o.fim - o.inicio), "/FontName");
+        if (o.numero >= 0 && nome.size() > 7 && nome[6] == '+')
+            etiquetados.insert(o.numero, nome);
+    }
+    QHash<qint64, QByteArray> descendentes; // CID font -> tagged name
+    std::vector<std::pair<qint64, QByteArray>> r;
+    auto renomear = [&r](const ObjetoPdf &o, const QByteArray &corpo, const QByteArray &nome) {
+        const QByteArray atual = nomeApos(corpo, "/BaseFont");
+        if (atual.isEmpty() || nome.mid(7) != atual)
+            return false;
+        QByteArray novo = corpo;
+        novo.replace("/BaseFont /" + atual, "/BaseFont /" + nome);
+        r.emplace_back(o.numero, novo);
+        return true;
+    };
+    for (qsizetype i = pdf.indexOf("/Subtype /CIDFontType2"); i >= 0;
+         i = pdf.indexOf("/Subtype /CIDFontType2", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray corpo = pdf.mid(o.inicio, o.fim - o.inicio);
+        const QByteArray nome = etiquetados.value(referenciaApos(corpo, "/FontDescriptor"));
+        if (o.numero >= 0 && !nome.isEmpty() && renomear(o, corpo, nome))
+            descendentes.insert(o.numero, nome);
+    }
+    for (qsizetype i = pdf.indexOf("/Subtype /Type0"); i >= 0;
+         i = pdf.indexOf("/Subtype /Type0", i + 1)) {
+        const ObjetoPdf o = objetoEm(pdf, i);
+        const QByteArray corpo = pdf.mid(o.inicio, o.fim - o.inicio);
+        const QByteArray nome = descendentes.value(referenciaApos(corpo, "/DescendantFonts"));
+        if (o.numero >= 0 && !nome.isEmpty())
+            renomear(o, corpo, nome);
+    }
+    return r;
+}
+
+std::optional<QByteArray> pdfDoRelatorio(const CompositeReport &report, const QString &title,
+                                         const QByteArray &xmp)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -250,6 +403,8 @@ std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString
         QPdfWriter pdf(&buffer);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Ventrix"));
+        if (!xmp.isEmpty())
+            pdf.setDocumentXmpMetadata(xmp);
         pdf.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setResolution(600);
@@ -257,6 +412,90 @@ std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString
             return std::nullopt;
     }
     return buffer.data();
+}
+} // namespace
+
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title)
+{
+    return pdfDoRelatorio(report, title, {});
+}
+
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const DocumentInfo &info)
+{
+    std::optional<QByteArray> pdf = pdfDoRelatorio(report, info.title, xmpDe(info));
+    if (pdf && !appendDocumentInfo(*pdf, info))
+        return std::nullopt;
+    return pdf;
+}
+
+bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info)
+{
+    // The end of the file: "startxref", the offset of the last cross-reference table, "%%EOF".
+    const qsizetype inicioXref = pdf.lastIndexOf("startxref");
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (inicioXref < 0 || trailer < 0 || trailer > inicioXref)
+        return false;
+    bool ok = false;
+    const qint64 anterior =
+        pdf.mid(inicioXref + 9, pdf.indexOf("%%EOF", inicioXref) - inicioXref - 9)
+            .trimmed()
+            .toLongLong(&ok);
+    if (!ok || anterior <= 0 || anterior >= trailer)
+        return false;
+    const QByteArray dicionario = pdf.mid(trailer, inicioXref - trailer);
+    // /Size N and /Root R G R of the trailer.
+    auto valorApos = [&dicionario](const QByteArray &chave, int partes) -> QByteArray {
+        const qsizetype i = dicionario.indexOf(chave);
+        if (i < 0)
+            return {};
+        const QList<QByteArray> ps = dicionario.mid(i + chave.size()).simplified().split(' ');
+        if (ps.size() < partes)
+            return {};
+        QList<QByteArray> r = ps.mid(0, partes);
+        for (QByteArray &p : r)
+            while (p.endsWith('>') || p.endsWith('/'))
+                p.chop(1);
+        return r.join(' ');
+    };
+    const qint64 tamanho = valorApos("/Size", 1).toLongLong(&ok);
+    const QByteArray raiz = valorApos("/Root", 3);
+    if (!ok || tamanho <= 0 || !raiz.endsWith(" R"))
+        return false;
+
+    QByteArray atualizacao;
+    if (!pdf.endsWith('\n'))
+        atualizacao += '\n';
+    QByteArray tabela; // the cross-reference entries of the update, one subsection each
+    auto entrada = [&](qint64 numero) {
+        tabela +=
+            QByteArray::number(numero) + " 1\n" +
+            QByteArray::number(qint64(pdf.size()) + atualizacao.size()).rightJustified(10, '0') +
+            " 00000 n \n";
+    };
+    for (const auto &[numero, corpo] : fontesComEtiqueta(pdf)) {
+        entrada(numero);
+        atualizacao += QByteArray::number(numero) + " 0 obj\n" + corpo + "endobj\n";
+    }
+    entrada(tamanho);
+    atualizacao += QByteArray::number(tamanho) + " 0 obj\n<<\n/Title " + textoPdf(info.title);
+    if (!info.author.isEmpty())
+        atualizacao += "\n/Author " + textoPdf(info.author);
+    if (!info.subject.isEmpty())
+        atualizacao += "\n/Subject " + textoPdf(info.subject);
+    atualizacao += "\n/Creator " + textoPdf(QStringLiteral("Ventrix"));
+    atualizacao +=
+        "\n/Producer " + textoPdf(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    if (info.created.isValid())
+        atualizacao += "\n/CreationDate (" + dataPdf(info.created) + ')';
+    atualizacao += "\n>>\nendobj\n";
+    const qint64 xref = qint64(pdf.size()) + atualizacao.size();
+    atualizacao += "xref\n" + tabela;
+    atualizacao += "trailer\n<<\n/Size " + QByteArray::number(tamanho + 1) + "\n/Root " + raiz +
+                   "\n/Info " + QByteArray::number(tamanho) + " 0 R\n/Prev " +
+                   QByteArray::number(anterior) + "\n>>\nstartxref\n" + QByteArray::number(xref) +
+                   "\n%%EOF\n";
+    pdf += atualizacao;
+    return true;
 }
 
 QImage renderPage(const CompositeReport &report, int index, double dpi)

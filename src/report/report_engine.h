@@ -11,6 +11,7 @@
 //
 // No widgets here: the preview window lives in report/ui.
 #include <QByteArray>
+#include <QDateTime>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -166,9 +167,28 @@ private:
 // layouts keep their own margins).
 void preparePrinter(QPrinter &printer);
 
+// The document information of a PDF: what a PDF reader shows as its properties.
+struct DocumentInfo {
+    QString title;
+    QString author;  // the laboratory
+    QString subject; // what the document is about (the person, the date)
+    QDateTime created;
+};
+
 // The printout as the bytes of a PDF document titled `title` (files are written by the caller,
 // through the program's output-file rules). Nothing when the pages cannot be painted.
 std::optional<QByteArray> renderPdf(const CompositeReport &report, const QString &title);
+// The same with its document information: title, author, subject, creation date, and the
+// program as creator. Qt's PDF writer takes only a title and a creator, so the others are
+// written as an incremental update of the document (a new information dictionary that a reader
+// takes in place of the first), and in the document's XMP metadata. Its fonts are subsets.
+std::optional<QByteArray> renderPdf(const CompositeReport &report, const DocumentInfo &info);
+
+// Appends to the PDF `pdf` (as Qt's writer makes it: a cross-reference table and a trailer with
+// /Size and /Root) an update whose information dictionary holds `info`, and in which each font
+// Qt embedded as a subset carries its subset's tagged name ("ABCDEF+Name"), as readers expect of
+// a subset; false, with `pdf` unchanged, when its end is not laid out that way.
+bool appendDocumentInfo(QByteArray &pdf, const DocumentInfo &info);
 
 // Page `index` rendered as an image at `dpi` (white background).
 QImage renderPage(const CompositeReport &report, int index, double dpi = DesignDpi);

@@ -1,6 +1,7 @@
 #include "results/exportacao_texto.h"
 
 #include "core/arquivo_saida.h"
+#include "core/format.h"
 #include "data/data_module.h"
 #include "data/records.h"
 
@@ -36,8 +37,8 @@ QString mensagemSemWindows1252(const QString &campo, int avaliacao, char32_t c)
 {
     return QStringLiteral("O campo \"%1\" da avaliação %2 contém o caractere \"%3\" (U+%4), que "
                           "não existe no código de caracteres do arquivo texto (Windows-1252).\n"
-                          "Nada foi gravado. Corrija o texto ou exporte a avaliação para o "
-                          "Excel (.xlsx).")
+                          "Nada foi gravado. Corrija o texto ou exporte para uma planilha "
+                          "(.xlsx), que guarda qualquer caractere.")
         .arg(campo)
         .arg(avaliacao)
         .arg(QString::fromUcs4(&c, 1))
@@ -297,16 +298,27 @@ QString exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostra
 namespace
 {
 // A field's heading in the batch table: its column name and unit. A unit that differs between
-// the ergometers (the load) shows both, as the chooser's unadapted list text does.
+// the ergometers (the load) shows both, as the chooser's unadapted list text does; the time is a
+// number of seconds.
 QString cabecalhoCampoLote(int i)
 {
     const CampoExportacao &c = camposExportacao()[i];
+    if (c.tipo == TipoValor::MinutosSegundos)
+        return c.coluna + QStringLiteral(" (s)");
     const QString unidade = unidadeCampo(i, true);
     if (unidade != unidadeCampo(i, false))
         return c.textoLista;
     return unidade.isEmpty() ? c.coluna : c.coluna + QLatin1Char(' ') + unidade;
 }
 } // namespace
+
+QString textoValorAmostraLote(int indice, const TAmostra &amostra)
+{
+    if (indice >= 0 && indice < NumCamposExportacao &&
+        camposExportacao()[indice].tipo == TipoValor::MinutosSegundos)
+        return Formato::geral(valorAmostra(indice, amostra));
+    return textoValorAmostra(indice, amostra);
+}
 
 QStringList cabecalhoLote(const ExportFlags &flags)
 {
@@ -357,7 +369,7 @@ ResultadoLote exportarLote(const TfrmDM &dm, const QList<AvMestreLinha> &avaliac
                 if (k > 0)
                     l += sep;
                 if (a && campoDoErgometro(i, ciclo))
-                    l += textoValorAmostra(i, *a);
+                    l += textoValorAmostraLote(i, *a);
             }
             ++r.linhas;
             return gravador.escrever(l);

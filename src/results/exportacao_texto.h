@@ -65,7 +65,12 @@ QString exportarTexto(const AvMestreLinha &linha, const QList<TAmostra> &amostra
 // ergometer is an empty cell, and an evaluation without samples gives one line with empty
 // sample cells (none when only sample fields are selected). The flags are not restricted to an
 // ergometer.
+// The time is a number of seconds ("Tempo (s)"), so that a spreadsheet or a statistics package
+// reads it as a number (a "mm:ss" text is read as a time of day); every other value is the text
+// of the single-evaluation export, numbers with the decimal comma.
 QStringList cabecalhoLote(const ExportFlags &flags);
+// The value text of a sample-level entry in the batch table.
+QString textoValorAmostraLote(int indice, const TAmostra &amostra);
 
 struct ResultadoLote {
     bool ok = false;

@@ -196,6 +196,14 @@ void TstChartWindows::exportarPorTipo()
                  viewer.bitmap().convertToFormat(QImage::Format_RGB32));
     if (tipo == 3)
         QVERIFY(conteudo.contains("width=\"484"));
+    // The vector types hold the chart's lines and labels as vectors, not a picture of them.
+    if (tipo == 3) {
+        QVERIFY(!conteudo.contains("<image"));
+        QVERIFY(conteudo.contains("<path") || conteudo.contains("<polyline"));
+        QVERIFY(conteudo.contains("<text"));
+    }
+    if (tipo == 4)
+        QVERIFY(!conteudo.contains("/Subtype /Image") && !conteudo.contains("/Subtype/Image"));
 }
 
 void TstChartWindows::dialogoTrocaExtensaoAoMudarTipo()

@@ -54,6 +54,8 @@ private slots:
     void esteiraSemLinhasKgfm();
     void paginaDeResultadosDizComoObteveVO2Maximo();
     void paginaDeGraficosTemSeisGraficos();
+    void graficosSaoVetoresSemImagens();
+    void informacoesDoDocumento();
     void textoLongoFicaNaCaixa();
     void erros();
     void bancoDeDadosNaoEhSaida();
@@ -300,6 +302,74 @@ void TstRelatorioAvaliacao::paginaDeGraficosTemSeisGraficos()
             QVERIFY2(c == i ? n[c] > 100 : n[c] < 20,
                      qPrintable(QStringLiteral("gráfico %1, cor %2: %3").arg(i).arg(c).arg(n[c])));
     }
+}
+
+void TstRelatorioAvaliacao::graficosSaoVetoresSemImagens()
+{
+    // The charts reach the PDF as paths and text: the document holds no image at all (the logo
+    // is drawn from its SVG too).
+    const QString arquivo = pdf(m_ciclo);
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY2(!bytes.contains("/Subtype /Image") && !bytes.contains("/Subtype/Image"),
+             "o PDF contém imagens");
+    const QString pdfimages = ferramentaPoppler("pdfimages");
+    if (pdfimages.isEmpty())
+        return;
+    // "page num type width height ..." then a dashed line, then one line per image.
+    const QStringList linhas =
+        QString::fromUtf8(
+            rodar(pdfimages, {QStringLiteral("-list"), arquivo}).value_or(QByteArray("x")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(linhas.size(), 2);
+}
+
+void TstRelatorioAvaliacao::informacoesDoDocumento()
+{
+    const auto r = gerar(m_ciclo);
+    QVERIFY(r);
+    const report::DocumentInfo info = InfoDocumentoRelatorio(*r);
+    QCOMPARE(info.title, TituloRelatorio(m_ciclo));
+    QCOMPARE(info.author, Laboratorio);
+    const QString nome = r->dados->avaliacao.NomeAval;
+    QVERIFY(!nome.isEmpty());
+    QCOMPARE(info.subject, QStringLiteral("Avaliação %1 de %2 em %3")
+                               .arg(m_ciclo)
+                               .arg(nome, Formato::data(r->dados->avaliacao.Data)));
+    QCOMPARE(info.created, QDateTime(QDate(2024, 6, 3), QTime(14, 5, 9)));
+
+    // As a PDF reader sees them.
+    const QString pdfinfo = ferramentaPoppler("pdfinfo");
+    if (pdfinfo.isEmpty())
+        QSKIP("pdfinfo (poppler-utils) não instalado");
+    const QString saida = QString::fromUtf8(rodar(pdfinfo, {pdf(m_ciclo)}).value_or(QByteArray()));
+    auto campo = [&saida](const QString &nomeCampo) {
+        const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(nomeCampo),
+                                    QRegularExpression::MultilineOption);
+        return re.match(saida).captured(1).trimmed();
+    };
+    QCOMPARE(campo(QStringLiteral("Title")), info.title);
+    QCOMPARE(campo(QStringLiteral("Author")), Laboratorio);
+    QCOMPARE(campo(QStringLiteral("Subject")), info.subject);
+    QCOMPARE(campo(QStringLiteral("Creator")), QStringLiteral("Ventrix"));
+    QVERIFY2(campo(QStringLiteral("CreationDate")).contains(QStringLiteral("2024")),
+             qPrintable(saida));
+
+    // Every font embedded as a subset, and named as one ("ABCDEF+Name").
+    const QString pdffonts = ferramentaPoppler("pdffonts");
+    if (pdffonts.isEmpty())
+        return;
+    const QStringList fontes =
+        QString::fromUtf8(rodar(pdffonts, {pdf(m_ciclo)}).value_or(QByteArray()))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .mid(2);
+    QVERIFY(!fontes.isEmpty());
+    for (const QString &f : fontes)
+        QVERIFY2(
+            f.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ .* yes\\s+yes\\s+yes"))),
+            qPrintable(f));
 }
 
 void TstRelatorioAvaliacao::textoLongoFicaNaCaixa()

@@ -1,8 +1,9 @@
 """Reads an exported file back with independent readers and prints what they see as JSON.
 
   ler_exportacao.py csv ARQUIVO SEPARADOR   rows of a Windows-1252 delimited file (Python's csv)
-  ler_exportacao.py xlsx ARQUIVO            sheets, cells with type and style, column widths
-                                            (openpyxl)
+  ler_exportacao.py xlsx ARQUIVO            sheets, cells with type and style, column widths,
+                                            frozen panes, document properties (openpyxl) and
+                                            the dates of the zip members
 """
 import json
 import sys
@@ -40,16 +41,27 @@ def ler_xlsx(arquivo):
                 "f": c.number_format,
             }
     larguras = {}
-    for n in range(1, 48):
-        letra = get_column_letter(n)
-        dim = folha.column_dimensions.get(letra)
-        if dim is not None and dim.customWidth:
-            larguras[letra] = dim.width
+    # openpyxl keeps a run of columns of the same width under its first letter.
+    for dim in folha.column_dimensions.values():
+        if dim.customWidth and dim.min is not None:
+            for n in range(dim.min, (dim.max or dim.min) + 1):
+                if n < 128:
+                    larguras[get_column_letter(n)] = dim.width
+    import zipfile
+
+    with zipfile.ZipFile(arquivo) as z:
+        datas = sorted({"%04d-%02d-%02dT%02d:%02d:%02d" % i.date_time for i in z.infolist()})
+    criado = livro.properties.created
     return {
         "folhas": livro.sheetnames,
         "celulas": celulas,
         "larguras": larguras,
         "ultimaLinha": folha.max_row,
+        "congelado": folha.freeze_panes or "",
+        "autor": livro.properties.creator or "",
+        "titulo": livro.properties.title or "",
+        "criado": criado.isoformat() if criado else "",
+        "datasZip": datas,
     }
 
 

@@ -19,6 +19,7 @@ private slots:
     void umaAvaliacaoEmPlanilha_data();
     void umaAvaliacaoEmPlanilha();
     void todasNumaTabela();
+    void todasNumaPlanilha();
     void todasQueAtendemAosCriterios_data();
     void todasQueAtendemAosCriterios();
     void entradaInvalida_data();
@@ -111,18 +112,54 @@ void TstCliExport::todasNumaTabela()
     // Latin-1 and Windows-1252 agree on every character of this file.
     const QStringList linhas = QString::fromLatin1(conteudo(arquivo)).split(QStringLiteral("\r\n"));
     QCOMPARE(linhas.size(), 1 + 303 + 1); // the last line ends with CR LF too
-    QCOMPARE(linhas[0], QString::fromUtf8("Avaliação;Tipo do Ergômetro;Tempo (min);"
+    QCOMPARE(linhas[0], QString::fromUtf8("Avaliação;Tipo do Ergômetro;Tempo (s);"
                                           "Carga (watts / km/h);Carga (kgfm);Inclinação (%);"
                                           "FC (bpm)"));
-    QCOMPARE(linhas[1], QStringLiteral("12;CICLO;00:15;0;0;;95"));
-    QCOMPARE(linhas[2], QStringLiteral("12;CICLO;00:30;0;0;;97"));
+    QCOMPARE(linhas[1], QStringLiteral("12;CICLO;15;0;0;;95"));
+    QCOMPARE(linhas[2], QStringLiteral("12;CICLO;30;0;0;;97"));
     const TAmostra primeira = amostraCompleta(1);
-    QCOMPARE(linhas[3], QStringLiteral("13;ESTEIRA;00:10;%1;;%2;%3")
+    QCOMPARE(linhas[3], QStringLiteral("13;ESTEIRA;10;%1;;%2;%3")
                             .arg(textoValorAmostra(25, primeira), textoValorAmostra(27, primeira),
                                  textoValorAmostra(37, primeira)));
     QCOMPARE(linhas[303], QStringLiteral("14;CICLO;;;;;"));
     for (int i = 0; i < 304; ++i)
         QCOMPARE(linhas[i].count(';'), 6);
+}
+
+void TstCliExport::todasNumaPlanilha()
+{
+    const QString python = pythonCom(QStringLiteral("openpyxl"));
+    if (python.isEmpty())
+        QSKIP("python3 with openpyxl not found (scripts/install-deps.sh installs "
+              "python3-openpyxl)");
+    const QString arquivo = m_banco.arquivo(QStringLiteral("todas.xlsx"));
+    QString saida;
+    QCOMPARE(rodar({"export", "--all", "--out", arquivo, "--fields", "1,2,9,24,37"}, &saida), 0);
+    QVERIFY2(saida.contains("3 avaliações, 303 linhas") && saida.contains("planilha"),
+             qPrintable(saida));
+    const QJsonObject p =
+        lerComPython(python, QStringLiteral(LER_EXPORTACAO_PY), {"xlsx", arquivo});
+    const QJsonObject celulas = p.value("celulas").toObject();
+    auto v = [&](const char *c) { return celulas.value(c).toObject().value("v"); };
+    auto t = [&](const char *c) { return celulas.value(c).toObject().value("t").toString(); };
+    QCOMPARE(p.value("ultimaLinha").toInt(), 1 + 303);
+    QCOMPARE(p.value("congelado").toString(), QString("A2"));
+    QCOMPARE(v("A1").toString(), QString::fromUtf8("Avaliação"));
+    QCOMPARE(v("D1").toString(), QString("Tempo (s)"));
+    QCOMPARE(v("E1").toString(), QString("FC (bpm)"));
+    // Typed cells: numbers, texts, the time in seconds.
+    QCOMPARE(t("A2"), QString("n"));
+    QCOMPARE(v("A2").toDouble(), 12.0);
+    QCOMPARE(t("B2"), QString("s"));
+    QCOMPARE(v("B2").toString(), QString::fromUtf8("JOÃO DA SILVA"));
+    QCOMPARE(v("C2").toString(), QString("CICLO"));
+    QCOMPARE(t("D2"), QString("n"));
+    QCOMPARE(v("D2").toDouble(), 15.0);
+    QCOMPARE(v("E2").toDouble(), 95.0);
+    QCOMPARE(v("D3").toDouble(), 30.0);
+    QCOMPARE(v("D4").toDouble(), 10.0); // evaluation 13's first sample
+    QCOMPARE(v("A304").toDouble(), 14.0);
+    QVERIFY(v("D304").isUndefined()); // without samples: empty sample cells
 }
 
 void TstCliExport::todasQueAtendemAosCriterios_data()
@@ -184,8 +221,6 @@ void TstCliExport::entradaInvalida_data()
     QTest::newRow("planilha com campos")
         << QStringList{"--evaluation", "12", "--out", "x.xlsx", "--fields", "1"} << 2
         << "a planilha tem sempre todos os campos";
-    QTest::newRow("lote em planilha")
-        << QStringList{"--all", "--out", "x.xlsx"} << 2 << "use um nome .csv ou .txt";
     QTest::newRow("critério sem '='")
         << QStringList{"--all", "--out", "x.csv", "--criterio", "Peso"} << 2 << "sem '='";
     QTest::newRow("critério sem texto") << QStringList{"--all", "--out", "x.csv", "--criterio"} << 2
@@ -221,7 +256,8 @@ void TstCliExport::discoCheioNaoDeixaArquivo()
     f.close();
     for (const QStringList &args :
          {QStringList{"--evaluation", "13", "--out", novo}, QStringList{"--all", "--out", antigo},
-          QStringList{"--evaluation", "13", "--out", pasta.filePath("novo.xlsx")}}) {
+          QStringList{"--evaluation", "13", "--out", pasta.filePath("novo.xlsx")},
+          QStringList{"--all", "--out", pasta.filePath("todas.xlsx")}}) {
         QString saida;
         const int codigo = rodar(QStringList{"export"} + args, &saida, 2048);
         QVERIFY2(codigo == 1, qPrintable(saida + pasta.entryList(QDir::Files).join(" ")));
@@ -262,8 +298,6 @@ void TstCliExport::destinoQueNaoEArquivoComumRecusado()
         QVERIFY(QFile::link(fila, ligacao));
         for (const QStringList &args : {QStringList{"--evaluation", "12", "--out", ligacao},
                                         QStringList{"--all", "--out", ligacao}}) {
-            if (nome.endsWith(QStringLiteral(".xlsx")) && args.contains(QStringLiteral("--all")))
-                continue; // --all writes delimited text only
             QString saida;
             QCOMPARE(rodar(QStringList{"export"} + args, &saida), 1);
             QVERIFY2(saida.contains(QStringLiteral("não é um arquivo comum")), qPrintable(saida));

@@ -1,13 +1,16 @@
 // The spreadsheet export, read back by an independent reader (Python's openpyxl): the sheet's
 // name, headings, values with their cell types, the bold, centred and turned ranges, the number
 // format of the sample rows and the fitted column widths.
+#include "core/settings.h"
 #include "fixture_exportacao.h"
 #include "results/exportacao_campos.h"
 #include "results/exportacao_planilha.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QTest>
+#include <QTimeZone>
 
 class TstExportacaoPlanilha : public QObject
 {
@@ -19,6 +22,10 @@ private slots:
     void amostrasDoErgometro();
     void larguraDasColunasSegueOConteudo();
     void falhaDeGravacaoNaoDeixaArquivo();
+    void loteNumaFolhaComCelulasTipadas();
+    void loteAlemDoLimiteDeLinhasRecusado();
+    void propriedadesDoLaboratorioEDataDaExportacao_data();
+    void propriedadesDoLaboratorioEDataDaExportacao();
 
 private:
     QJsonObject exportarELer(const AvMestreLinha &linha, const QList<TAmostra> &amostras);
@@ -224,6 +231,144 @@ void TstExportacaoPlanilha::falhaDeGravacaoNaoDeixaArquivo()
     }
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{"ventrix.db"});
     QCOMPARE(conteudo(banco), QByteArray("SQLite"));
+}
+
+void TstExportacaoPlanilha::loteNumaFolhaComCelulasTipadas()
+{
+    // A cycle evaluation, a treadmill one whose observations hold a character that a text file
+    // cannot, and one without samples.
+    BancoExportacao banco;
+    AvMestreLinha ciclo = linhaExemplo();
+    ciclo.Peso = 72.5;
+    QVERIFY(banco.gravar(ciclo, {amostraCompleta(1), amostraCompleta(7)}));
+    AvMestreLinha esteira = linhaExemplo(QStringLiteral("ESTEIRA"));
+    esteira.Avaliacao = 13;
+    esteira.Obs = QStringLiteral("Erdős");
+    QVERIFY(banco.gravar(esteira, {amostraCompleta(2), amostraCompleta(3)}));
+    AvMestreLinha vazia = linhaExemplo();
+    vazia.Avaliacao = 14;
+    QVERIFY(banco.gravar(vazia, {}));
+    const QString arquivo = banco.arquivo(QStringLiteral("todas.xlsx"));
+    const ResultadoLote r =
+        exportarLotePlanilha(*banco.dm, banco.dm->avaliacoes(), todosOsCampos(), arquivo);
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+    QCOMPARE(r.avaliacoes, 3);
+    QCOMPARE(r.linhas, 5);
+
+    const QJsonObject p =
+        lerComPython(m_python, QStringLiteral(LER_EXPORTACAO_PY), {"xlsx", arquivo});
+    QCOMPARE(p.value("folhas").toArray(), QJsonArray{"Avaliações"});
+    QCOMPARE(p.value("congelado").toString(), QString("A2")); // the header row stays in view
+    QCOMPARE(p.value("ultimaLinha").toInt(), 1 + 5);
+    // The header: the batch table's names, bold, and every column as wide as its contents.
+    const QStringList cabecalho = cabecalhoLote(todosOsCampos());
+    const QJsonObject larguras = p.value("larguras").toObject();
+    for (int c = 0; c < cabecalho.size(); ++c) {
+        const QJsonObject t = celula(p, letraColuna(c) + "1");
+        QCOMPARE(t.value("v").toString(), cabecalho[c]);
+        QVERIFY(t.value("b").toBool());
+        QVERIFY2(larguras.value(letraColuna(c)).toDouble() >= cabecalho[c].size(),
+                 qPrintable(cabecalho[c]));
+    }
+    const int tempo = int(cabecalho.indexOf(QStringLiteral("Tempo (s)")));
+    QVERIFY(tempo > 0);
+    QList<int> campos;
+    for (int i = 1; i < NumCamposExportacao; ++i)
+        if (camposExportacao()[i].nivel != NivelCampo::Titulo)
+            campos << i;
+
+    // Every row by its evaluation number: each value in a cell of its own type.
+    QHash<int, int> vistas;
+    const QList<TAmostra> amostras[] = {{amostraCompleta(1), amostraCompleta(7)},
+                                        {amostraCompleta(2), amostraCompleta(3)}};
+    for (int linha = 2; linha <= 6; ++linha) {
+        auto em = [&](int c) { return celula(p, letraColuna(c) + QString::number(linha)); };
+        QCOMPARE(em(0).value("t").toString(), QString("n"));
+        const int avaliacao = em(0).value("v").toInt();
+        const AvMestreLinha gravada = *banco.dm->avaliacao(avaliacao);
+        const bool ehCiclo = avaliacaoCiclo(gravada);
+        QCOMPARE(em(1).value("v").toString(), QString("JOÃO DA SILVA"));
+        QCOMPARE(em(1).value("t").toString(), QString("s"));
+        QCOMPARE(em(10).value("v").toString(), QString("2009-06-05T00:00:00"));
+        QCOMPARE(em(10).value("t").toString(), QString("d"));
+        QCOMPARE(em(int(campos.indexOf(CampoObs))).value("v").toString(),
+                 avaliacao == 13 ? QStringLiteral("Erdős") : QString());
+        if (avaliacao == 14) {
+            for (int k = int(campos.indexOf(TituloDados + 1)); k < campos.size(); ++k)
+                QVERIFY(em(k).isEmpty());
+            continue;
+        }
+        const TAmostra &a = amostras[avaliacao - 12][vistas[avaliacao]++];
+        QCOMPARE(em(tempo).value("t").toString(), QString("n"));
+        QCOMPARE(em(tempo).value("v").toDouble(), double(a.TempoTotal));
+        for (int k = int(campos.indexOf(TituloDados + 1)); k < campos.size(); ++k) {
+            if (!campoDoErgometro(campos[k], ehCiclo)) {
+                QVERIFY(em(k).isEmpty());
+                continue;
+            }
+            QCOMPARE(em(k).value("t").toString(), QString("n"));
+            QCOMPARE(em(k).value("v").toDouble(), valorAmostra(campos[k], a));
+        }
+    }
+}
+
+void TstExportacaoPlanilha::loteAlemDoLimiteDeLinhasRecusado()
+{
+    // 729 evaluations of 1440 samples pass the 1 048 575 data rows a sheet holds: refused before
+    // anything is written. The rows are counted before they are read, so the list may repeat
+    // one evaluation.
+    BancoExportacao banco;
+    QList<TAmostra> amostras;
+    for (int i = 1; i <= MaxAmostras; ++i)
+        amostras << amostraExportacao(i, 15 * i);
+    QVERIFY(banco.gravar(linhaExemplo(), amostras));
+    const QList<AvMestreLinha> lista(729, *banco.dm->avaliacao(12));
+    const QString arquivo = banco.arquivo(QStringLiteral("grande.xlsx"));
+    ExportFlags campos{};
+    campos[24] = true;
+    const ResultadoLote r = exportarLotePlanilha(*banco.dm, lista, campos, arquivo);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.mensagem.contains(QStringLiteral("1048575 linhas")), qPrintable(r.mensagem));
+    QVERIFY(!QFile::exists(arquivo));
+}
+
+void TstExportacaoPlanilha::propriedadesDoLaboratorioEDataDaExportacao_data()
+{
+    QTest::addColumn<bool>("lote");
+    QTest::newRow("uma avaliação") << false;
+    QTest::newRow("todas numa tabela") << true;
+}
+
+void TstExportacaoPlanilha::propriedadesDoLaboratorioEDataDaExportacao()
+{
+    QFETCH(bool, lote);
+    Settings::gravarLaboratorio(QStringLiteral("LABORATÓRIO DE FISIOLOGIA"));
+    BancoExportacao banco;
+    QVERIFY(banco.gravar(linhaExemplo(), amostrasExemplo()));
+    const QString arquivo = banco.arquivo(QStringLiteral("props.xlsx"));
+    const QDateTime antes = QDateTime::currentDateTimeUtc().addSecs(-2);
+    if (lote)
+        QVERIFY(
+            exportarLotePlanilha(*banco.dm, banco.dm->avaliacoes(), todosOsCampos(), arquivo).ok);
+    else
+        QVERIFY(exportarPlanilha(*banco.dm->avaliacao(12), amostrasExemplo(), arquivo, QString())
+                    .isEmpty());
+    const QDateTime depois = QDateTime::currentDateTimeUtc().addSecs(2);
+    const QJsonObject p =
+        lerComPython(m_python, QStringLiteral(LER_EXPORTACAO_PY), {"xlsx", arquivo});
+    QCOMPARE(p.value("autor").toString(), QStringLiteral("LABORATÓRIO DE FISIOLOGIA"));
+    QVERIFY(p.value("titulo").toString().startsWith(QStringLiteral("Ventrix - ")));
+    // openpyxl gives the creation time in UTC, without a zone.
+    QDateTime criado = QDateTime::fromString(p.value("criado").toString(), Qt::ISODate);
+    criado.setTimeZone(QTimeZone::utc());
+    QVERIFY2(criado >= antes && criado <= depois, qPrintable(p.value("criado").toString()));
+    // Every part of the container carries the local time of the export (zip dates have no zone
+    // and count in steps of two seconds).
+    const QJsonArray datas = p.value("datasZip").toArray();
+    QCOMPARE(datas.size(), 1);
+    const QDateTime parte = QDateTime::fromString(datas[0].toString(), Qt::ISODate);
+    QVERIFY2(parte >= antes.toLocalTime().addSecs(-2) && parte <= depois.toLocalTime(),
+             qPrintable(datas[0].toString()));
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoPlanilha)

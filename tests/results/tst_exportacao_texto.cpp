@@ -51,6 +51,7 @@ private slots:
     void loteSemAmostras_data();
     void loteSemAmostras();
     void loteParaNoCaractereSemWindows1252();
+    void loteTempoEmSegundosETodoNumeroLegivel();
 };
 
 void TstExportacaoTexto::exemploByteAByte_data()
@@ -482,7 +483,7 @@ void TstExportacaoTexto::loteSemAmostras_data()
     QTest::newRow("campos de avaliação: uma linha de células vazias")
         << QList<int>{1, 37} << QByteArray("Avalia\xE7\xE3o;FC (bpm)\r\n12;\r\n");
     QTest::newRow("só campos de amostra: nenhuma linha")
-        << QList<int>{24, 37} << QByteArray("Tempo (min);FC (bpm)\r\n");
+        << QList<int>{24, 37} << QByteArray("Tempo (s);FC (bpm)\r\n");
 }
 
 void TstExportacaoTexto::loteSemAmostras()
@@ -518,6 +519,72 @@ void TstExportacaoTexto::loteParaNoCaractereSemWindows1252()
     r = exportarLote(*banco.dm, banco.dm->avaliacoes(), semObs, nome);
     QVERIFY2(r.ok, qPrintable(r.mensagem));
     QCOMPARE(r.linhas, 4);
+}
+
+void TstExportacaoTexto::loteTempoEmSegundosETodoNumeroLegivel()
+{
+    const QString python = pythonCom(QStringLiteral("csv"));
+    if (python.isEmpty())
+        QSKIP("python3 not found");
+    // A cycle and a treadmill evaluation, every field: read back by an independent reader, the
+    // time is a whole number of seconds and every number field reads as the stored number.
+    BancoExportacao banco;
+    AvMestreLinha ciclo = linhaExemplo();
+    ciclo.Peso = 72.5;
+    ciclo.VO2Maximo = 1.0 / 3;
+    ciclo.FCLimiar = 171;
+    const QList<TAmostra> gravadas = {amostraCompleta(1), amostraCompleta(7), amostraCompleta(80)};
+    QVERIFY(banco.gravar(ciclo, gravadas));
+    AvMestreLinha esteira = linhaExemplo(QStringLiteral("ESTEIRA"));
+    esteira.Avaliacao = 13;
+    QVERIFY(banco.gravar(esteira, gravadas));
+    const AvMestreLinha lidaCiclo = *banco.dm->avaliacao(12);
+    const AvMestreLinha lidaEsteira = *banco.dm->avaliacao(13);
+    const QString arquivo = banco.arquivo(QStringLiteral("lote.csv"));
+    const ResultadoLote r =
+        exportarLote(*banco.dm, banco.dm->avaliacoes(), todosOsCampos(), arquivo);
+    QVERIFY2(r.ok, qPrintable(r.mensagem));
+
+    const QJsonArray linhas =
+        lerComPython(python, QStringLiteral(LER_EXPORTACAO_PY), {"csv", arquivo, ";"})
+            .value("linhas")
+            .toArray();
+    QCOMPARE(linhas.size(), 1 + 6);
+    QList<int> campos;
+    for (int i = 1; i < NumCamposExportacao; ++i)
+        if (camposExportacao()[i].nivel != NivelCampo::Titulo)
+            campos << i;
+    const QJsonArray cabecalho = linhas[0].toArray();
+    QCOMPARE(cabecalho.size(), campos.size());
+    QCOMPARE(cabecalho[campos.indexOf(24)].toString(), QStringLiteral("Tempo (s)"));
+    for (int l = 1; l < linhas.size(); ++l) {
+        const QJsonArray linha = linhas[l].toArray();
+        QCOMPARE(linha.size(), campos.size());
+        const bool ehCiclo = linha[0].toString() == QStringLiteral("12");
+        const TAmostra &a = gravadas[(l - 1) % 3]; // each evaluation's samples in order
+        for (int k = 0; k < campos.size(); ++k) {
+            const int i = campos[k];
+            const QString texto = linha[k].toString();
+            const CampoExportacao &c = camposExportacao()[i];
+            if (c.nivel == NivelCampo::Amostra && !campoDoErgometro(i, ehCiclo)) {
+                QVERIFY(texto.isEmpty());
+                continue;
+            }
+            if (i == 24) {
+                QCOMPARE(texto, QString::number(a.TempoTotal));
+                continue;
+            }
+            if (c.tipo != TipoValor::Inteiro && c.tipo != TipoValor::Numero)
+                continue;
+            const std::optional<double> lido = Formato::lerNumero(texto);
+            const double esperado =
+                c.nivel == NivelCampo::Amostra
+                    ? valorAmostra(i, a)
+                    : (ehCiclo ? lidaCiclo : lidaEsteira).valor(c.fonte).toDouble();
+            QVERIFY2(lido && qFuzzyCompare(1 + *lido, 1 + esperado),
+                     qPrintable(QStringLiteral("linha %1, %2: %3").arg(l).arg(c.coluna, texto)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoTexto)

@@ -1,7 +1,7 @@
 // ventrix-cli export: the browser's exports without the windows. One evaluation to a delimited
 // text file (".txt" tab-separated, any other name semicolon-separated) or to a workbook
 // (".xlsx"); or many evaluations (--all, narrowed by criteria written as for `list`) to one
-// delimited table.
+// table, delimited text or a workbook (".xlsx").
 #include "cli.h"
 #include "data/data_module.h"
 #include "results/exportacao_planilha.h"
@@ -67,7 +67,9 @@ int exportarLoteCli(TfrmDM &dm, const ListaCriterios &criterios, const ExportFla
     const std::optional<QList<AvMestreLinha>> avaliacoes = cliAvaliacoesFiltradas(dm, criterios);
     if (!avaliacoes)
         return 1;
-    const ResultadoLote r = exportarLote(dm, *avaliacoes, flags, saida);
+    const bool planilha = nomePlanilha(saida);
+    const ResultadoLote r = planilha ? exportarLotePlanilha(dm, *avaliacoes, flags, saida)
+                                     : exportarLote(dm, *avaliacoes, flags, saida);
     if (!r.ok) {
         cliError(r.mensagem);
         return 1;
@@ -75,7 +77,8 @@ int exportarLoteCli(TfrmDM &dm, const ListaCriterios &criterios, const ExportFla
     cliPrint(QStringLiteral("%1 avaliações, %2 linhas, gravado em %3 (%4)")
                  .arg(r.avaliacoes)
                  .arg(r.linhas)
-                 .arg(QDir::toNativeSeparators(saida), descreverSeparador(saida)));
+                 .arg(QDir::toNativeSeparators(saida),
+                      planilha ? QStringLiteral("planilha") : descreverSeparador(saida)));
     return 0;
 }
 
@@ -108,10 +111,6 @@ int exportar(const CliContext &c)
         if (!numero)
             return 2;
     } else {
-        if (nomePlanilha(saida)) {
-            cliError(QStringLiteral("--all grava uma tabela de texto: use um nome .csv ou .txt."));
-            return 2;
-        }
         criterios = cliCriterios(a);
         if (!criterios)
             return 2;
@@ -129,7 +128,8 @@ static CliCommandRegistration
         QStringLiteral("export (--evaluation N | --all [--criterio CAMPO=TEXTO]...) --out ARQUIVO "
                        "[--fields all|LISTA]"),
         QStringLiteral("exporta a avaliação N (.txt tabulado, .xlsx planilha, outro nome separado "
-                       "por ';') ou todas as avaliações que atendem aos critérios numa só tabela; "
+                       "por ';') ou todas as avaliações que atendem aos critérios numa só tabela "
+                       "(texto ou .xlsx; tempo em segundos); "
                        "LISTA: números do escolhedor de campos (1,2,24,32,37)"),
         CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")},
                        {QStringLiteral("--all")},

@@ -41,17 +41,20 @@ QString trocarExtensao(const QString &nome, int tipo)
 
 namespace
 {
-bool desenharEm(QPaintDevice &destino, const QImage &imagem)
+bool desenharEm(QPaintDevice &destino, const QImage &imagem, const DesenhoVetorial &vetorial)
 {
     QPainter p;
     if (!p.begin(&destino))
         return false;
-    p.drawImage(0, 0, imagem);
+    if (vetorial)
+        vetorial(p);
+    else
+        p.drawImage(0, 0, imagem);
     return p.end();
 }
 
 // A whole SVG document: the generator writes it at the end of painting.
-QByteArray svgDe(const QImage &imagem)
+QByteArray svgDe(const QImage &imagem, const DesenhoVetorial &vetorial)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -62,14 +65,14 @@ QByteArray svgDe(const QImage &imagem)
     svg.setSize(imagem.size());
     svg.setViewBox(QRect(QPoint(0, 0), imagem.size()));
     svg.setTitle(QStringLiteral("Gráfico"));
-    if (!desenharEm(svg, imagem) || !bytes.startsWith("<?xml") ||
+    if (!desenharEm(svg, imagem, vetorial) || !bytes.startsWith("<?xml") ||
         !bytes.trimmed().endsWith("</svg>"))
         return {};
     return bytes;
 }
 
 // A whole PDF document of one page: header at the start, end-of-file mark at the end.
-QByteArray pdfDe(const QImage &imagem)
+QByteArray pdfDe(const QImage &imagem, const DesenhoVetorial &vetorial)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -82,7 +85,7 @@ QByteArray pdfDe(const QImage &imagem)
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(QStringLiteral("Gráfico"));
         pdf.setCreator(QStringLiteral("Ventrix"));
-        if (!desenharEm(pdf, imagem))
+        if (!desenharEm(pdf, imagem, vetorial))
             return {};
     }
     if (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF"))
@@ -92,7 +95,7 @@ QByteArray pdfDe(const QImage &imagem)
 } // namespace
 
 ResultadoExportacao exportarImagem(const QImage &imagem, const QString &nome, int tipo,
-                                   const QString &arquivoBanco)
+                                   const QString &arquivoBanco, const DesenhoVetorial &vetorial)
 {
     if (tipo < ExportarJpg || tipo > ExportarPdf)
         tipo = ExportarJpg;
@@ -108,7 +111,8 @@ ResultadoExportacao exportarImagem(const QImage &imagem, const QString &nome, in
         break;
     case ExportarSvg:
     case ExportarPdf: {
-        const QByteArray documento = tipo == ExportarSvg ? svgDe(bitmap) : pdfDe(bitmap);
+        const QByteArray documento =
+            tipo == ExportarSvg ? svgDe(bitmap, vetorial) : pdfDe(bitmap, vetorial);
         erro =
             documento.isEmpty()
                 ? mensagemFalhaGravacao(arquivo, QStringLiteral("o documento não pôde ser gerado"))

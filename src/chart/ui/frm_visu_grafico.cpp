@@ -118,6 +118,15 @@ void TfrmVisuGrafico::desenharGrandeza(const TDados &dados, int codigo, bool cic
     DescreverGraficoAvaliacao(*m_grafico, codigo, ciclo);
     imGrafico->limpar();
     DrawChart(imGrafico->bitmap(), 2, 1, 1, *m_grafico, dados);
+    // The same chart again for a vector export, from a copy of the samples.
+    const auto copia = std::make_shared<const TDados>(dados);
+    const QSize tamanho = imGrafico->bitmap().size();
+    m_tamanhoVetorial = tamanho;
+    m_vetorial = [copia, codigo, ciclo, tamanho](QPainter &painter) {
+        auto g = std::make_unique<TGrafico>();
+        DescreverGraficoAvaliacao(*g, codigo, ciclo);
+        DrawChart(painter, tamanho, 2, 1, 1, *g, *copia);
+    };
     mostrarAguarde(false);
     imGrafico->atualizar();
 }
@@ -151,7 +160,10 @@ QFileDialog *TfrmVisuGrafico::criarDialogoExportar()
 
 QString TfrmVisuGrafico::exportar(const QString &nome, int tipo)
 {
-    const ResultadoExportacao r = exportarImagem(bitmap(), nome, tipo, m_arquivoBanco);
+    // The vector drawing only while it is the chart shown (the same size).
+    const DesenhoVetorial vetorial =
+        m_vetorial && m_tamanhoVetorial == bitmap().size() ? m_vetorial : DesenhoVetorial();
+    const ResultadoExportacao r = exportarImagem(bitmap(), nome, tipo, m_arquivoBanco, vetorial);
     if (!r.erro.isEmpty())
         Messages::error(r.erro, this);
     return r.arquivo;

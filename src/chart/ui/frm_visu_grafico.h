@@ -8,7 +8,9 @@
 //   ... load the samples into TDados ...
 //   viewer->desenharGrandeza(dados, codigo, ciclo);  // describe, clear, draw, hide "Aguarde..."
 #include "chart/renderer.h"
+#include "chart/ui/exportacao.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -69,4 +71,6 @@ private:
 
     std::unique_ptr<TGrafico> m_grafico;
     QString m_arquivoBanco;
+    DesenhoVetorial m_vetorial; // the chart shown, for the SVG and PDF export
+    QSize m_tamanhoVetorial;
 };
