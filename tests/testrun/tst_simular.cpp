@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -579,10 +581,15 @@ private slots:
                            QStringLiteral("1")},
                           &saida),
                  0);
+        // Two lines: the first break (none in this person's straight rise before the break)
+        // and the second.
+        const QStringList linhas = saida.split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(linhas.at(0), QStringLiteral("lv1: sem limiar"));
         const QRegularExpression formato(
-            QStringLiteral("^amostra=(\\d+) tempo=(\\d\\d):(\\d\\d) fc=(\\d+) "
-                           "confianca=(0\\.\\d\\d|1\\.00)$"));
-        const QRegularExpressionMatch m = formato.match(saida);
+            QStringLiteral("^lv2: amostra=(\\d+) tempo=(\\d\\d):(\\d\\d) fc=(\\d+) "
+                           "incerteza=(\\d+)$"));
+        const QRegularExpressionMatch m = formato.match(linhas.at(1));
         QVERIFY2(m.hasMatch(), qPrintable(saida));
         const int amostra = m.captured(1).toInt();
         const int segundos = m.captured(2).toInt() * 60 + m.captured(3).toInt();
@@ -600,7 +607,25 @@ private slots:
                            QStringLiteral("2")},
                           &saida),
                  1);
-        QCOMPARE(saida, QStringLiteral("sem limiar"));
+        QCOMPARE(saida, QStringLiteral("lv1: sem limiar\nlv2: sem limiar"));
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("2"), QStringLiteral("--json")},
+                          &saida),
+                 1);
+        QCOMPARE(saida, QStringLiteral("{\"lv1\":null,\"lv2\":null}"));
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("1"), QStringLiteral("--json")},
+                          &saida),
+                 0);
+        {
+            const QJsonObject o = QJsonDocument::fromJson(saida.toUtf8()).object();
+            QVERIFY2(o.value(QStringLiteral("lv1")).isNull(), qPrintable(saida));
+            const QJsonObject lv2 = o.value(QStringLiteral("lv2")).toObject();
+            QCOMPARE(lv2.value(QStringLiteral("amostra")).toInt(), amostra);
+            QCOMPARE(lv2.value(QStringLiteral("tempo")).toInt(), segundos);
+            QCOMPARE(lv2.value(QStringLiteral("fc")).toInt(), m.captured(4).toInt());
+            QCOMPARE(lv2.value(QStringLiteral("incerteza")).toInt(), m.captured(5).toInt());
+        }
         QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
                            QStringLiteral("3")},
                           &saida),
