@@ -749,3 +749,15 @@ QString TextoSugestaoLimiar(const SugestaoLimiar &sugestao)
         .arg(sugestao.fc)
         .arg(Formato::minutosSegundos(sugestao.tempoTotal));
 }
+
+QString TextoQuebraSugerida(const QString &nome, const QuebraSugerida &quebra)
+{
+    const QString rotulo = nome + QStringLiteral(" sugerido: ");
+    if (!quebra.encontrada)
+        return rotulo + SemLimiar;
+    return rotulo + QStringLiteral("FC %1 bpm (%2 ± %3 s, ± %4 bpm)")
+                        .arg(quebra.fc)
+                        .arg(Formato::minutosSegundos(quebra.tempoTotal))
+                        .arg(quebra.incerteza)
+                        .arg(quebra.incertezaFc);
+}

@@ -132,3 +132,7 @@ SugestaoLimiar SugerirLimiar(const TDados &dados);
 // "Sugestão: sem limiar" without a suggestion.
 QString TextoSugestaoLimiar(const SugestaoLimiar &sugestao);
 inline const QString SemLimiar = QStringLiteral("sem limiar");
+
+// One break as the threshold editor lists it: "LV2 sugerido: FC 165 bpm (10:05 ± 15 s, ± 2 bpm)",
+// or "LV1 sugerido: sem limiar"; `nome` is "LV1" or "LV2".
+QString TextoQuebraSugerida(const QString &nome, const QuebraSugerida &quebra);

@@ -389,6 +389,17 @@ private slots:
         s.fc = 152;
         s.tempoTotal = 605;
         QCOMPARE(TextoSugestaoLimiar(s), QStringLiteral("Sugestão: FC 152 bpm (10:05)"));
+
+        QuebraSugerida q;
+        QCOMPARE(TextoQuebraSugerida(QStringLiteral("LV1"), q),
+                 QStringLiteral("LV1 sugerido: sem limiar"));
+        q.encontrada = true;
+        q.fc = 165;
+        q.tempoTotal = 605;
+        q.incerteza = 15;
+        q.incertezaFc = 2;
+        QCOMPARE(TextoQuebraSugerida(QStringLiteral("LV2"), q),
+                 QStringLiteral("LV2 sugerido: FC 165 bpm (10:05 ± 15 s, ± 2 bpm)"));
     }
 };
 
