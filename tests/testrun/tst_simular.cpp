@@ -12,6 +12,7 @@
 #include "support/banco_teste.h"
 #include "support/motores_teste.h"
 #include "support_teste.h"
+#include "testrun/limiar_sugerido.h"
 #include "testrun/reanalise.h"
 #include "testrun/simulacao.h"
 
@@ -532,6 +533,38 @@ private slots:
         QCOMPARE(dm->database().contarLinhas(QStringLiteral("avmestre")), 2);
         QCOMPARE(dm->amostras(1).size(), amostrasAntes.size());
         QVERIFY(!dm->avaliacao(-2147483647 - 1));
+    }
+
+    // The realistic person (simular --quebra1) through the whole simulator: its stored test
+    // has the protocol's stages, the threshold taken is the first sample after its second
+    // break, and the suggestion finds that break within a few samples and the first before it.
+    void pessoaRealistaGravada()
+    {
+        const auto dm = m_banco->abrir();
+        PedidoSimulacao pedido;
+        pedido.avaliado = 1;
+        pedido.protocolo = 1;
+        pedido.avaliador = QStringLiteral("ANA");
+        pedido.pessoa.realistic = true;
+        pedido.pessoa.firstBreakSecond = 420;
+        pedido.pessoa.breakSecond = 660;
+        pedido.pessoa.noiseLevel = 1;
+        auto dados = std::make_unique<TDados>();
+        auto protocolo = std::make_unique<TProtocolo>();
+        const ResultadoSimulacao r =
+            SimularAvaliacao(*dm, pedido, Parametros(10, 0.1), *dados, *protocolo);
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        SimPhysiology pessoa = pedido.pessoa;
+        pessoa.stageSeconds = MinutosEstagio * 60;
+        QCOMPARE(SegundoQuebraVentilacaoSimulada(pessoa), SimBreakOnset(pessoa, 2));
+        const int quebra = SimBreakOnset(pessoa, 2);
+        QVERIFY(quebra > 420 && quebra <= 660);
+        QCOMPARE(dados->FCLimiarAmostra, quebra / 10 + 1);
+        const SugestaoLimiar s = SugerirLimiar(*dados);
+        QVERIFY(s.encontrada);
+        QVERIFY2(std::abs(s.tempoTotal - quebra) <= 60, QByteArray::number(s.tempoTotal));
+        if (s.lv1.encontrada)
+            QVERIFY(s.lv1.tempoTotal < s.tempoTotal);
     }
 
     // simular --quebra / --ruido, then suggest: the suggestion lies at the simulated break; a
