@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -27,10 +28,23 @@ constexpr double FracaoNivelMinimo = 0.25;
 // the median could only flatten to its neighbour's value.
 constexpr double RazaoMinimaInclinacao = 1.25;
 
-// A clear threshold bends the curve: the chosen model explains at least half of what one
-// straight line leaves. Below that the bend is within the breath-to-breath variation (on
-// simulated straight ventilation the best breakpoints explained up to a fifth).
-constexpr double ConfiancaMinima = 0.5;
+// A single break whose slope rises at least this many times is the second (the steep rise of
+// respiratory compensation); a smaller rise is the first (buffered CO2).
+constexpr double RazaoSegundaQuebra = 2.0;
+
+// Oxygen uptake follows a change of load with this time constant (seconds), typical of
+// moderate exercise in healthy adults (Whipp & Wasserman 1972; Poole & Jones 2012).
+constexpr double ConstanteCinetica = 40;
+// The first seconds of the data, before the kinetics are settled and while ventilation makes
+// its fast start-of-exercise rise, are left out of the fit.
+constexpr double TransienteInicial = 120;
+// The load must rise at least this many times for the ventilation to be fitted against it.
+constexpr int MinimoSubidasCarga = 2;
+
+// The noise variance the second differences give is scaled by this before it judges the fit:
+// after the running median the noise of neighbouring samples is correlated, and the second
+// differences see less of it than the residual of a fit does.
+constexpr double FatorVariancia = 4.0;
 
 constexpr int MaxCoeficientes = 4; // intercept, slope, two changes of slope
 
@@ -78,9 +92,10 @@ struct Dobradica {
     double yz = 0; // sum of y z
 };
 
-// The exhaustive search, by weighted least squares. Time is scaled to u in [0, 1] and the series
-// centred, which keeps the sums of squares well conditioned. Every sum over the points after a
-// knot comes from suffix sums, so each candidate model costs a fixed number of operations.
+// The exhaustive search, by weighted least squares. Time is scaled to u in [0, 1] and the
+// series centred, which keeps the sums of squares well conditioned. Every sum over the points
+// after a knot comes from suffix sums, so each candidate model costs a fixed number of
+// operations.
 class BuscaQuebras
 {
 public:
@@ -223,6 +238,45 @@ public:
                 considerar(base, p, q);
         }
         return posicao;
+    }
+
+    // The residual of the model with the given knots by the rank-one updates (one knot: p < 0
+    // and q the knot); +infinity for a pair the segment rules refuse.
+    double rssNos(int p, int q) const
+    {
+        if (q < 0 || q >= candidatos())
+            return std::numeric_limits<double>::infinity();
+        if (p < 0) {
+            if (!abreSegmento(q) || !fechaSegmento(q))
+                return std::numeric_limits<double>::infinity();
+            const Base b = base(-1);
+            return b.valida ? b.rss - b.ganho(dobradica(q), 0)
+                            : std::numeric_limits<double>::infinity();
+        }
+        if (p >= q || !fechaSegmento(q) || !parValido(p, q))
+            return std::numeric_limits<double>::infinity();
+        const Base b = base(q);
+        if (!b.valida)
+            return std::numeric_limits<double>::infinity();
+        const double a = no(p);
+        const double c = no(q);
+        const int d = pontosAte(q);
+        const double cruzado = m_s2[d] - (a + c) * m_s1[d] + a * c * m_s0[d];
+        return b.rss - b.ganho(dobradica(p), cruzado);
+    }
+
+    // Sum of squares of the weighted second differences over 1,5 (n - 2): the variance of
+    // white noise on a series that bends only at a few points.
+    double variancia() const
+    {
+        if (m_n < 3)
+            return 0;
+        double soma = 0;
+        for (int i = 1; i + 1 < m_n; ++i) {
+            const double d = m_y[i] - (m_y[i - 1] + m_y[i + 1]) / 2;
+            soma += m_w[i] * d * d;
+        }
+        return soma / (1.5 * (m_n - 2));
     }
 
     // Weighted least squares with the given knots (none, one or two, in order), residuals
@@ -383,7 +437,7 @@ bool usavel(double ve)
 } // namespace
 
 AjusteSegmentado AjustarSegmentos(std::span<const double> t, std::span<const double> y,
-                                  double duracaoMinima)
+                                  double duracaoMinima, bool ruidoDosDados)
 {
     AjusteSegmentado r;
     const int n = int(std::min(t.size(), y.size()));
@@ -403,8 +457,13 @@ AjusteSegmentado AjustarSegmentos(std::span<const double> t, std::span<const dou
     // the last bits.
     const double piso = 1e-10 * yy + 1e-300;
     const double escala = t[n - 1] - t[0];
+    // The data's own noise: with it known, the criterion is RSS / variance + k ln n, and a
+    // breakpoint must take out more than its parameters' share of noise.
+    const double variancia = ruidoDosDados ? busca.variancia() * FatorVariancia : 0.0;
+    r.variancia = variancia;
     double melhorBic = 0;
     bool primeiro = true;
+    std::vector<int> escolhidos;
     for (const std::vector<int> &nos : modelos) {
         double rss = 0;
         std::array<double, 3> inclinacoes{};
@@ -414,20 +473,41 @@ AjusteSegmentado AjustarSegmentos(std::span<const double> t, std::span<const dou
         if (quebras == 0)
             r.rssReta = rss;
         const int parametros = ParametrosReta + ParametrosPorQuebra * quebras;
-        const double bic = n * std::log(std::max(rss, piso) / n) + parametros * std::log(n);
+        const double bic = variancia > 0
+                               ? std::max(rss, piso) / variancia + parametros * std::log(n)
+                               : n * std::log(std::max(rss, piso) / n) + parametros * std::log(n);
         if (primeiro || bic < melhorBic) {
             primeiro = false;
             melhorBic = bic;
             r.quebras = quebras;
             r.rss = rss;
+            escolhidos = nos;
             for (int q = 0; q < quebras; ++q) {
                 // A halfway knot goes to the point after it (see BuscaQuebras::no).
                 r.quebra[q] = (nos[q] + 1) / 2;
                 r.tempoQuebra[q] = t[0] + busca.no(nos[q]) * escala;
+                r.tempoDe[q] = r.tempoAte[q] = r.tempoQuebra[q];
             }
             for (int s = 0; s <= quebras; ++s)
                 r.inclinacao[s] = inclinacoes[s] / escala;
         }
+    }
+    // The profile of each breakpoint (the other held): every position whose residual stays
+    // within one noise variance of the best, about a standard error either side.
+    if (variancia > 0 && r.quebras > 0) {
+        const double minimo = r.quebras == 1 ? busca.rssNos(-1, escolhidos[0])
+                                             : busca.rssNos(escolhidos[0], escolhidos[1]);
+        for (int q = 0; q < r.quebras; ++q)
+            for (int c = 0; c < busca.candidatos(); ++c) {
+                const double rss = r.quebras == 1 ? busca.rssNos(-1, c)
+                                                  : (q == 0 ? busca.rssNos(c, escolhidos[1])
+                                                            : busca.rssNos(escolhidos[0], c));
+                if (rss <= minimo + variancia) {
+                    const double tc = t[0] + busca.no(c) * escala;
+                    r.tempoDe[q] = std::min(r.tempoDe[q], tc);
+                    r.tempoAte[q] = std::max(r.tempoAte[q], tc);
+                }
+            }
     }
     return r;
 }
@@ -459,13 +539,35 @@ int UltimaAmostraExercicio(const TDados &dados)
     return n;
 }
 
+namespace
+{
+// The load a sample's demand is measured in: watts (or km/h), else kgf.m.
+double cargaDe(const TAmostra &a)
+{
+    const double c = a.Carga > 0 ? a.Carga : a.CargaKgfm;
+    return std::isfinite(c) && c > 0 && c < LimiteVE ? c : 0.0;
+}
+
+// The sample a breakpoint at abscissa `x` falls on: the first (in time) whose abscissa reaches
+// it; the last sample when none does.
+int amostraDaQuebra(const std::vector<double> &abscissa, double x)
+{
+    for (int i = 0; i < int(abscissa.size()); ++i)
+        if (abscissa[i] >= x - 1e-9 * std::abs(x))
+            return i;
+    return int(abscissa.size()) - 1;
+}
+} // namespace
+
 SugestaoLimiar SugerirLimiar(const TDados &dados)
 {
     const int fim = UltimaAmostraExercicio(dados);
-    std::vector<double> tempos, ve;
+    // The usable samples of the exercise phase, in time order, with their load.
+    std::vector<double> tempos, ve, cargas;
     std::vector<int> amostras;
     tempos.reserve(fim);
     ve.reserve(fim);
+    cargas.reserve(fim);
     amostras.reserve(fim);
     for (int i = 1; i <= fim; ++i) {
         const TAmostra &a = dados.Amostras[i];
@@ -473,27 +575,168 @@ SugestaoLimiar SugerirLimiar(const TDados &dados)
             continue;
         tempos.push_back(a.TempoTotal);
         ve.push_back(a.VE);
+        cargas.push_back(cargaDe(a));
         amostras.push_back(i);
     }
-    const std::vector<double> suavizada = MedianaMovel3(ve);
-    const AjusteSegmentado ajuste = AjustarSegmentos(tempos, suavizada, DuracaoMinimaSegmento);
-
     SugestaoLimiar s;
-    const double confianca =
-        ajuste.rssReta > 0 ? std::clamp(1 - ajuste.rss / ajuste.rssReta, 0.0, 1.0) : 0.0;
-    if (confianca < ConfiancaMinima)
+    if (tempos.size() < 2)
         return s;
-    for (int q = ajuste.quebras - 1; q >= 0; --q) {
+
+    // The abscissa: the load through first-order kinetics (the oxygen uptake it demands) when
+    // the load rises over the test, so a stage change is a step of the work and not a break;
+    // the clock otherwise. The kinetics start from the first sample's load held since the test
+    // began, so a test that starts later finds nearly the same uptake once its first
+    // TransienteInicial seconds have passed.
+    int subidas = 0;
+    double anterior = 0; // the last load above zero (a pause does not count as a rise)
+    for (double carga : cargas)
+        if (carga > 0) {
+            if (anterior > 0 && carga > anterior)
+                ++subidas;
+            anterior = carga;
+        }
+    const bool porCarga = subidas >= MinimoSubidasCarga;
+    std::vector<double> carga(tempos.size());
+    if (porCarga) {
+        double x = cargas[0] * (1 - std::exp(-std::max(tempos[0], 0.0) / ConstanteCinetica));
+        carga[0] = x;
+        for (size_t i = 1; i < tempos.size(); ++i) {
+            // A load that differs from the previous sample's changed inside the period, taken as
+            // halfway; a sample's VE is the mean over its period, so its abscissa is the mean
+            // uptake over the period (Simpson's rule over its two halves).
+            const double meio = (tempos[i] - tempos[i - 1]) / 2;
+            const double f = 1 - std::exp(-meio / ConstanteCinetica);
+            const double xMeio = x + (cargas[i - 1] - x) * f;
+            const double xFim = xMeio + (cargas[i] - xMeio) * f;
+            carga[i] = (x + 4 * xMeio + xFim) / 6;
+            x = xFim;
+        }
+    }
+
+    // The points the fit takes: with a rising load, not the start transient and not the pauses
+    // at zero load (nor the ventilation's return in the first period after one).
+    std::vector<int> pontos; // indices into tempos
+    for (size_t i = 0; i < tempos.size(); ++i) {
+        if (porCarga) {
+            if (tempos[i] - tempos[0] < TransienteInicial || cargas[i] <= 0)
+                continue;
+            if (i > 0 && cargas[i - 1] <= 0)
+                continue;
+        }
+        pontos.push_back(int(i));
+    }
+    if (pontos.size() < 2)
+        return s;
+    std::vector<double> yPontos(pontos.size());
+    for (size_t k = 0; k < pontos.size(); ++k)
+        yPontos[k] = ve[pontos[k]];
+    yPontos = MedianaMovel3(yPontos);
+
+    struct Ajuste {
+        AjusteSegmentado segmentos;
+        std::vector<double> abscissaPontos; // of the fitted points, in time order
+    };
+    const auto ajustar = [&](const std::vector<double> &abscissa) {
+        Ajuste r;
+        // Sorted by the abscissa (strictly rising: equal values a hair apart).
+        std::vector<int> ordem(pontos.size());
+        for (size_t k = 0; k < ordem.size(); ++k)
+            ordem[k] = int(k);
+        std::stable_sort(ordem.begin(), ordem.end(),
+                         [&](int a, int b) { return abscissa[pontos[a]] < abscissa[pontos[b]]; });
+        std::vector<double> xs(ordem.size()), ys(ordem.size());
+        const double faixa = abscissa[pontos[ordem.back()]] - abscissa[pontos[ordem.front()]];
+        for (size_t k = 0; k < ordem.size(); ++k) {
+            xs[k] = abscissa[pontos[ordem[k]]];
+            if (k > 0 && !(xs[k] > xs[k - 1]))
+                xs[k] = xs[k - 1] + 1e-9 * std::max(faixa, 1.0);
+            ys[k] = yPontos[ordem[k]];
+        }
+        // A segment spans at least a minute of the test, in the abscissa's units.
+        const double duracaoTempo = tempos[pontos.back()] - tempos[pontos.front()];
+        const double duracaoMinima =
+            duracaoTempo > 0 ? DuracaoMinimaSegmento * (xs.back() - xs.front()) / duracaoTempo : 0;
+        r.segmentos = AjustarSegmentos(xs, ys, duracaoMinima, true);
+        r.abscissaPontos.resize(pontos.size());
+        for (size_t k = 0; k < pontos.size(); ++k)
+            r.abscissaPontos[k] = abscissa[pontos[k]];
+        return r;
+    };
+    const auto explicado = [](const AjusteSegmentado &a) {
+        return a.rssReta > 0 ? std::clamp(1 - a.rss / a.rssReta, 0.0, 1.0) : 0.0;
+    };
+    // Ventilation against the clock, and with a rising load against the uptake it demands; the
+    // one whose breaks explain more of a straight line's residual describes the test (a stage
+    // protocol's steps are explained by the uptake, a smooth ramp's response by either).
+    Ajuste escolhido = ajustar(tempos);
+    if (porCarga) {
+        Ajuste porUptake = ajustar(carga);
+        if (explicado(porUptake.segmentos) >= explicado(escolhido.segmentos))
+            escolhido = std::move(porUptake);
+    }
+    const AjusteSegmentado &ajuste = escolhido.segmentos;
+    const std::vector<double> &abscissaPontos = escolhido.abscissaPontos;
+    s.confianca = explicado(ajuste);
+    const auto quebraEm = [&](int q) {
+        QuebraSugerida r;
+        const auto amostra = [&](double x) {
+            return amostras[pontos[amostraDaQuebra(abscissaPontos, x)]];
+        };
+        r.encontrada = true;
+        r.amostra = amostra(ajuste.tempoQuebra[q]);
+        r.tempoTotal = dados.Amostras[r.amostra].TempoTotal;
+        r.fc = dados.Amostras[r.amostra].FC;
+        const TAmostra &de = dados.Amostras[amostra(ajuste.tempoDe[q])];
+        const TAmostra &ate = dados.Amostras[amostra(ajuste.tempoAte[q])];
+        r.tempoDe = std::min(de.TempoTotal, r.tempoTotal);
+        r.tempoAte = std::max(ate.TempoTotal, r.tempoTotal);
+        r.fcDe = std::min(de.FC, r.fc);
+        r.fcAte = std::max(ate.FC, r.fc);
+        r.incerteza = int(std::lround((r.tempoAte - r.tempoDe) / 2.0));
+        r.incertezaFc = int(std::lround((r.fcAte - r.fcDe) / 2.0));
+        return r;
+    };
+
+    // Which break is which: of two upward turns, the first is LV1 and the second LV2; a single
+    // upward turn is LV2 when the slope after it is at least RazaoSegundaQuebra times the slope
+    // before it (the steep rise of respiratory compensation), LV1 otherwise.
+    QuebraSugerida lv1, lv2;
+    std::array<bool, 2> sobe{};
+    for (int q = 0; q < ajuste.quebras; ++q) {
         const double antes = ajuste.inclinacao[q];
         const double depois = ajuste.inclinacao[q + 1];
-        if (antes > 0 && depois >= RazaoMinimaInclinacao * antes) {
-            s.encontrada = true;
-            s.amostra = amostras[ajuste.quebra[q]];
-            s.tempoTotal = dados.Amostras[s.amostra].TempoTotal;
-            s.fc = dados.Amostras[s.amostra].FC;
-            s.confianca = confianca;
+        sobe[q] = antes > 0 && depois >= RazaoMinimaInclinacao * antes;
+    }
+    const auto razao = [&](int q) { return ajuste.inclinacao[q + 1] / ajuste.inclinacao[q]; };
+    if (ajuste.quebras == 2 && sobe[0] && sobe[1] &&
+        (razao(1) >= RazaoSegundaQuebra || razao(1) >= razao(0))) {
+        lv1 = quebraEm(0);
+        lv2 = quebraEm(1);
+    } else if (ajuste.quebras == 2 && sobe[0] && sobe[1]) {
+        // The second turn is the smaller: the steep rise is the first, and the second a bend
+        // of the noise at its top.
+        (razao(0) >= RazaoSegundaQuebra ? lv2 : lv1) = quebraEm(0);
+    } else {
+        for (int q = ajuste.quebras - 1; q >= 0; --q) {
+            if (!sobe[q])
+                continue;
+            const double razao = ajuste.inclinacao[q + 1] / ajuste.inclinacao[q];
+            (razao >= RazaoSegundaQuebra ? lv2 : lv1) = quebraEm(q);
             break;
         }
+    }
+    s.lv1 = lv1;
+    if (lv2.encontrada) {
+        s.encontrada = true;
+        s.amostra = lv2.amostra;
+        s.tempoTotal = lv2.tempoTotal;
+        s.fc = lv2.fc;
+        s.incerteza = lv2.incerteza;
+        s.incertezaFc = lv2.incertezaFc;
+        s.tempoDe = lv2.tempoDe;
+        s.tempoAte = lv2.tempoAte;
+        s.fcDe = lv2.fcDe;
+        s.fcAte = lv2.fcAte;
     }
     return s;
 }
@@ -505,4 +748,16 @@ QString TextoSugestaoLimiar(const SugestaoLimiar &sugestao)
     return QStringLiteral("Sugestão: FC %1 bpm (%2)")
         .arg(sugestao.fc)
         .arg(Formato::minutosSegundos(sugestao.tempoTotal));
+}
+
+QString TextoQuebraSugerida(const QString &nome, const QuebraSugerida &quebra)
+{
+    const QString rotulo = nome + QStringLiteral(" sugerido: ");
+    if (!quebra.encontrada)
+        return rotulo + SemLimiar;
+    return rotulo + QStringLiteral("FC %1 bpm (%2 ± %3 s, ± %4 bpm)")
+                        .arg(quebra.fc)
+                        .arg(Formato::minutosSegundos(quebra.tempoTotal))
+                        .arg(quebra.incerteza)
+                        .arg(quebra.incertezaFc);
 }

@@ -135,6 +135,9 @@ bool SimuladorInterno::ligar(QString *erro)
 int SegundoQuebraVentilacaoSimulada(const SimPhysiology &pessoa)
 {
     constexpr int Limite = MaxAmostras * 60; // the longest test there can be
+    // The realistic person's ventilation bends at every stage change: its second break is known.
+    if (pessoa.realistic)
+        return SimBreakOnset(pessoa, 2);
     SimPhysiology semVariacao = pessoa;
     semVariacao.noiseLevel = 0;
     const auto ve = [&](int s) { return SimVentilation(s, semVariacao); };

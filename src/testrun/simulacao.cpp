@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -160,7 +161,12 @@ ResultadoSimulacao SimularAvaliacao(TfrmDM &dm, const PedidoSimulacao &pedido,
     // The whole acquisition.
     ResultadoSimulacao r;
     {
-        SimuladorInterno simulador(estado.IC, pedido.pessoa);
+        // The realistic person exercises on the protocol's stages (the first stage's length, in
+        // minutes).
+        SimPhysiology pessoa = pedido.pessoa;
+        if (pessoa.realistic && protocolo.NumEstagios > 0 && protocolo.Estagios[1].Duracao > 0)
+            pessoa.stageSeconds = std::min(protocolo.Estagios[1].Duracao, 60) * 60;
+        SimuladorInterno simulador(estado.IC, pessoa);
         if (!simulador.ligar(&erro))
             return falha(erro);
         TesteSemJanela::Opcoes opcoes;

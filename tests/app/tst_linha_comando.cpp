@@ -105,10 +105,10 @@ private slots:
             << L{"list", "--criterio"} << "--criterio: informe CAMPO=TEXTO.";
         QTest::newRow("list, word") << L{"list", "NomeAval=2SILVA"} << "argumento a mais";
         QTest::newRow("simular, misspelt option")
-            << L{"simular", "--avaliado", "1", "--protocolo", "1", "--quebra1", "250"}
-            << "opção desconhecida: --quebra1";
+            << L{"simular", "--avaliado", "1", "--protocolo", "1", "--quebra2", "250"}
+            << "opção desconhecida: --quebra2";
         QTest::newRow("suggest, unknown option")
-            << L{"suggest", "--evaluation", "1", "--json"} << "opção desconhecida: --json";
+            << L{"suggest", "--evaluation", "1", "--xml"} << "opção desconhecida: --xml";
         QTest::newRow("chart, name of another format")
             << L{"chart", "--evaluation", "1", "--code", "8", "--out", "c.bmpx"}
             << "deve ter extensão .png";

@@ -2,12 +2,14 @@
 // at a known second, over sampling periods and breath-to-breath variation; the straight line
 // that has no threshold; the segmented fit on exact series; spikes; the exercise phase before
 // recovery; unusable samples; the editor's caption.
+#include "device/sim/device_model.h"
 #include "support_teste.h"
 #include "testrun/estado_teste.h"
 #include "testrun/limiar_sugerido.h"
 #include "testrun/run_headless.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -67,6 +69,41 @@ template <typename F> std::unique_ptr<TDados> Amostras(int n, int periodo, F ve)
 double Dobradica(double t, double quebra)
 {
     return 20 + 0.04 * t + 0.25 * std::max(t - quebra, 0.0);
+}
+
+// A realistic simulated test (the simulator's realistic person) sampled every `periodo` seconds
+// for `duracao` seconds: VE the mean over the period, heart rate and load (20 W per unit of
+// demand, 0 in a pause) at its end.
+std::unique_ptr<TDados> Realista(const SimPhysiology &pessoa, int periodo, int duracao)
+{
+    auto dados = std::make_unique<TDados>();
+    const int n = std::min(duracao / periodo, MaxAmostras);
+    dados->NumAmostras = n;
+    for (int i = 1; i <= n; ++i) {
+        TAmostra &a = dados->Amostras[i];
+        a.TempoTotal = i * periodo;
+        double soma = 0;
+        for (int s = a.TempoTotal - periodo + 1; s <= a.TempoTotal; ++s)
+            soma += SimVentilation(s, pessoa);
+        a.VE = soma / periodo;
+        a.FC = quint16(SimHeartRate(a.TempoTotal, pessoa));
+        a.Carga = 20 * SimDemand(a.TempoTotal - 1, pessoa); // of the period's last second
+    }
+    return dados;
+}
+
+SimPhysiology PessoaRealista(int estagio, int pausa, quint32 semente)
+{
+    SimPhysiology p;
+    p.realistic = true;
+    p.stageSeconds = estagio;
+    p.pauseSeconds = pausa;
+    p.noiseLevel = 2; // 10 %
+    p.seed = semente;
+    const int ciclo = estagio + pausa;
+    p.breakSecond = 720 * ciclo / estagio;
+    p.firstBreakSecond = 450 * ciclo / estagio;
+    return p;
 }
 
 // Deterministic noise in [-0,5, 0,5].
@@ -258,6 +295,84 @@ private slots:
         QVERIFY(!SugerirLimiar(*dados).encontrada);
     }
 
+    // The realistic person (oxygen uptake with stage kinetics, two curved breaks, 10 % breath
+    // variation): the second break always found, its heart rate within 20 bpm of the true one
+    // and within 8 bpm in the median of five persons, in ramps and in 1-, 2- and 3-minute
+    // stages; the first break, when found, before it.
+    void realistaAchaAsDuasQuebras_data()
+    {
+        QTest::addColumn<int>("estagio");
+        QTest::addColumn<int>("pausa");
+        QTest::addColumn<int>("periodo");
+        for (auto [estagio, pausa] : {std::pair{15, 0}, {60, 0}, {120, 0}, {180, 0}})
+            for (int periodo : {5, 10, 20})
+                QTest::addRow("estágio %d s, pausa %d s, amostras de %d s", estagio, pausa, periodo)
+                    << estagio << pausa << periodo;
+    }
+    void realistaAchaAsDuasQuebras()
+    {
+        QFETCH(int, estagio);
+        QFETCH(int, pausa);
+        QFETCH(int, periodo);
+        std::vector<int> erros;
+        for (quint32 semente = 1; semente <= Sementes; ++semente) {
+            const SimPhysiology pessoa = PessoaRealista(estagio, pausa, semente);
+            const int fim = pessoa.breakSecond + 300 * (estagio + pausa) / estagio;
+            const auto dados = Realista(pessoa, periodo, fim);
+            const SugestaoLimiar s = SugerirLimiar(*dados);
+            const int fc2 = SimHeartRate(SimBreakOnset(pessoa, 2), pessoa);
+            const int fc1 = SimHeartRate(SimBreakOnset(pessoa, 1), pessoa);
+            const QByteArray onde = "semente " + QByteArray::number(semente) + ", lv1 " +
+                                    QByteArray::number(s.lv1.fc) + " (" + QByteArray::number(fc1) +
+                                    "), lv2 " + QByteArray::number(s.fc) + " (" +
+                                    QByteArray::number(fc2) + ")";
+            QVERIFY2(s.encontrada, onde);
+            erros.push_back(std::abs(int(s.fc) - fc2));
+            QVERIFY2(erros.back() <= 20, onde);
+            QCOMPARE(s.tempoTotal, dados->Amostras[s.amostra].TempoTotal);
+            QCOMPARE(s.fc, dados->Amostras[s.amostra].FC);
+            QVERIFY2(s.tempoDe <= s.tempoTotal && s.tempoTotal <= s.tempoAte, onde);
+            QVERIFY2(s.fcDe <= s.fc && s.fc <= s.fcAte, onde);
+            QCOMPARE(s.incerteza, int(std::lround((s.tempoAte - s.tempoDe) / 2.0)));
+            // The first break, when found, comes before the second.
+            if (s.lv1.encontrada)
+                QVERIFY2(s.lv1.tempoTotal < s.tempoTotal, onde);
+        }
+        // The median error over the persons, within the 90th percentile the bench aims at.
+        std::sort(erros.begin(), erros.end());
+        QVERIFY2(erros[erros.size() / 2] <= 8, QByteArray::number(erros[erros.size() / 2]));
+    }
+
+    // A test with only its first break (stopped before the second) says it is the first, by the
+    // small rise of its slope.
+    void realistaSoPrimeiraQuebra()
+    {
+        SimPhysiology pessoa = PessoaRealista(60, 0, 3);
+        pessoa.breakSecond = 3000;
+        pessoa.firstBreakSecond = 480;
+        const auto dados = Realista(pessoa, 10, 1080);
+        const SugestaoLimiar s = SugerirLimiar(*dados);
+        QVERIFY2(!s.encontrada, QByteArray::number(s.tempoTotal));
+        QVERIFY(s.lv1.encontrada);
+        QVERIFY2(std::abs(s.lv1.tempoTotal - 480) <= 60, QByteArray::number(s.lv1.tempoTotal));
+    }
+
+    // Pauses at zero load between stages neither end the exercise nor hide the threshold: the
+    // same person with and without 30-second pauses gets the same heart rate within a few bpm.
+    void pausasSemCarga()
+    {
+        for (quint32 semente = 1; semente <= Sementes; ++semente) {
+            const SimPhysiology pessoa = PessoaRealista(180, 30, semente);
+            const auto dados = Realista(pessoa, 10, pessoa.breakSecond + 420);
+            QVERIFY(UltimaAmostraExercicio(*dados) > pessoa.breakSecond / 10);
+            const SugestaoLimiar s = SugerirLimiar(*dados);
+            const int fc2 = SimHeartRate(SimBreakOnset(pessoa, 2), pessoa);
+            QVERIFY2(s.encontrada, QByteArray::number(semente));
+            QVERIFY2(std::abs(int(s.fc) - fc2) <= 8,
+                     QByteArray::number(s.fc) + " / " + QByteArray::number(fc2));
+        }
+    }
+
     void medianaMovel()
     {
         const std::vector<double> y{50, 10, 11, 40, 13, 14, 15, 2};
@@ -274,6 +389,17 @@ private slots:
         s.fc = 152;
         s.tempoTotal = 605;
         QCOMPARE(TextoSugestaoLimiar(s), QStringLiteral("Sugestão: FC 152 bpm (10:05)"));
+
+        QuebraSugerida q;
+        QCOMPARE(TextoQuebraSugerida(QStringLiteral("LV1"), q),
+                 QStringLiteral("LV1 sugerido: sem limiar"));
+        q.encontrada = true;
+        q.fc = 165;
+        q.tempoTotal = 605;
+        q.incerteza = 15;
+        q.incertezaFc = 2;
+        QCOMPARE(TextoQuebraSugerida(QStringLiteral("LV2"), q),
+                 QStringLiteral("LV2 sugerido: FC 165 bpm (10:05 ± 15 s, ± 2 bpm)"));
     }
 };
 

@@ -12,11 +12,14 @@
 #include "support/banco_teste.h"
 #include "support/motores_teste.h"
 #include "support_teste.h"
+#include "testrun/limiar_sugerido.h"
 #include "testrun/reanalise.h"
 #include "testrun/simulacao.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -532,6 +535,38 @@ private slots:
         QVERIFY(!dm->avaliacao(-2147483647 - 1));
     }
 
+    // The realistic person (simular --quebra1) through the whole simulator: its stored test
+    // has the protocol's stages, the threshold taken is the first sample after its second
+    // break, and the suggestion finds that break within a few samples and the first before it.
+    void pessoaRealistaGravada()
+    {
+        const auto dm = m_banco->abrir();
+        PedidoSimulacao pedido;
+        pedido.avaliado = 1;
+        pedido.protocolo = 1;
+        pedido.avaliador = QStringLiteral("ANA");
+        pedido.pessoa.realistic = true;
+        pedido.pessoa.firstBreakSecond = 420;
+        pedido.pessoa.breakSecond = 660;
+        pedido.pessoa.noiseLevel = 1;
+        auto dados = std::make_unique<TDados>();
+        auto protocolo = std::make_unique<TProtocolo>();
+        const ResultadoSimulacao r =
+            SimularAvaliacao(*dm, pedido, Parametros(10, 0.1), *dados, *protocolo);
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        SimPhysiology pessoa = pedido.pessoa;
+        pessoa.stageSeconds = MinutosEstagio * 60;
+        QCOMPARE(SegundoQuebraVentilacaoSimulada(pessoa), SimBreakOnset(pessoa, 2));
+        const int quebra = SimBreakOnset(pessoa, 2);
+        QVERIFY(quebra > 420 && quebra <= 660);
+        QCOMPARE(dados->FCLimiarAmostra, quebra / 10 + 1);
+        const SugestaoLimiar s = SugerirLimiar(*dados);
+        QVERIFY(s.encontrada);
+        QVERIFY2(std::abs(s.tempoTotal - quebra) <= 60, QByteArray::number(s.tempoTotal));
+        if (s.lv1.encontrada)
+            QVERIFY(s.lv1.tempoTotal < s.tempoTotal);
+    }
+
     // simular --quebra / --ruido, then suggest: the suggestion lies at the simulated break; a
     // ventilation without a break gives "sem limiar" and exit 1; bad arguments exit 2.
     void cliQuebraESugestao()
@@ -579,10 +614,15 @@ private slots:
                            QStringLiteral("1")},
                           &saida),
                  0);
+        // Two lines: the first break (none in this person's straight rise before the break)
+        // and the second.
+        const QStringList linhas = saida.split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(linhas.at(0), QStringLiteral("lv1: sem limiar"));
         const QRegularExpression formato(
-            QStringLiteral("^amostra=(\\d+) tempo=(\\d\\d):(\\d\\d) fc=(\\d+) "
-                           "confianca=(0\\.\\d\\d|1\\.00)$"));
-        const QRegularExpressionMatch m = formato.match(saida);
+            QStringLiteral("^lv2: amostra=(\\d+) tempo=(\\d\\d):(\\d\\d) fc=(\\d+) "
+                           "incerteza=(\\d+)$"));
+        const QRegularExpressionMatch m = formato.match(linhas.at(1));
         QVERIFY2(m.hasMatch(), qPrintable(saida));
         const int amostra = m.captured(1).toInt();
         const int segundos = m.captured(2).toInt() * 60 + m.captured(3).toInt();
@@ -600,7 +640,25 @@ private slots:
                            QStringLiteral("2")},
                           &saida),
                  1);
-        QCOMPARE(saida, QStringLiteral("sem limiar"));
+        QCOMPARE(saida, QStringLiteral("lv1: sem limiar\nlv2: sem limiar"));
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("2"), QStringLiteral("--json")},
+                          &saida),
+                 1);
+        QCOMPARE(saida, QStringLiteral("{\"lv1\":null,\"lv2\":null}"));
+        QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
+                           QStringLiteral("1"), QStringLiteral("--json")},
+                          &saida),
+                 0);
+        {
+            const QJsonObject o = QJsonDocument::fromJson(saida.toUtf8()).object();
+            QVERIFY2(o.value(QStringLiteral("lv1")).isNull(), qPrintable(saida));
+            const QJsonObject lv2 = o.value(QStringLiteral("lv2")).toObject();
+            QCOMPARE(lv2.value(QStringLiteral("amostra")).toInt(), amostra);
+            QCOMPARE(lv2.value(QStringLiteral("tempo")).toInt(), segundos);
+            QCOMPARE(lv2.value(QStringLiteral("fc")).toInt(), m.captured(4).toInt());
+            QCOMPARE(lv2.value(QStringLiteral("incerteza")).toInt(), m.captured(5).toInt());
+        }
         QCOMPARE(executar({QStringLiteral("suggest"), QStringLiteral("--evaluation"),
                            QStringLiteral("3")},
                           &saida),

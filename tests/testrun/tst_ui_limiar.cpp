@@ -168,6 +168,10 @@ private slots:
         QVERIFY(dlg.sugestao().encontrada);
         QCOMPARE(dlg.sugestao().amostra, 25);
         QCOMPARE(dlg.lbSugestao()->text(), QStringLiteral("Sugestão: FC 125 bpm (06:15)"));
+        // Both breaks listed; this ventilation has only the steep one.
+        QVERIFY2(dlg.lbQuebras()->text().startsWith(QStringLiteral(
+                     "LV1 sugerido: sem limiar    LV2 sugerido: FC 125 bpm (06:15 ± ")),
+                 qPrintable(dlg.lbQuebras()->text()));
         QVERIFY(dlg.btUsarSugestao()->isEnabled());
         const QList<int> colunas = ColunasDaMarca(dlg.imagemGrafico());
         QVERIFY(!colunas.isEmpty());
@@ -198,6 +202,8 @@ private slots:
         TfrmFCLimiar dlg(*d, watts, 15);
         QVERIFY(!dlg.sugestao().encontrada);
         QCOMPARE(dlg.lbSugestao()->text(), QStringLiteral("Sugestão: sem limiar"));
+        QCOMPARE(dlg.lbQuebras()->text(),
+                 QStringLiteral("LV1 sugerido: sem limiar    LV2 sugerido: sem limiar"));
         QVERIFY(!dlg.btUsarSugestao()->isEnabled());
         QVERIFY(ColunasDaMarca(dlg.imagemGrafico()).isEmpty());
         dlg.btUsarSugestaoClick();

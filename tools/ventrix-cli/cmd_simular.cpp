@@ -17,7 +17,7 @@ namespace
 {
 const QString Uso =
     QStringLiteral("simular --avaliado A --protocolo P [--minutos M] [--tipo maximo|submaximo] "
-                   "[--fc-limiar BPM] [--quebra SEG] [--ruido 0..3] [--peso KG] "
+                   "[--fc-limiar BPM] [--quebra SEG] [--quebra1 SEG] [--ruido 0..3] [--peso KG] "
                    "[--fc-repouso BPM] [--gordura PCT] "
                    "[--individuo ATIVO|ATLETA|SEDENTÁRIO|CICLISTA] [--ritmo N] [--vezes N]");
 
@@ -38,14 +38,21 @@ int simular(const CliContext &c)
     const SimPhysiology padrao;
     const auto quebra = cliIntOption(a, QStringLiteral("--quebra"), padrao.breakSecond,
                                      SimMinBreakSecond, SimMaxBreakSecond);
+    // The realistic person: the first break given, before the second.
+    const auto quebra1 =
+        cliIntOption(a, QStringLiteral("--quebra1"), 0, SimMinBreakSecond, SimMaxBreakSecond);
     const auto ruido =
         cliIntOption(a, QStringLiteral("--ruido"), padrao.noiseLevel, 0, SimMaxNoiseLevel);
     // Device packets per second; 0 (absent): as fast as the simulator sends.
     const auto ritmo = cliIntOption(a, QStringLiteral("--ritmo"), 0, 1, 1000);
     const auto vezes = cliIntOption(a, QStringLiteral("--vezes"), 1, 1, 10000);
     if (!avaliado || !protocolo || !minutos || !fcLimiar || !fcRepouso || !maximo || !quebra ||
-        !ruido || !ritmo || !vezes)
+        !ruido || !ritmo || !vezes || !quebra1)
         return 2;
+    if (*quebra1 > 0 && *quebra1 >= *quebra) {
+        cliError(QStringLiteral("--quebra1 deve ser menor que --quebra (%1 s).").arg(*quebra));
+        return 2;
+    }
 
     PedidoSimulacao pedido;
     pedido.avaliado = *avaliado;
@@ -57,6 +64,8 @@ int simular(const CliContext &c)
     pedido.ritmo = *ritmo;
     pedido.pessoa.breakSecond = *quebra;
     pedido.pessoa.noiseLevel = *ruido;
+    pedido.pessoa.realistic = *quebra1 > 0;
+    pedido.pessoa.firstBreakSecond = *quebra1;
     pedido.peso = cliOption(a, QStringLiteral("--peso"), pedido.peso);
     pedido.gordura = cliOption(a, QStringLiteral("--gordura"), pedido.gordura);
     pedido.individuo = cliOption(a, QStringLiteral("--individuo"), pedido.individuo);
@@ -88,6 +97,7 @@ static CliCommandRegistration
              {QStringLiteral("--tipo"), QStringLiteral("maximo|submaximo")},
              {QStringLiteral("--fc-limiar"), QStringLiteral("BPM")},
              {QStringLiteral("--quebra"), QStringLiteral("SEG")},
+             {QStringLiteral("--quebra1"), QStringLiteral("SEG")},
              {QStringLiteral("--ruido"), QStringLiteral("0..3")},
              {QStringLiteral("--peso"), QStringLiteral("KG")},
              {QStringLiteral("--fc-repouso"), QStringLiteral("BPM")},

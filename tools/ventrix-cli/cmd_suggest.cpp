@@ -1,17 +1,43 @@
-// ventrix-cli suggest: the suggested threshold of a stored evaluation, as the threshold editor
-// shows it (testrun/limiar_sugerido.h): "amostra=K tempo=mm:ss fc=BPM confianca=X", or
-// "sem limiar" with exit code 1 when the ventilation shows no clear threshold. Nothing is stored.
+// ventrix-cli suggest: the two ventilatory breaks the suggestion finds in a stored evaluation
+// (testrun/limiar_sugerido.h), one line each, "lv1: amostra=K tempo=mm:ss fc=BPM incerteza=S"
+// and "lv2: ..." (S whole seconds), or "lv1: sem limiar"; with --json one object,
+// {"lv1": {"amostra": K, "tempo": SECONDS, "fc": BPM, "incerteza": S} or null, "lv2": ...}.
+// Exit code 1 when neither break is found. Nothing is stored.
 #include "cli.h"
 #include "core/format.h"
 #include "data/data_module.h"
 #include "testrun/limiar_sugerido.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <limits>
 #include <memory>
 
 namespace
 {
-const QString Uso = QStringLiteral("suggest --evaluation N");
+const QString Uso = QStringLiteral("suggest --evaluation N [--json]");
+
+QString linha(const char *nome, const QuebraSugerida &q)
+{
+    if (!q.encontrada)
+        return QStringLiteral("%1: ").arg(QLatin1String(nome)) + SemLimiar;
+    return QStringLiteral("%1: amostra=%2 tempo=%3 fc=%4 incerteza=%5")
+        .arg(QLatin1String(nome))
+        .arg(q.amostra)
+        .arg(Formato::minutosSegundos(q.tempoTotal))
+        .arg(q.fc)
+        .arg(q.incerteza);
+}
+
+QJsonValue json(const QuebraSugerida &q)
+{
+    if (!q.encontrada)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("amostra"), q.amostra},
+                       {QStringLiteral("tempo"), q.tempoTotal},
+                       {QStringLiteral("fc"), int(q.fc)},
+                       {QStringLiteral("incerteza"), q.incerteza}};
+}
 
 int sugerir(const CliContext &c)
 {
@@ -40,21 +66,23 @@ int sugerir(const CliContext &c)
                      .arg(MaxAmostras));
 
     const SugestaoLimiar s = SugerirLimiar(*dados);
-    if (!s.encontrada) {
-        cliPrint(SemLimiar);
-        return 1;
+    if (cliFlag(c.args, QStringLiteral("--json"))) {
+        const QJsonObject o{{QStringLiteral("lv1"), json(s.lv1)},
+                            {QStringLiteral("lv2"), json(s.lv2())}};
+        cliPrint(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    } else {
+        cliPrint(linha("lv1", s.lv1));
+        cliPrint(linha("lv2", s.lv2()));
     }
-    cliPrint(QStringLiteral("amostra=%1 tempo=%2 fc=%3 confianca=%4")
-                 .arg(s.amostra)
-                 .arg(Formato::minutosSegundos(s.tempoTotal))
-                 .arg(s.fc)
-                 .arg(QString::asprintf("%.2f", s.confianca)));
-    return 0;
+    return s.lv1.encontrada || s.encontrada ? 0 : 1;
 }
 } // namespace
 
 static CliCommandRegistration
     reg(QStringLiteral("suggest"), Uso,
-        QStringLiteral("sugere o limiar da avaliação N pela curva da ventilação: amostra, tempo, "
-                       "FC e confiança (0 a 1), ou \"sem limiar\" (saída 1)"),
-        CliArgumentos{{{QStringLiteral("--evaluation"), QStringLiteral("N")}}}, sugerir);
+        QStringLiteral("sugere as duas quebras da ventilação da avaliação N (LV1 e LV2): amostra, "
+                       "tempo, FC e incerteza em segundos, ou \"sem limiar\"; saída 1 sem "
+                       "nenhuma; --json: um objeto JSON"),
+        CliArgumentos{
+            {{QStringLiteral("--evaluation"), QStringLiteral("N")}, {QStringLiteral("--json")}}},
+        sugerir);

@@ -126,8 +126,25 @@ int main(int argc, char *argv[])
         QStringLiteral("Breath-to-breath variation of the ventilation: 0 (none, default) to %1.")
             .arg(SimMaxNoiseLevel),
         QStringLiteral("NIVEL"));
+    const QCommandLineOption firstBreak(
+        QStringLiteral("quebra1"),
+        QStringLiteral("The realistic person (oxygen uptake with first-order kinetics per stage, "
+                       "two ventilatory breaks turning over about 20 s, breath-to-breath "
+                       "variation of 6, 10 or 14 %, heart rate with its own kinetics): exercise "
+                       "second of the first break (VT1), before --quebra (VT2)."),
+        QStringLiteral("SEG"));
+    const QCommandLineOption stage(
+        QStringLiteral("estagio"),
+        QStringLiteral("Realistic person: stage length of the protocol in seconds (default 60; "
+                       "1 to 3600; a ramp as stages of 1 minute or less)."),
+        QStringLiteral("SEG"));
+    const QCommandLineOption pause(
+        QStringLiteral("pausa"),
+        QStringLiteral("Realistic person: seconds at zero load after every stage (default 0)."),
+        QStringLiteral("SEG"));
     parser.addOptions({rate, silent, noise, badChecksum, badReply, zeroCount, receiverStops, type2,
-                       litres, breakSecond, variation, identifiesIgnored});
+                       litres, breakSecond, variation, identifiesIgnored, firstBreak, stage,
+                       pause});
     parser.process(app);
 
     int packetsPerSecond = 1;
@@ -189,6 +206,23 @@ int main(int argc, char *argv[])
     if (parser.isSet(variation) && (!nonNegative(parser.value(variation), person.noiseLevel) ||
                                     person.noiseLevel > SimMaxNoiseLevel))
         return fail(QStringLiteral("--ruido takes 0 to %1").arg(SimMaxNoiseLevel));
+    if (parser.isSet(firstBreak)) {
+        person.realistic = true;
+        if (!nonNegative(parser.value(firstBreak), person.firstBreakSecond) ||
+            person.firstBreakSecond < SimMinBreakSecond ||
+            person.firstBreakSecond >= person.breakSecond)
+            return fail(QStringLiteral("--quebra1 needs a whole number of seconds from %1 to "
+                                       "less than --quebra")
+                            .arg(SimMinBreakSecond));
+    }
+    if (parser.isSet(stage) &&
+        (!person.realistic || !nonNegative(parser.value(stage), person.stageSeconds) ||
+         person.stageSeconds < 1 || person.stageSeconds > 3600))
+        return fail(QStringLiteral("--estagio needs --quebra1 and 1 to 3600 seconds"));
+    if (parser.isSet(pause) &&
+        (!person.realistic || !nonNegative(parser.value(pause), person.pauseSeconds) ||
+         person.pauseSeconds > 3600))
+        return fail(QStringLiteral("--pausa needs --quebra1 and 0 to 3600 seconds"));
     interfaceFaults.physiology = receiverFaults.physiology = person;
 
     SimulatedDevice interface(DeviceKind::Interface);

@@ -27,7 +27,7 @@ quint64 splitMix64(quint64 &state)
 // stays positive).
 double breathFactor(int second, const SimPhysiology &person)
 {
-    const double sd = SimBreathVariation(person.noiseLevel);
+    const double sd = SimBreathVariation(person);
     if (sd <= 0)
         return 1.0;
     quint64 state = (quint64(person.seed) << 32) ^ quint64(std::max(second - 1, 0) / BreathSeconds);
@@ -49,8 +49,131 @@ double SimBreathVariation(int noiseLevel)
     return variation[std::clamp(noiseLevel, 0, SimMaxNoiseLevel)];
 }
 
+double SimBreathVariation(const SimPhysiology &person)
+{
+    if (!person.realistic)
+        return SimBreathVariation(person.noiseLevel);
+    static constexpr double variation[SimMaxNoiseLevel + 1] = {0.0, 0.06, 0.10, 0.14};
+    return variation[std::clamp(person.noiseLevel, 0, SimMaxNoiseLevel)];
+}
+
+namespace
+{
+int stageSeconds(const SimPhysiology &person)
+{
+    return std::clamp(person.stageSeconds, 1, 3600);
+}
+
+int pauseSeconds(const SimPhysiology &person)
+{
+    return std::clamp(person.pauseSeconds, 0, 3600);
+}
+
+// A smooth hinge: 0 well before z = 0, z well after, turning over a width of w.
+double curva(double z, double w)
+{
+    const double r = z / w;
+    return r > 30 ? z : w * std::log1p(std::exp(r));
+}
+
+// Demand units the ventilation turns over (a third of a minute of ramp: about 20 s).
+constexpr double LarguraCurva = 1.0 / 3;
+constexpr double VentilacaoRepouso = 10.0;   // l/min
+constexpr double VentilacaoPorDemanda = 2.5; // l/min per unit, below VT1
+constexpr double FcRepouso = 60.0;
+constexpr double FcSubida = 130.0; // to the peak, at VT2 + 5 minutes
+constexpr double FcMaxima = 200.0;
+
+// The uptake a break lies at: the highest the uptake has reached by the break's second (after a
+// pause it first has to climb back to where the stage before the pause had taken it).
+double nivelQuebra(int b, const SimPhysiology &person, double tau)
+{
+    double nivel = SimUptake(b, person, tau);
+    const int s = stageSeconds(person);
+    const int ciclo = s + pauseSeconds(person);
+    if (ciclo > s)
+        for (int k = 0; double(k) * ciclo + s <= b && k <= SimMaxBreakSecond / ciclo; ++k)
+            nivel = std::max(nivel, SimUptake(double(k) * ciclo + s, person, tau));
+    return nivel;
+}
+
+double ventilacaoRealista(double t, const SimPhysiology &person)
+{
+    const double tau = std::clamp(person.tauSeconds, 1, 600);
+    const double x = SimUptake(t, person, tau);
+    const int b2 = breakSecond(person);
+    const int b1 = SimFirstBreakSecond(person);
+    double ve = VentilacaoRepouso + VentilacaoPorDemanda * x;
+    if (b1 > 0)
+        ve += VentilacaoPorDemanda * (person.slopeAfterFirst - 1) *
+              curva(x - nivelQuebra(b1, person, tau), LarguraCurva);
+    ve += VentilacaoPorDemanda * (person.slopeAfterSecond - std::max(person.slopeAfterFirst, 1.0)) *
+          curva(x - nivelQuebra(b2, person, tau), LarguraCurva);
+    return ve;
+}
+} // namespace
+
+double SimDemand(double second, const SimPhysiology &person)
+{
+    if (second < 0)
+        return 0;
+    const int s = stageSeconds(person);
+    const int ciclo = s + pauseSeconds(person);
+    const double k = std::floor(second / ciclo);
+    if (second - k * ciclo >= s)
+        return 0;
+    return (k + 1) * s / 60.0;
+}
+
+double SimUptake(double second, const SimPhysiology &person, double tauSeconds)
+{
+    // A sum of first-order responses to every change of the demand up to the second (the demand
+    // changes at the start of every stage and of every pause).
+    if (second <= 0)
+        return 0;
+    const int s = stageSeconds(person);
+    const int p = pauseSeconds(person);
+    const int ciclo = s + p;
+    const double tau = std::max(tauSeconds, 1.0);
+    const double resposta = [&] {
+        double soma = 0;
+        for (int k = 0; k <= SimMaxBreakSecond / ciclo && k * double(ciclo) < second; ++k) {
+            const double inicio = double(k) * ciclo;
+            const double nivel = (k + 1) * s / 60.0;
+            const double antes = p > 0 ? 0.0 : k * s / 60.0;
+            soma += (nivel - antes) * (1 - std::exp(-(second - inicio) / tau));
+            if (p > 0 && inicio + s < second)
+                soma -= nivel * (1 - std::exp(-(second - inicio - s) / tau));
+        }
+        return soma;
+    }();
+    return resposta;
+}
+
+int SimBreakOnset(const SimPhysiology &person, int which)
+{
+    const int b = which == 1 ? SimFirstBreakSecond(person) : breakSecond(person);
+    if (b <= 0 || !person.realistic)
+        return b;
+    const double tau = std::clamp(person.tauSeconds, 1, 600);
+    const double nivel = nivelQuebra(b, person, tau);
+    for (int s = 0; s <= b; ++s)
+        if (SimUptake(s, person, tau) >= nivel - 1e-9)
+            return s;
+    return b;
+}
+
+int SimFirstBreakSecond(const SimPhysiology &person)
+{
+    const int b2 = breakSecond(person);
+    const int b1 = person.firstBreakSecond > 0 ? person.firstBreakSecond : b2 * 3 / 5;
+    return b1 < b2 ? b1 : 0;
+}
+
 double SimVentilation(int second, const SimPhysiology &person)
 {
+    if (person.realistic)
+        return ventilacaoRealista(std::max(second, 0), person) * breathFactor(second, person);
     const double t = std::max(second, 0);
     const double b = breakSecond(person);
     const double atBreak = 10.0 + 25.0 * b / 600; // 10 l/min at rest, 25 more every 10 minutes
@@ -67,6 +190,15 @@ double SimVentilation(int second, const SimPhysiology &person)
 
 int SimHeartRate(int second, const SimPhysiology &person)
 {
+    if (person.realistic) {
+        const double tau = std::clamp(person.heartTauSeconds, 1, 600);
+        const int ciclo = stageSeconds(person) + pauseSeconds(person);
+        const double pico = (std::floor(double(breakSecond(person) + SteepSeconds) / ciclo) + 1) *
+                            stageSeconds(person) / 60.0;
+        const double fc = FcRepouso + FcSubida * SimUptake(std::max(second, 0), person, tau) /
+                                          std::max(pico, 0.1);
+        return int(std::lround(std::min(fc, FcMaxima)));
+    }
     const int peakSecond = breakSecond(person) + SteepSeconds;
     const double t = std::clamp(second, 0, peakSecond);
     return int(std::lround(60.0 + 130.0 * t / peakSecond));

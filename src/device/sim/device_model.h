@@ -29,10 +29,28 @@ enum class SimReplyFault {
 // person's ventilatory threshold lies at: moving it stretches or shortens the whole response.
 // Breath-to-breath variation scales the ventilation of each 4-second breath by a random factor
 // (a fixed sequence for a seed, so a run is reproducible).
+//
+// The realistic person (`realistic`): the exercise follows a protocol of stages of
+// `stageSeconds` (ramps as 1-minute or shorter stages), each demanding as much more as its
+// length (one unit of demand per minute on average, whatever the stage length), optionally with
+// `pauseSeconds` at zero load after every stage. Oxygen uptake follows the demand with first-order
+// kinetics (time constant `tauSeconds`); ventilation is proportional to it with a first break
+// (VT1, at `firstBreakSecond`: extra ventilation for buffered CO2) and a second, steeper one (VT2,
+// at `breakSecond`: respiratory compensation), each turning over about twenty seconds. The heart
+// rate follows the demand with its own kinetics (`heartTauSeconds`). Breath-to-breath variation
+// of 6, 10 or 14 % at noise levels 1..3.
 struct SimPhysiology {
-    int breakSecond = 600; // exercise second of the ventilatory break
+    int breakSecond = 600; // exercise second of the ventilatory break (VT2 when realistic)
     int noiseLevel = 0;    // breath-to-breath variation: 0 none, 1..3 = 1.5, 2.5, 3.5 %
     quint32 seed = 1;      // of the breath-to-breath variation
+    bool realistic = false;
+    int firstBreakSecond = 0;      // VT1; 0: 60 % of breakSecond; beyond breakSecond: none
+    int tauSeconds = 40;           // oxygen uptake time constant
+    int heartTauSeconds = 60;      // heart-rate time constant
+    int stageSeconds = 60;         // 1 .. 3600
+    int pauseSeconds = 0;          // zero load after every stage
+    double slopeAfterFirst = 1.4;  // ventilation per demand after VT1 / before it
+    double slopeAfterSecond = 3.5; // after VT2 / before VT1
 };
 constexpr int SimMinBreakSecond = 30;
 constexpr int SimMaxBreakSecond = 86400; // the longest test there can be (1440 x 60 s)
@@ -61,6 +79,17 @@ double SimVentilation(int second, const SimPhysiology &person = {}); // l/min
 int SimHeartRate(int second, const SimPhysiology &person = {});      // bpm
 // Relative standard deviation of a breath's ventilation at a noise level (0 when none).
 double SimBreathVariation(int noiseLevel);
+double SimBreathVariation(const SimPhysiology &person);
+// The realistic person's demand (units of one minute of ramp; 0 in a pause) and its oxygen
+// uptake proxy (the demand through the first-order kinetics), by exercise second.
+double SimDemand(double second, const SimPhysiology &person);
+double SimUptake(double second, const SimPhysiology &person, double tauSeconds);
+// The realistic person's VT1 second (0 when none).
+int SimFirstBreakSecond(const SimPhysiology &person);
+// The second the ventilation first reaches break `which` (1: VT1, 2: VT2): the break's own
+// second, or earlier when a pause before it let the uptake fall below what an earlier stage had
+// reached (0 when there is no such break).
+int SimBreakOnset(const SimPhysiology &person, int which);
 
 // Text line of the type-2 hardware carrying a pulse count (14 characters, no line end).
 QString SimType2Line(int pulses);

@@ -277,6 +277,9 @@ protected:
 
 namespace
 {
+// The mark of the suggested first break (LV1): orange, RGB(255, 128, 0), as a Windows colour.
+constexpr TColor CorSugestaoLV1 = 0x000080FF;
+
 QPushButton *botaoPlano(const QString &texto, const QString &nome, const QString &dica,
                         QWidget *pai)
 {
@@ -395,6 +398,12 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     m_lbSugestao->setFont(negrito);
     m_lbSugestao->setStyleSheet(
         QStringLiteral("color: %1;").arg(QColor(CorArgb(CorGrafico::Sugestao)).name()));
+    // Both breaks, LV1 in the colour of its own mark; "Usar Sugestão" takes LV2, the threshold
+    // the program stores (the report's LV1 keeps its own rule).
+    m_lbQuebras = new QLabel(this);
+    m_lbQuebras->setObjectName(QStringLiteral("lbQuebras"));
+    m_lbQuebras->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor(CorArgb(CorSugestaoLV1)).name()));
     m_btUsarSugestao = new QPushButton(QStringLiteral("Usar Sugestão"), this);
     m_btUsarSugestao->setObjectName(QStringLiteral("btUsarSugestao"));
     m_btUsarSugestao->setAutoDefault(false);
@@ -436,6 +445,7 @@ TfrmFCLimiar::TfrmFCLimiar(TDados &dados, const TProtocolo &protocolo, int tempo
     colunaGrafico->addLayout(escolhas);
     colunaGrafico->addWidget(m_imGfc);
     colunaGrafico->addLayout(sugestao);
+    colunaGrafico->addWidget(m_lbQuebras);
     colunaGrafico->addStretch();
 
     auto *meio = new QHBoxLayout;
@@ -520,6 +530,9 @@ void TfrmFCLimiar::atualizarSugestao()
     m_sugestao = SugerirLimiar(m_dados);
     m_lbSugestao->setText(TextoSugestaoLimiar(m_sugestao));
     m_btUsarSugestao->setEnabled(m_sugestao.encontrada);
+    m_lbQuebras->setText(TextoQuebraSugerida(QStringLiteral("LV1"), m_sugestao.lv1) +
+                         QStringLiteral("    ") +
+                         TextoQuebraSugerida(QStringLiteral("LV2"), m_sugestao.lv2()));
 }
 
 void TfrmFCLimiar::RedrawChart()
@@ -529,6 +542,8 @@ void TfrmFCLimiar::RedrawChart()
     DrawChart(m_imGfc->bitmap(), 1, 1, 1, *m_grafico, m_dados);
     if (m_sugestao.encontrada) // the chart's points are the samples, from sample 1
         MarcarPonto(m_imGfc->bitmap(), *m_grafico, m_sugestao.amostra, CorGrafico::Sugestao);
+    if (m_sugestao.lv1.encontrada)
+        MarcarPonto(m_imGfc->bitmap(), *m_grafico, m_sugestao.lv1.amostra, CorSugestaoLV1);
     m_imGfc->atualizar();
 }
 

@@ -65,6 +65,8 @@ public:
     QPushButton *btExcluirRegistros() const { return m_btExcluirRegistros; }
     QPushButton *btConfirmar() const { return m_btConfirmar; }
     QLabel *lbSugestao() const { return m_lbSugestao; }
+    // Both suggested breaks with their uncertainty: "LV1 sugerido: …" and "LV2 sugerido: …".
+    QLabel *lbQuebras() const { return m_lbQuebras; }
     QPushButton *btUsarSugestao() const { return m_btUsarSugestao; }
     const SugestaoLimiar &sugestao() const { return m_sugestao; }
     QPushButton *btCancelar() const { return m_btCancelar; }
@@ -120,5 +122,6 @@ private:
     QPushButton *m_btConfirmar = nullptr;
     QPushButton *m_btCancelar = nullptr;
     QLabel *m_lbSugestao = nullptr;
+    QLabel *m_lbQuebras = nullptr;
     QPushButton *m_btUsarSugestao = nullptr;
 };
