@@ -695,33 +695,6 @@ QList<TAmostra> TfrmDM::amostras(int avaliacao) const
     return r;
 }
 
-CargaAmostras TfrmDM::carregarAmostras(int avaliacao, TDados &dados) const
-{
-    CargaAmostras r;
-    LimparDados(dados, 2, 0, MaxAmostras);
-    dados.NumAmostras = 0;
-    QSqlQuery q(m_db.conexao());
-    q.setForwardOnly(true);
-    QString erro;
-    m_erro.clear();
-    if (!executar(q,
-                  QStringLiteral("SELECT ") + SqlCamposAmostra +
-                      QStringLiteral(" FROM avdados WHERE Avaliacao = ? ORDER BY SeqAmostra"),
-                  {avaliacao}, &erro)) {
-        r.ok = falhou(erro);
-        return r;
-    }
-    while (q.next()) {
-        if (dados.NumAmostras == MaxAmostras) {
-            r.limiteAtingido = true;
-            break;
-        }
-        lerAmostra(q, dados.Amostras[++dados.NumAmostras]);
-    }
-    r.carregadas = dados.NumAmostras;
-    return r;
-}
-
 Gravacao TfrmDM::gravarAvaliacao(const TDados &dados, const AvMestreLinha &linha,
                                  const ModoGravacao &modo,
                                  const std::function<void(int)> &progresso)

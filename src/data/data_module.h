@@ -199,12 +199,6 @@ enum class ResultadoExclusao {
 // station changed or deleted after it was read here.
 QString MsgAlteradaEmOutraEstacao(int numero, bool exclusao);
 
-struct CargaAmostras {
-    bool ok = true;              // false: the table could not be read (see ultimoErro())
-    int carregadas = 0;          // samples copied into the record
-    bool limiteAtingido = false; // more rows than the record holds; the first 1440 are loaded
-};
-
 // How the program reaches a shared server: its address; the password the operator typed at
 // start (kept in memory for this connection only; empty: libpq finds one in ~/.pgpass or
 // PGPASSFILE, or the server asks none); this station's own folder, which keeps what is never
@@ -279,10 +273,7 @@ public:
     std::optional<AvMestreLinha> avaliacao(int numero) const;
     // The samples of an evaluation in sample order.
     QList<TAmostra> amostras(int avaliacao) const;
-    // Clears every sample entry of the record, sets NumAmostras to 0 and copies the samples of
-    // the evaluation in sample order into entries 1.., at most 1440 (limiteAtingido when there
-    // are more). The header is not touched.
-    CargaAmostras carregarAmostras(int avaliacao, TDados &dados) const;
+    // (Loading an evaluation into a record: data/carga_avaliacao.h.)
     // Saves an evaluation as one transaction: samples 1..NumAmostras of the record, then the
     // row, under the number the mode gives (see ModoGravacao); the record's and the row's number
     // fields are not used otherwise. `progresso` is called after each sample with its index.

@@ -4,7 +4,6 @@
 #include "chart/renderer.h"
 #include "core/arquivo_saida.h"
 #include "core/format.h"
-#include "results/consulta.h"
 #include "results/evolucao.h"
 
 #include <QPainter>
@@ -399,23 +398,10 @@ report::CompositeReport MontarRelatorio(const std::shared_ptr<const DadosRelator
     return impressao;
 }
 
-namespace
-{
-QString carregarDoBanco(const TfrmDM &dm, int avaliacao, TDados &dados)
-{
-    const CargaAmostras carga = dm.carregarAmostras(avaliacao, dados);
-    if (!carga.ok)
-        return dm.ultimoErro();
-    if (carga.limiteAtingido)
-        return MsgConsulta::LimiteSobreposicao;
-    return QString();
-}
-} // namespace
-
-std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelatorio &pedido,
-                                                 TDados &dados,
-                                                 const std::function<void(int)> &progresso,
-                                                 QString &erro)
+std::optional<RelatorioAvaliacao>
+GerarRelatorioCarregado(const TfrmDM &dm, const AvMestreLinha &linha, const TDados &dados,
+                        const PedidoRelatorio &pedido, const std::function<void(int)> &progresso,
+                        QString &erro)
 {
     auto passo = [&progresso](int valor) {
         if (progresso)
@@ -424,26 +410,13 @@ std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelator
     auto d = std::make_shared<DadosRelatorio>();
     d->laboratorio = pedido.laboratorio;
     d->impressao = pedido.impressao;
-
-    const std::optional<AvMestreLinha> linha = dm.avaliacao(pedido.avaliacao);
-    if (!linha) {
-        erro = dm.ultimoErro().isEmpty()
-                   ? QStringLiteral("Avaliação %1 não encontrada.").arg(pedido.avaliacao)
-                   : dm.ultimoErro();
-        return std::nullopt;
-    }
-    d->avaliacao = *linha;
-
-    erro = pedido.carregar ? pedido.carregar(dados) : carregarDoBanco(dm, pedido.avaliacao, dados);
-    if (!erro.isEmpty())
-        return std::nullopt;
+    d->avaliacao = linha;
     d->amostras.assign(dados.Amostras.begin() + 1,
                        dados.Amostras.begin() + 1 + std::clamp(dados.NumAmostras, 0, MaxAmostras));
-    passo(10);
 
     // The layouts read the data when they paint, so they can exist before it is complete.
     RelatorioAvaliacao r;
-    r.titulo = TituloRelatorio(pedido.avaliacao);
+    r.titulo = TituloRelatorio(linha.Avaliacao);
     r.dados = d;
     r.impressao = MontarRelatorio(d, [&passo](int criados) {
         constexpr std::array<int, 3> Passos = {35, 45, 60};
@@ -488,6 +461,21 @@ report::DocumentInfo InfoDocumentoRelatorio(const RelatorioAvaliacao &relatorio)
         info.subject += QStringLiteral(" em ") + data;
     info.created = d.impressao;
     return info;
+}
+
+std::optional<RelatorioAvaliacao> GerarRelatorio(const TfrmDM &dm, const PedidoRelatorio &pedido,
+                                                 TDados &dados,
+                                                 const std::function<void(int)> &progresso,
+                                                 QString &erro)
+{
+    const CargaAvaliacao carga = CarregarAvaliacao(dm, pedido.avaliacao, dados);
+    if (!carga.ok()) {
+        erro = carga.erro;
+        return std::nullopt;
+    }
+    if (progresso)
+        progresso(10);
+    return GerarRelatorioCarregado(dm, *carga.linha, dados, pedido, progresso, erro);
 }
 
 QString GravarPdfRelatorio(const RelatorioAvaliacao &relatorio, const QString &caminho,

@@ -7,9 +7,12 @@
 // Every page starts with the same header: the laboratory, the evaluator, the print date and
 // time, "Pág.: n de N" (numbers running across the three reports) and the evaluation's data.
 //
-// GerarRelatorio follows the print steps of the browser's print button: it loads the samples,
-// computes the results page, draws the charts and hands back the printout, reporting its
-// progress (10 after the samples ... 100) to the caller's progress window.
+// GerarRelatorioCarregado builds the printout of an evaluation already loaded into a record
+// (data/carga_avaliacao.h): it computes the results page, draws the charts and hands back the
+// printout, reporting its progress (35 ... 100) to the caller's progress window. GerarRelatorio
+// loads the evaluation first (progress 10), as the print steps of the browser's print button
+// do. The report never loads samples any other way and knows nothing of the browser.
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "data/records.h"
 #include "report/report_engine.h"
@@ -133,25 +136,27 @@ struct RelatorioAvaliacao {
     QString titulo;
 };
 
-// Copies the evaluation's stored samples into the record (CarregarAmostras); empty on success,
-// else the operator's message (more samples than a record holds, a failed read).
-using CarregarAmostrasRelatorio = std::function<QString(TDados &dados)>;
-
 struct PedidoRelatorio {
-    int avaliacao = 0;
+    int avaliacao = 0;   // GerarRelatorio: the evaluation to load and print
     QString laboratorio; // the laboratory name of the settings
     QDateTime impressao = QDateTime::currentDateTime();
-    // The browser's CarregarAmostras, which also moves its charted-evaluation marker; empty:
-    // the data module's copy of the samples with the same messages.
-    CarregarAmostrasRelatorio carregar;
 };
 
-// Builds the report of a stored evaluation. The samples are loaded into `dados` (the program's
-// current evaluation record, which keeps them afterwards). `progresso` receives the print
-// steps' values 10, 35, 45, 60, 65, 70, 75, 80, 85, 90, 95 and 100. On failure (the evaluation
-// or its samples cannot be read, more samples than a record holds) returns nothing and the
-// message for the operator in `erro`.
-std::optional<RelatorioAvaliacao> GerarRelatorio(TfrmDM &dm, const PedidoRelatorio &pedido,
+// Builds the report of an evaluation loaded into `dados` (CarregarAvaliacao): `linha` is its row,
+// `dados` holds its samples 1..NumAmostras. The protocol's name is read from `dm`. `progresso`
+// receives the print steps' values 35, 45, 60, 65, 70, 75, 80, 85, 90, 95 and 100. On failure
+// (the protocol cannot be read) returns nothing and the message for the operator in `erro`.
+std::optional<RelatorioAvaliacao>
+GerarRelatorioCarregado(const TfrmDM &dm, const AvMestreLinha &linha, const TDados &dados,
+                        const PedidoRelatorio &pedido, const std::function<void(int)> &progresso,
+                        QString &erro);
+
+// Loads evaluation pedido.avaliacao into `dados` (the program's current evaluation record, which
+// keeps the samples afterwards; CarregarAvaliacao), then builds its report as
+// GerarRelatorioCarregado. `progresso` receives 10 after the load, then the values above. On
+// failure (the evaluation or its samples cannot be read, more samples than a record holds)
+// returns nothing and the message for the operator in `erro`.
+std::optional<RelatorioAvaliacao> GerarRelatorio(const TfrmDM &dm, const PedidoRelatorio &pedido,
                                                  TDados &dados,
                                                  const std::function<void(int)> &progresso,
                                                  QString &erro);

@@ -112,19 +112,21 @@ bool Consulta::amostrasDaAtualCarregadas() const
 
 Consulta::Carga Consulta::CarregarAmostras()
 {
-    Carga r;
     const AvMestreLinha *atual = avaliacaoAtual();
     const int numero = atual ? atual->Avaliacao : 0;
-    const CargaAmostras carga = m_dm.carregarAmostras(numero, m_dados);
-    r.amostras = carga.carregadas;
-    if (!carga.ok || carga.limiteAtingido) {
-        m_avaliacaoCarregada = 0;
-        r.erro = carga.ok ? MsgConsulta::LimiteSobreposicao : m_dm.ultimoErro();
-        return r;
-    }
-    m_avaliacaoCarregada = numero;
-    r.ok = true;
+    const CargaAvaliacao carga = CarregarAmostrasAvaliacao(m_dm, numero, m_dados);
+    registrarCarga(numero, carga);
+    Carga r;
+    r.ok = carga.ok();
+    r.erro = carga.erro;
+    r.amostras = carga.amostras;
     return r;
+}
+
+void Consulta::registrarCarga(int numero, const CargaAvaliacao &carga)
+{
+    if (carga.registroAlterado)
+        m_avaliacaoCarregada = carga.ok() ? numero : 0;
 }
 
 std::optional<int> Consulta::variavelDaColuna(int coluna)
@@ -175,9 +177,8 @@ bool Consulta::atualizarAvaliacao(int numero)
     m_erro.clear();
     const std::optional<AvMestreLinha> linha = m_dm.avaliacao(numero);
     if (!linha)
-        return falhou(m_dm.ultimoErro().isEmpty()
-                          ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
-                          : m_dm.ultimoErro());
+        return falhou(m_dm.ultimoErro().isEmpty() ? MsgCarga::NaoEncontrada(numero)
+                                                  : m_dm.ultimoErro());
     const AvMestreLinha *atual = avaliacaoAtual();
     const int numeroAtual = atual ? atual->Avaliacao : numero;
     m_avaliacoes.substituirAvaliacao(*linha);

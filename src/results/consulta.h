@@ -1,12 +1,13 @@
 #pragma once
 // The evaluation browser without its widgets (the logic of TfrmConsulta): the two grids' models,
 // the current evaluation, the selection criteria as the criterion dialog changes them,
-// CarregarAmostras with the charted-evaluation marker, what a click on a sample title charts,
-// the deletion of an evaluation, and the refresh after an edit.
+// CarregarAmostras (data/carga_avaliacao.h) with the charted-evaluation marker, what a click on a
+// sample title charts, the deletion of an evaluation, and the refresh after an edit.
 //
 // The evaluation rows are read once when the browser opens; criteria filter them again in
 // memory; a row change reads that evaluation's samples (one query); an edit re-reads its one row
 // and its samples; a deletion removes its row from the kept ones.
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
 #include "results/modelo_amostras.h"
@@ -17,8 +18,6 @@
 
 namespace MsgConsulta
 {
-inline const QString LimiteSobreposicao = QStringLiteral(
-    "Limite de sobreposição atingido!\nSelecione menos avaliações e tente novamente");
 inline const QString SelecioneAvaliacao =
     QStringLiteral("Pelo menos uma avaliação deve ser selecionada!");
 // "Deseja realmente Excluir a Avaliação N?"
@@ -87,10 +86,15 @@ public:
         int amostras = 0;
     };
     // CarregarAmostras: the record's samples are cleared and the current evaluation's copied in
-    // (header untouched); the marker names it. On an overflow (more than 1440 rows) or a read
-    // failure the loaded part stays in the record and the marker becomes 0, so that nothing
-    // takes the record for that evaluation's samples (or a previous one's).
+    // (header untouched, CarregarAmostrasAvaliacao); the marker names it. On an overflow (more
+    // than 1440 rows) or a read failure the loaded part stays in the record and the marker
+    // becomes 0, so that nothing takes the record for that evaluation's samples (or a previous
+    // one's).
     Carga CarregarAmostras();
+    // The same marker after evaluation `numero` was loaded into the record elsewhere (the print
+    // command): it names `numero` when the load succeeded, 0 when it cleared the record and then
+    // failed; a load that never touched the record leaves it as it was.
+    void registrarCarga(int numero, const CargaAvaliacao &carga);
     int avaliacaoCarregada() const { return m_avaliacaoCarregada; }
     // The record's samples no longer are the stored ones of the marked evaluation.
     void esquecerAmostras() { m_avaliacaoCarregada = 0; }

@@ -1,7 +1,7 @@
 #include "results/evolucao.h"
 
 #include "core/format.h"
-#include "results/consulta.h"
+#include "data/carga_avaliacao.h"
 
 #include <QHash>
 #include <algorithm>
@@ -187,15 +187,9 @@ std::optional<EvolucaoAvaliado> CarregarEvolucao(const TfrmDM &dm, int avaliado,
 
     e.avaliacoes.reserve(linhas.size());
     for (const AvMestreLinha &linha : std::as_const(linhas)) {
-        const CargaAmostras carga = dm.carregarAmostras(linha.Avaliacao, dados);
-        if (!carga.ok) {
-            erro = dm.ultimoErro();
-            return std::nullopt;
-        }
-        if (carga.limiteAtingido) {
-            erro = QStringLiteral("Avaliação %1: %2")
-                       .arg(linha.Avaliacao)
-                       .arg(MsgConsulta::LimiteSobreposicao);
+        const CargaAvaliacao carga = CarregarAmostrasAvaliacao(dm, linha.Avaliacao, dados);
+        if (!carga.ok()) {
+            erro = QStringLiteral("Avaliação %1: %2").arg(linha.Avaliacao).arg(carga.erro);
             return std::nullopt;
         }
         AvaliacaoEvolucao a;

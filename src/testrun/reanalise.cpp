@@ -9,36 +9,24 @@ CargaReanalise CarregarAvaliacaoParaReanalise(const TfrmDM &dm, int avaliacao, T
                                               TProtocolo &protocolo)
 {
     CargaReanalise r;
-    const std::optional<AvMestreLinha> linha = dm.avaliacao(avaliacao);
-    if (!linha) {
-        r.erro = dm.ultimoErro().isEmpty()
-                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(avaliacao)
-                     : dm.ultimoErro();
+    // More stored rows than the record holds fail the load: analysing the first 1440 and
+    // replacing the rows with them would lose the rest.
+    const CargaAvaliacao carga = CarregarAvaliacao(dm, avaliacao, dados);
+    if (!carga.ok()) {
+        r.erro = carga.erro;
         return r;
     }
-    const CargaAmostras carga = dm.carregarAmostras(avaliacao, dados);
-    if (!carga.ok) {
-        r.erro = dm.ultimoErro();
-        return r;
-    }
-    if (carga.carregadas == 0) {
+    const AvMestreLinha &linha = *carga.linha;
+    if (carga.amostras == 0) {
         r.erro = QStringLiteral("A avaliação %1 não tem amostras.").arg(avaliacao);
-        return r;
-    }
-    // More stored rows than the record holds: analysing the first 1440 and replacing the rows
-    // with them would lose the rest.
-    if (carga.limiteAtingido) {
-        r.erro = QStringLiteral("A avaliação %1 tem mais de %2 amostras.")
-                     .arg(avaliacao)
-                     .arg(MaxAmostras);
         return r;
     }
     if (const std::optional<QString> falha = FalhaPeriodoAmostragem(dados, avaliacao)) {
         r.erro = *falha;
         return r;
     }
-    r.entrada = PrepararReanalise(*linha, dados, protocolo);
-    r.linha = *linha;
+    r.entrada = PrepararReanalise(linha, dados, protocolo);
+    r.linha = linha;
     r.ok = true;
     return r;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Analysing a stored evaluation again, as the editing of stored evaluations does:
 //
-//   1. its samples are read back into the evaluation record (an evaluation without samples is
-//      left alone);
+//   1. its row and samples are read back into the evaluation record (CarregarAvaliacao: more
+//      stored samples than a record holds are refused; an evaluation without samples is left
+//      alone);
 //   2. the header comes from its row (number, date, person, group, age, sex, evaluator, weight,
 //      body fat, resting heart rate, category, observations, threshold heart rate and sample);
 //      the protocol record gets the stored protocol code, ergometer ("CICLO" is a cycle, any
@@ -20,6 +21,7 @@
 //
 // CarregarAvaliacaoParaReanalise does 1 to 3, ReanalisarAvaliacao does 5; the windows put their
 // dialogs in between, ventrix-cli its options.
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "testrun/analise.h"
 

@@ -1,4 +1,6 @@
-// ventrix-cli chart: the picture it writes is the chart the viewer or the report draws.
+// ventrix-cli chart: the picture it writes is the chart the viewer or the report draws. An
+// evaluation with more samples than a record holds is refused by every command that loads one
+// into a record (chart, suggest, report, edit, reanalyze), as the browser refuses it.
 #include "chart_fixtures.h"
 #include "data/data_module.h"
 #include "support/destino_especial.h"
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,8 @@ private slots:
     void discoCheioNaoDeixaArquivoNemDizGravado_data();
     void discoCheioNaoDeixaArquivoNemDizGravado();
     void destinoQueNaoEArquivoComumRecusado();
+    void maisDe1440AmostrasRecusadas_data();
+    void maisDe1440AmostrasRecusadas();
 
 private:
     int rodar(const QStringList &args, QString *saida = nullptr,
@@ -64,6 +69,24 @@ void TstCliChart::initTestCase()
     TDados &d = *m_avaliacao.dados;
     d.Avaliacao = 7;
     QCOMPARE(dm.gravarAvaliacao(d, linha, ModoGravacao::Nova), ResultadoGravacao::Gravada);
+
+    // Evaluation 9: 1441 sample rows, one more than a record holds.
+    auto cheia = std::make_unique<TDados>();
+    cheia->Avaliacao = 9;
+    cheia->NumAmostras = MaxAmostras;
+    for (int i = 1; i <= MaxAmostras; ++i) {
+        cheia->Amostras[size_t(i)].SeqAmostra = i;
+        cheia->Amostras[size_t(i)].TempoTotal = 5 * i;
+        cheia->Amostras[size_t(i)].VE = 10 + i % 50;
+        cheia->Amostras[size_t(i)].FC = quint16(80 + i % 100);
+    }
+    linha.Avaliacao = 9;
+    QCOMPARE(dm.gravarAvaliacao(*cheia, linha, ModoGravacao::Nova), ResultadoGravacao::Gravada);
+    QSqlQuery q(dm.database().conexao());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) "
+                                  "VALUES (9, %1, %2)")
+                       .arg(MaxAmostras + 1)
+                       .arg(5 * (MaxAmostras + 1))));
 }
 
 void TstCliChart::desenhaComoOVisualizadorEORelatorio_data()
@@ -238,6 +261,41 @@ void TstCliChart::destinoQueNaoEArquivoComumRecusado()
     QVERIFY(DestinoEspecial::eFila(fila));
     QCOMPARE(DestinoEspecial::tipo(ligacao), mode_t(S_IFLNK));
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+void TstCliChart::maisDe1440AmostrasRecusadas_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("saida"); // a file the command must not write
+    const QString png = m_dir.filePath(QStringLiteral("cheia.png"));
+    const QString pdf = m_dir.filePath(QStringLiteral("cheia.pdf"));
+    QTest::newRow("chart como o visualizador")
+        << QStringList{"chart", "--evaluation", "9", "--code", "8", "--out", png} << png;
+    QTest::newRow("chart como o relatório")
+        << QStringList{"chart", "--evaluation", "9", "--code", "8", "--context", "3", "--out", png}
+        << png;
+    QTest::newRow("suggest") << QStringList{"suggest", "--evaluation", "9"} << QString();
+    QTest::newRow("report") << QStringList{"report", "--evaluation", "9", "--out", pdf} << pdf;
+    QTest::newRow("reanalyze") << QStringList{"reanalyze", "--evaluation", "9", "--tipo", "maximo"}
+                               << QString();
+    QTest::newRow("edit") << QStringList{"edit", "--evaluation", "9", "--peso", "80"} << QString();
+}
+
+void TstCliChart::maisDe1440AmostrasRecusadas()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, saida);
+    QString texto;
+    QCOMPARE(rodar(args, &texto), 1);
+    QVERIFY2(texto.contains(QStringLiteral("Limite de sobreposição atingido!")), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Selecione menos avaliações e tente novamente")),
+             qPrintable(texto));
+    if (!saida.isEmpty())
+        QVERIFY(!QFile::exists(saida));
+    // Nothing stored changed: the 1441 rows are all there.
+    TfrmDM dm(pasta());
+    QVERIFY(dm.TabelasAbertas);
+    QCOMPARE(dm.amostras(9).size(), MaxAmostras + 1);
 }
 
 QTEST_MAIN(TstCliChart)

@@ -3,6 +3,7 @@
 // generates is the one earlier database files hold, so that they still open and read back. The
 // expected columns are written out here by hand, apart from the list they check.
 #include "data/amostra_campos.h"
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 
 #include <QDir>
@@ -233,7 +234,7 @@ private slots:
         const Gravacao g = dm.gravarAvaliacao(*d, linha, ModoGravacao::Nova);
         QVERIFY2(g == ResultadoGravacao::Gravada, qPrintable(dm.ultimoErro()));
         auto lido = std::make_unique<TDados>();
-        QVERIFY(dm.carregarAmostras(g.avaliacao, *lido).ok);
+        QVERIFY(CarregarAmostrasAvaliacao(dm, g.avaliacao, *lido).ok());
         QCOMPARE(lido->NumAmostras, 2);
         for (int i = 1; i <= 2; ++i)
             for (const CampoAmostra &c : CamposAmostra)

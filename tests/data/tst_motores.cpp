@@ -4,6 +4,7 @@
 // rows skip and say why.
 #include "avaliacao_teste.h"
 #include "data/cabecalho_avaliacao.h"
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "support/messages_recorder.h"
 #include "support/motores_teste.h"
@@ -119,10 +120,9 @@ void TstMotores::avaliacaoGravadaVoltaIgual()
 
     auto lido = std::make_unique<TDados>();
     lido->Amostras[31].VE = 99; // stale entry beyond the loaded samples is cleared
-    const CargaAmostras c = dm.carregarAmostras(7, *lido);
-    QVERIFY(c.ok);
-    QCOMPARE(c.carregadas, 30);
-    QVERIFY(!c.limiteAtingido);
+    const CargaAvaliacao c = CarregarAmostrasAvaliacao(dm, 7, *lido);
+    QVERIFY(c.ok());
+    QCOMPARE(c.amostras, 30);
     QCOMPARE(lido->NumAmostras, 30);
     QCOMPARE(lido->Amostras[31].VE, 0.0);
     for (int i = 1; i <= 30; ++i)
@@ -488,9 +488,9 @@ void TstMotores::carregarAmostrasParaEm1440()
                                   "VALUES (1, 1441, 7)")));
     q.finish();
     auto d = std::make_unique<TDados>();
-    const CargaAmostras c = dm.carregarAmostras(1, *d);
-    QVERIFY(c.limiteAtingido);
-    QCOMPARE(c.carregadas, MaxAmostras);
+    const CargaAvaliacao c = CarregarAmostrasAvaliacao(dm, 1, *d);
+    QCOMPARE(c.erro, MsgCarga::LimiteSobreposicao);
+    QCOMPARE(c.amostras, MaxAmostras);
     QCOMPARE(d->NumAmostras, MaxAmostras);
     QCOMPARE(d->Amostras[MaxAmostras].SeqAmostra, MaxAmostras);
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrintPreviewWidget>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -158,6 +159,39 @@ private slots:
         QCOMPARE(mensagens.count(MessageKind::Error), 1);
         QCOMPARE(mensagens.last().text, QStringLiteral("Avaliação 999 não encontrada."));
         QVERIFY(!janelaProgresso());
+        QVERIFY(!abriuJanela);
+    }
+
+    void maisDe1440AmostrasMostraOLimiteSemPrevia()
+    {
+        AvMestreLinha linha;
+        linha.Avaliacao = 60;
+        QVERIFY(m_banco->gravar(linha, MaxAmostras));
+        QSqlQuery q(m_banco->dm->database().conexao());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) "
+                                      "VALUES (60, %1, 99999)")
+                           .arg(MaxAmostras + 1)));
+        MessagesRecorder mensagens;
+        auto dados = std::make_unique<TDados>();
+        bool abriuJanela = false;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, [&abriuJanela] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                abriuJanela = true;
+                modal->close();
+            }
+        });
+        vigia.start(20);
+        const Impressao impressao = ImprimirAvaliacao(*m_banco->dm, 60, *dados);
+        QVERIFY(!impressao.mostrada);
+        QCOMPARE(mensagens.count(MessageKind::Error), 1);
+        QCOMPARE(mensagens.last().text, MsgCarga::LimiteSobreposicao);
+        // The load cleared the record and left the first 1440 in it: the browser forgets its
+        // charted evaluation.
+        QVERIFY(impressao.carga.registroAlterado);
+        QCOMPARE(impressao.carga.erro, MsgCarga::LimiteSobreposicao);
+        QCOMPARE(dados->NumAmostras, MaxAmostras);
+        QVERIFY(!janelaProgresso() || !janelaProgresso()->isVisible());
         QVERIFY(!abriuJanela);
     }
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace fixture;
@@ -58,6 +59,8 @@ private slots:
     void informacoesDoDocumento();
     void textoLongoFicaNaCaixa();
     void erros();
+    void maisDe1440AmostrasNaoImprime();
+    void relatorioDeUmaAvaliacaoCarregada();
     void bancoDeDadosNaoEhSaida();
 
 private:
@@ -410,6 +413,64 @@ void TstRelatorioAvaliacao::erros()
     QString erro;
     QVERIFY(!GerarRelatorio(*m_banco->dm, pedido, *m_dados, {}, erro));
     QCOMPARE(erro, QStringLiteral("Avaliação 999 não encontrada."));
+}
+
+void TstRelatorioAvaliacao::maisDe1440AmostrasNaoImprime()
+{
+    constexpr int Numero = 52;
+    AvMestreLinha linha;
+    linha.Avaliacao = Numero;
+    QVERIFY(m_banco->gravar(linha, MaxAmostras));
+    QSqlQuery q(m_banco->dm->database().conexao());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO avdados (Avaliacao, SeqAmostra, TempoTotal) "
+                                  "VALUES (%1, %2, 99999)")
+                       .arg(Numero)
+                       .arg(MaxAmostras + 1)));
+    PedidoRelatorio pedido;
+    pedido.avaliacao = Numero;
+    QString erro;
+    QList<int> passos;
+    QVERIFY(!GerarRelatorio(
+        *m_banco->dm, pedido, *m_dados, [&passos](int p) { passos << p; }, erro));
+    QCOMPARE(erro, MsgCarga::LimiteSobreposicao);
+    QVERIFY(passos.isEmpty());
+}
+
+void TstRelatorioAvaliacao::relatorioDeUmaAvaliacaoCarregada()
+{
+    // An evaluation that is in the record only (no sample row stored under its number): the
+    // report prints what it is given and reads nothing but the protocol's name.
+    constexpr int Numero = 4321;
+    AvMestreLinha linha;
+    linha.Avaliacao = Numero;
+    linha.Avaliador = QStringLiteral("DRA. LÚCIA");
+    linha.TipoErgometro = QStringLiteral("CICLO");
+    linha.Protocolo = ProtocoloCiclo;
+    auto dados = std::make_unique<TDados>();
+    dados->NumAmostras = 40;
+    for (int i = 1; i <= 40; ++i) {
+        dados->Amostras[size_t(i)].SeqAmostra = i;
+        dados->Amostras[size_t(i)].TempoTotal = 15 * i;
+        dados->Amostras[size_t(i)].FC = quint16(100 + i);
+        dados->Amostras[size_t(i)].VE = 20 + i;
+    }
+    PedidoRelatorio pedido;
+    pedido.laboratorio = Laboratorio;
+    QString erro;
+    QList<int> passos;
+    const auto r = GerarRelatorioCarregado(
+        *m_banco->dm, linha, *dados, pedido, [&passos](int p) { passos << p; }, erro);
+    QVERIFY2(r, qPrintable(erro));
+    QCOMPARE(passos, QList<int>({35, 45, 60, 65, 70, 75, 80, 85, 90, 95, 100}));
+    QCOMPARE(r->titulo, QStringLiteral("Ventrix-Avaliação4321"));
+    QCOMPARE(r->dados->avaliacao.Avaliador, QStringLiteral("DRA. LÚCIA"));
+    QCOMPARE(int(r->dados->amostras.size()), 40);
+    QCOMPARE(r->dados->amostras.back().TempoTotal, 600);
+    QCOMPARE(r->dados->amostras.back().FC, 140);
+    QCOMPARE(r->dados->nomeProtocolo.value_or(QString()), QStringLiteral("RAMPA CICLO"));
+    QCOMPARE(r->impressao.pageCount(), 4); // results, charts and two table pages
+    QCOMPARE(dados->NumAmostras, 40);
+    QCOMPARE(m_banco->dm->amostras(Numero).size(), 0);
 }
 
 void TstRelatorioAvaliacao::bancoDeDadosNaoEhSaida()

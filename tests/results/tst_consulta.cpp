@@ -345,10 +345,42 @@ private slots:
         QVERIFY(c.selecionarLinha(0));
         const Consulta::Carga carga = c.CarregarAmostras();
         QVERIFY(!carga.ok);
-        QCOMPARE(carga.erro, MsgConsulta::LimiteSobreposicao);
+        QCOMPARE(carga.erro, MsgCarga::LimiteSobreposicao);
         QCOMPARE(dados->NumAmostras, MaxAmostras);
         // Neither evaluation 1 (cut) nor 2 (overwritten) is in the record now.
         QCOMPARE(c.avaliacaoCarregada(), 0);
+    }
+
+    void cargaFeitaForaMoveOMarcador_data()
+    {
+        QTest::addColumn<bool>("registroAlterado");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<int>("marcador");
+        QTest::newRow("carregada") << true << QString() << 3;
+        QTest::newRow("excesso de amostras") << true << MsgCarga::LimiteSobreposicao << 0;
+        QTest::newRow("leitura das amostras falhou") << true << QStringLiteral("falha") << 0;
+        QTest::newRow("avaliação não lida, registro intacto")
+            << false << MsgCarga::NaoEncontrada(3) << 2;
+    }
+    void cargaFeitaForaMoveOMarcador()
+    {
+        // The print command loads the evaluation itself; the browser keeps its marker from
+        // what that load did to the record.
+        QFETCH(bool, registroAlterado);
+        QFETCH(QString, erro);
+        QFETCH(int, marcador);
+        ABRIR_BASE();
+        base->tresAvaliacoes();
+        Consulta c(*base->dm, *dados);
+        QVERIFY(c.abrir());
+        QVERIFY(c.selecionarLinha(1));
+        QVERIFY(c.CarregarAmostras().ok);
+        QCOMPARE(c.avaliacaoCarregada(), 2);
+        CargaAvaliacao carga;
+        carga.registroAlterado = registroAlterado;
+        carga.erro = erro;
+        c.registrarCarga(3, carga);
+        QCOMPARE(c.avaliacaoCarregada(), marcador);
     }
 
     void excluirAvaliacaoComSuasAmostras()

@@ -6,6 +6,7 @@
 #include "chart/imagem_arquivo.h"
 #include "chart/renderer.h"
 #include "cli.h"
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 
 #include <QDir>
@@ -50,22 +51,16 @@ int desenharGrafico(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    const std::optional<AvMestreLinha> linha = cliAvaliacaoGravada(*dm, *avaliacao);
-    if (!linha)
-        return 1;
+    // An evaluation with more samples than a record holds is refused, as in the viewer.
     auto dados = std::make_unique<TDados>();
-    const CargaAmostras carga = dm->carregarAmostras(*avaliacao, *dados);
-    if (!carga.ok) {
-        cliError(dm->ultimoErro());
+    const CargaAvaliacao carga = CarregarAvaliacao(*dm, *avaliacao, *dados);
+    if (!carga.ok()) {
+        cliError(QString(carga.erro).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return 1;
     }
-    if (carga.limiteAtingido)
-        cliError(QStringLiteral("A avaliação tem mais de %1 amostras; só as primeiras foram "
-                                "desenhadas.")
-                     .arg(MaxAmostras));
 
     // The viewer and the report describe and draw the chart exactly so.
-    const bool ciclo = linha->TipoErgometro == QLatin1String("CICLO");
+    const bool ciclo = carga.linha->TipoErgometro == QLatin1String("CICLO");
     auto grafico = std::make_unique<TGrafico>();
     if (relatorio)
         DescreverGraficoRelatorio(*grafico, *codigo, ciclo);

@@ -5,6 +5,7 @@
 // Exit code 1 when neither break is found. Nothing is stored.
 #include "cli.h"
 #include "core/format.h"
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "testrun/limiar_sugerido.h"
 
@@ -52,18 +53,14 @@ int sugerir(const CliContext &c)
     const std::unique_ptr<TfrmDM> dm = cliOpenExistingDatabase(c);
     if (!dm)
         return 1;
-    if (!cliAvaliacaoGravada(*dm, *avaliacao))
-        return 1;
+    // An evaluation with more samples than a record holds is refused, as the browser and the
+    // re-analysis refuse it.
     auto dados = std::make_unique<TDados>();
-    const CargaAmostras carga = dm->carregarAmostras(*avaliacao, *dados);
-    if (!carga.ok) {
-        cliError(dm->ultimoErro());
+    const CargaAvaliacao carga = CarregarAvaliacao(*dm, *avaliacao, *dados);
+    if (!carga.ok()) {
+        cliError(QString(carga.erro).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return 1;
     }
-    if (carga.limiteAtingido)
-        cliError(QStringLiteral("A avaliação tem mais de %1 amostras; só as primeiras foram "
-                                "analisadas.")
-                     .arg(MaxAmostras));
 
     const SugestaoLimiar s = SugerirLimiar(*dados);
     if (cliFlag(c.args, QStringLiteral("--json"))) {

@@ -3,6 +3,7 @@
 #include "backup/backup.h"
 #include "core/messages.h"
 #include "core/versao.h"
+#include "data/carga_avaliacao.h"
 #include "data/data_module.h"
 #include "results/criterios_consulta.h"
 #include "results/modelo_avaliacoes.h"
@@ -174,9 +175,7 @@ std::optional<AvMestreLinha> cliAvaliacaoGravada(TfrmDM &dm, int numero)
 {
     std::optional<AvMestreLinha> linha = dm.avaliacao(numero);
     if (!linha)
-        cliError(dm.ultimoErro().isEmpty()
-                     ? QStringLiteral("Avaliação %1 não encontrada.").arg(numero)
-                     : dm.ultimoErro());
+        cliError(dm.ultimoErro().isEmpty() ? MsgCarga::NaoEncontrada(numero) : dm.ultimoErro());
     return linha;
 }
 

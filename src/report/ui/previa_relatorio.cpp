@@ -124,26 +124,35 @@ private:
 };
 } // namespace
 
-bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados, const AmbienteImpressao &ambiente)
+Impressao ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados,
+                            const AmbienteImpressao &ambiente)
 {
+    Impressao r;
     QString erro;
     {
         ProgressoImpressao progresso(ambiente);
-        PedidoRelatorio pedido;
-        pedido.avaliacao = avaliacao;
-        pedido.laboratorio = Settings::lerLaboratorio();
-        pedido.carregar = ambiente.carregar;
-        std::optional<RelatorioAvaliacao> relatorio = GerarRelatorio(
-            dm, pedido, dados, [&progresso](int valor) { progresso.passo(valor); }, erro);
-        if (relatorio) {
-            TfrmPreviaRelatorio previa(std::move(*relatorio), dm, ambiente.janela);
-            // The preview paints its pages when it first shows; the progress window stays up
-            // until then, so the wait is never without a sign.
-            QTimer::singleShot(0, progresso.janela(), &QWidget::hide);
-            previa.exec();
-            return true;
+        r.carga = CarregarAvaliacao(dm, avaliacao, dados);
+        if (r.carga.ok()) {
+            progresso.passo(10);
+            PedidoRelatorio pedido;
+            pedido.avaliacao = avaliacao;
+            pedido.laboratorio = Settings::lerLaboratorio();
+            std::optional<RelatorioAvaliacao> relatorio = GerarRelatorioCarregado(
+                dm, *r.carga.linha, dados, pedido,
+                [&progresso](int valor) { progresso.passo(valor); }, erro);
+            if (relatorio) {
+                TfrmPreviaRelatorio previa(std::move(*relatorio), dm, ambiente.janela);
+                // The preview paints its pages when it first shows; the progress window stays
+                // up until then, so the wait is never without a sign.
+                QTimer::singleShot(0, progresso.janela(), &QWidget::hide);
+                previa.exec();
+                r.mostrada = true;
+                return r;
+            }
+        } else {
+            erro = r.carga.erro;
         }
     } // the progress window is gone before the message shows
     Messages::error(erro, ambiente.janela);
-    return false;
+    return r;
 }

@@ -41,17 +41,26 @@ private:
     QAction *m_salvarPdf = nullptr;
 };
 
-// Where the print command runs: the browser's window, progress window and CarregarAmostras.
+// Where the print command runs: the browser's window and progress window.
 struct AmbienteImpressao {
     QWidget *janela = nullptr; // parent of the windows and message boxes
     TfrmProgBar *progresso =
         nullptr; // the browser's progress window; a window of its own when null
-    CarregarAmostrasRelatorio carregar; // see PedidoRelatorio
+};
+
+// What a print did.
+struct Impressao {
+    bool mostrada = false; // the preview was shown (else the error message was)
+    // The load of the evaluation into the record (CarregarAvaliacao): the browser keeps its
+    // charted-evaluation marker from it.
+    CargaAvaliacao carga;
+
+    explicit operator bool() const { return mostrada; }
 };
 
 // Prints evaluation `avaliacao` as the browser's print button does: the progress window
-// "Gerando Relatório...", the evaluation's samples loaded into `dados` (the program's current
-// evaluation record), the three reports, and the modal preview until the operator closes it.
-// False when nothing was shown (the error message has been shown).
-bool ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados,
-                       const AmbienteImpressao &ambiente = {});
+// "Gerando Relatório...", the evaluation loaded into `dados` (the program's current evaluation
+// record, which keeps its samples afterwards), the three reports, and the modal preview until
+// the operator closes it. When nothing can be shown the error message is shown instead.
+Impressao ImprimirAvaliacao(TfrmDM &dm, int avaliacao, TDados &dados,
+                            const AmbienteImpressao &ambiente = {});

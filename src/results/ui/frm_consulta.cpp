@@ -357,11 +357,8 @@ void TfrmConsulta::btImprimirClick()
     AmbienteImpressao ambiente;
     ambiente.janela = this;
     ambiente.progresso = m_progBar;
-    ambiente.carregar = [this](TDados &) {
-        const Consulta::Carga carga = m_consulta.CarregarAmostras();
-        return carga.ok ? QString() : carga.erro;
-    };
-    ImprimirAvaliacao(m_dm, avaliacao, m_avaliacao.dados(), ambiente);
+    const Impressao impressao = ImprimirAvaliacao(m_dm, avaliacao, m_avaliacao.dados(), ambiente);
+    m_consulta.registrarCarga(avaliacao, impressao.carga);
     m_btFechar->setEnabled(true);
 }
 
