@@ -1,7 +1,6 @@
 #include "data/cabecalho_avaliacao.h"
 
 #include "core/data_hora.h"
-#include "data/data_module.h"
 #include "data/records.h"
 #include "data/tamanho_obs.h"
 
@@ -188,4 +187,61 @@ bool MesmosCamposGravados(const AvMestreLinha &a, const AvMestreLinha &b)
             return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// AvMestreLinha
+
+const Esquema::Tabela &AvMestreLinha::tabela()
+{
+    static const Esquema::Tabela t = [] {
+        Esquema::Tabela r{QStringLiteral("avmestre"), {}, {QStringLiteral("Avaliacao")}};
+        for (const CampoCabecalho &c : CamposCabecalho())
+            r.colunas << c.coluna;
+        return r;
+    }();
+    return t;
+}
+
+QVariant AvMestreLinha::valor(int i) const
+{
+    const auto &cols = tabela().colunas;
+    if (i < 0 || i >= cols.size())
+        return {};
+    const Esquema::Coluna &c = cols[i];
+    if ((c.origem == Esquema::Origem::Avaliado && !avaliadoEncontrado) ||
+        (c.origem == Esquema::Origem::Grupo && !grupoEncontrado))
+        return {};
+    return lerMembro(*this, CamposCabecalho()[i].linha);
+}
+
+QVariant AvMestreLinha::valor(const QString &coluna) const
+{
+    return valor(tabela().indice(coluna));
+}
+
+QString AvMestreLinha::textoExibicao(int i) const
+{
+    if (i < 0 || i >= tabela().colunas.size())
+        return {};
+    return Esquema::textoExibicao(tabela().colunas[i], valor(i));
+}
+
+QString AvMestreLinha::textoExibicao(const QString &coluna) const
+{
+    return textoExibicao(tabela().indice(coluna));
+}
+
+void AvMestreLinha::lerDeDados(const TDados &d)
+{
+    for (const CampoCabecalho &c : CamposCabecalho())
+        if (c.temDados())
+            c.deDados(d, *this);
+}
+
+void AvMestreLinha::copiarParaDados(TDados &d) const
+{
+    for (const CampoCabecalho &c : CamposCabecalho())
+        if (c.temDados())
+            c.paraDados(*this, d);
 }

@@ -10,7 +10,8 @@
 // Fields of the record that have no column (NumAmostras, CargaIncrAmostra) are not in the list;
 // columns that the record does not hold (the protocol's code, cadence and load unit, the
 // analysis's texts, the age-predicted maximum, the lookups but Altura) are copied neither way.
-#include "data/database.h"
+#include "data/esquema.h"
+#include "data/linhas.h"
 
 #include <QDate>
 #include <QList>
@@ -18,10 +19,6 @@
 #include <variant>
 
 struct TDados;
-struct AvMestreLinha;
-
-// A member of a row type, by the types rows hold.
-template <class R> using Membro = std::variant<int R::*, double R::*, QString R::*, QDate R::*>;
 
 struct CampoCabecalho {
     Esquema::Coluna coluna;

@@ -4,8 +4,12 @@
 // - BancoDados, the database file: one SQLite file "ventrix.db" in the data folder with the six
 //   tables of the program. It owns the connection and the folder lock that makes one running
 //   program the only user of the file, and knows the file's name, layout version and marks.
-// - Esquema, the description of the six tables: columns, types, text sizes, display labels and
-//   display masks.
+// - Esquema's six tables: their columns, types, text sizes, display labels and display masks,
+//   written in the vocabulary of data/esquema.h (the evaluation view's columns come from the
+//   evaluation header's field list, the samples' from the sample quantities' list).
+//
+// Below it: the table vocabulary (data/esquema.h), the engines (data/motor.h), the field lists
+// and row types; above it: the rows' SQL (data/linhas_sql.h) and the data module.
 //
 // File rules:
 // - A missing file is created with the whole schema and group 0 "INDIVIDUAL". It is built under
@@ -21,6 +25,7 @@
 // - A save cut off by a kill or a power cut leaves its journal ("hot"): SQLite rolls the save
 //   back when it next opens the file for writing. A read-only open cannot do that, so it is
 //   refused with Falha::GravacaoInterrompida and the file is left as it is.
+#include "data/esquema.h"
 #include "data/folder_lock.h"
 #include "data/motor.h"
 
@@ -45,69 +50,13 @@ QString ProtocolosTipoEstagioGetText(int tipo);
 
 namespace Esquema
 {
-enum class Tipo {
-    Inteiro,   // INTEGER
-    Inteiro16, // INTEGER; shown and filtered as text (the age)
-    Real,      // REAL
-    Texto,     // TEXT of at most `tamanho` characters
-    Data,      // TEXT "YYYY-MM-DD"
-};
-
-// Where the value of a column comes from: stored in the table, or looked up in the person
-// (by the row's Avaliado) or group (by the row's Grupo) table.
-enum class Origem { Tabela, Avaliado, Grupo };
-
-struct Coluna {
-    QString nome;
-    Tipo tipo = Tipo::Inteiro;
-    int tamanho = 0; // texts: most characters stored
-    QString rotulo;  // display label; the name when the table gives none
-    QString formato; // display mask ("##0.0"); empty: general number text
-    bool oculta = false;
-    Origem origem = Origem::Tabela;
-    QString campoOrigem;                // lookups: the column of the person or group table shown
-    QString (*exibicao)(int) = nullptr; // integer columns shown as a text of their own
-
-    bool armazenada() const { return origem == Origem::Tabela; }
-};
-
-struct Tabela {
-    QString nome;          // SQL name ("avmestre")
-    QList<Coluna> colunas; // field order; for avmestre the lookups are listed in their places
-    QStringList chave;     // primary key, which is also the row order
-
-    QString objeto() const { return nome.toUpper(); } // name used in messages: "AVMESTRE"
-    int indice(const QString &coluna) const;          // -1 when there is no such column
-    const Coluna &coluna(const QString &nome) const;  // must exist
-    QStringList colunasArmazenadas() const;
-};
-
 // The six tables, in the order they are opened: avaliados, grupos, avmestre, avdados,
 // protocolos, protocolostabs.
 const QList<Tabela> &tabelas();
 const Tabela &tabela(const QString &nome); // by SQL name; must exist
 
-// Column descriptions, for the lists of the tables: a stored integer, real number, text of at
-// most `tamanho` characters or date ("dd/mm/yyyy" shown); then the same column hidden, looked
-// up by the row in the person or group table (`campoOrigem` shown), or shown through a text of
-// its own.
-Coluna inteiro(const char *nome, const QString &formato = {}, const QString &rotulo = {});
-Coluna real(const char *nome, const QString &formato = {}, const QString &rotulo = {});
-Coluna texto(const char *nome, int tamanho, const QString &rotulo = {});
-Coluna data(const char *nome);
-Coluna oculta(Coluna c);
-Coluna consulta(Coluna c, Origem origem, const char *campoOrigem);
-Coluna exibida(Coluna c, QString (*exibicao)(int));
-
 // CREATE TABLE statement of the stored columns, in the engine's types.
 QString sqlCriacao(const Tabela &t, Motor motor = Motor::SQLite);
-
-// Display text of a column value: numbers through the column's mask with the decimal comma
-// (no mask: general number text), dates "dd/mm/yyyy", texts as they are; empty for null.
-QString textoExibicao(const Coluna &c, const QVariant &valor);
-
-// A text cut to the column's size, as it is stored.
-QString ajustarTexto(const Coluna &c, const QString &texto);
 } // namespace Esquema
 
 // The database file of a data folder.

@@ -1,6 +1,6 @@
 #include "data/motor.h"
 
-#include "data/database.h"
+#include "data/esquema.h"
 
 #include <QRegularExpression>
 #include <QUrl>

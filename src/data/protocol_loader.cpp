@@ -1,23 +1,18 @@
 #include "data/protocol_loader.h"
 
-#include "data/data_module.h"
-
 #include <algorithm>
 
-bool CarregarProtocolo(const TfrmDM &dm, TProtocolo &p)
+void CarregarProtocolo(const ProtocoloLinha &linha, const QList<EstagioLinha> &estagios,
+                       TProtocolo &p)
 {
-    const std::optional<ProtocoloLinha> linha = dm.protocolo(p.Protocolo);
-    if (!linha)
-        return false;
-    const QList<EstagioLinha> estagios = dm.estagios(p.Protocolo);
-
-    p.Nome = linha->Nome;
-    p.TipoErgometro = linha->TipoErgometro;
-    p.TipoEstagio = linha->TipoEstagio;
-    p.NumEstagios = linha->NumEstagios;
-    p.UnidCarga = linha->UnidCarga;
-    p.DuracaoTotal = linha->DuracaoTotal;
-    p.Rpm = linha->Rpm;
+    p.Protocolo = linha.Protocolo;
+    p.Nome = linha.Nome;
+    p.TipoErgometro = linha.TipoErgometro;
+    p.TipoEstagio = linha.TipoEstagio;
+    p.NumEstagios = linha.NumEstagios;
+    p.UnidCarga = linha.UnidCarga;
+    p.DuracaoTotal = linha.DuracaoTotal;
+    p.Rpm = linha.Rpm;
 
     // The stage array holds at most MaxEstagios stages whatever the row says.
     const int n = std::clamp(p.NumEstagios, 0, MaxEstagios);
@@ -30,5 +25,4 @@ bool CarregarProtocolo(const TfrmDM &dm, TProtocolo &p)
                      atual.CargaIncr, atual.Inclinacao, atual.InclinacaoIncr};
     }
     LimparEstagios(p, n + 1);
-    return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Loading a stored protocol into a TProtocolo record.
+// Loading a stored protocol into a TProtocolo record, from its rows as the data module read them
+// (TfrmDM::CarregarProtocolo reads them and calls this).
+#include "data/linhas.h"
 #include "data/records.h"
 
-class TfrmDM;
+#include <QList>
 
-// Loads the protocol whose code is p.Protocolo: its name, ergometer, stage kind, stage count,
-// load unit, total duration and cadence from the protocol row, and stages 1..NumEstagios from
-// its stage rows in stage order; stages after NumEstagios are cleared. When the protocol has
-// fewer stage rows than NumEstagios the remaining stages repeat the last row read (all zero when
-// it has none). Returns false, leaving the record untouched, when no protocol has that code.
-bool CarregarProtocolo(const TfrmDM &dm, TProtocolo &p);
+// Copies the protocol row into the record: its code, name, ergometer, stage kind, stage count,
+// load unit, total duration and cadence; then stages 1..NumEstagios from the stage rows in stage
+// order; stages after NumEstagios are cleared. When there are fewer stage rows than NumEstagios
+// the remaining stages repeat the last row read (all zero when there is none).
+void CarregarProtocolo(const ProtocoloLinha &linha, const QList<EstagioLinha> &estagios,
+                       TProtocolo &p);

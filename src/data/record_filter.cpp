@@ -1,8 +1,9 @@
 #include "data/record_filter.h"
 
+#include "core/data_hora.h"
 #include "core/format.h"
-#include "data/data_module.h"
-#include "data/records.h"
+#include "data/esquema.h"
+#include "data/linhas.h"
 
 #include <QHash>
 #include <QVarLengthArray>

@@ -93,7 +93,7 @@ void TstProtocolLoader::initTestCase()
 void TstProtocolLoader::carregaCabecalhoEEstagios()
 {
     auto p = protocoloSujo(1);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->Nome, QStringLiteral("PROTOCOLO 1"));
     QCOMPARE(p->TipoErgometro, 2);
     QCOMPARE(p->TipoEstagio, 2);
@@ -107,13 +107,13 @@ void TstProtocolLoader::carregaCabecalhoEEstagios()
     QCOMPARE(p->Estagios[3].CargaIncr, 25.0);
     QCOMPARE(p->Estagios[3].Inclinacao, 4.5);
     QCOMPARE(p->Estagios[3].InclinacaoIncr, 0.5);
-    QVERIFY(m_dm->CarregarProtocolo(*p)); // the module's entry point is the same load
+    QVERIFY(m_dm->CarregarProtocolo(*p)); // loading again gives the same record
 }
 
 void TstProtocolLoader::estagiosAlemDoUltimoZerados()
 {
     auto p = protocoloSujo(1);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     for (int i = 4; i <= MaxEstagios; ++i)
         QVERIFY2(estagioZerado(p->Estagios[i]), qPrintable(QString::number(i)));
     QCOMPARE(p->Estagios[4].Carga, 0.0); // the stage after the last has no load
@@ -122,7 +122,7 @@ void TstProtocolLoader::estagiosAlemDoUltimoZerados()
 void TstProtocolLoader::codigoInexistenteNaoMexeNoRegistro()
 {
     auto p = protocoloSujo(99);
-    QVERIFY(!CarregarProtocolo(*m_dm, *p));
+    QVERIFY(!m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->Nome, QStringLiteral("ANTERIOR"));
     QCOMPARE(p->NumEstagios, MaxEstagios);
     QCOMPARE(p->Estagios[MaxEstagios].Carga, 9.0);
@@ -131,7 +131,7 @@ void TstProtocolLoader::codigoInexistenteNaoMexeNoRegistro()
 void TstProtocolLoader::menosLinhasQueEstagiosRepeteAUltima()
 {
     auto p = protocoloSujo(2);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->NumEstagios, 4);
     QCOMPARE(p->Estagios[2].Carga, 50.0);
     for (int i : {3, 4}) {
@@ -145,7 +145,7 @@ void TstProtocolLoader::menosLinhasQueEstagiosRepeteAUltima()
 void TstProtocolLoader::semLinhasDeEstagioFicamZeros()
 {
     auto p = protocoloSujo(3);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->NumEstagios, 2);
     for (int i = 1; i <= MaxEstagios; ++i)
         QVERIFY(estagioZerado(p->Estagios[i]));
@@ -154,7 +154,7 @@ void TstProtocolLoader::semLinhasDeEstagioFicamZeros()
 void TstProtocolLoader::maisLinhasQueEstagiosUsaAsPrimeiras()
 {
     auto p = protocoloSujo(4);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->Estagios[2].Carga, 50.0);
     QVERIFY(estagioZerado(p->Estagios[3]));
 }
@@ -162,7 +162,7 @@ void TstProtocolLoader::maisLinhasQueEstagiosUsaAsPrimeiras()
 void TstProtocolLoader::contagemAcimaDe120Limitada()
 {
     auto p = protocoloSujo(5);
-    QVERIFY(CarregarProtocolo(*m_dm, *p));
+    QVERIFY(m_dm->CarregarProtocolo(*p));
     QCOMPARE(p->NumEstagios, 500);
     QCOMPARE(p->Estagios[MaxEstagios].Carga, 50.0);
 }
