@@ -2,6 +2,7 @@
 
 #include "data/esquema.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -177,9 +178,50 @@ bool senhaExigida(const QSqlError &erroConexao)
     return texto.contains(QLatin1String("no password supplied")) ||
            texto.contains(QLatin1String("password authentication failed"));
 }
+namespace
+{
+// A server's SQLSTATE (five letters or digits: class, then condition) in the operator's words.
+QString textoSqlState(const QString &estado)
+{
+    static const QHash<QString, QString> porCodigo = {
+        {QStringLiteral("53100"), QStringLiteral("o disco do servidor está cheio")},
+        {QStringLiteral("53200"), QStringLiteral("falta de memória no servidor")},
+        {QStringLiteral("42501"), QStringLiteral("acesso negado ao banco de dados")},
+        {QStringLiteral("25006"), QStringLiteral("o banco de dados só pode ser lido")},
+        {QStringLiteral("40P01"), QStringLiteral("o banco de dados está em uso por outra estação")},
+        {QStringLiteral("55P03"), QStringLiteral("o banco de dados está em uso por outra estação")},
+        {QStringLiteral("40001"), QStringLiteral("o banco de dados está em uso por outra estação")},
+        {QStringLiteral("57014"), QStringLiteral("a operação foi cancelada no servidor")},
+    };
+    static const QHash<QString, QString> porClasse = {
+        {QStringLiteral("08"), QStringLiteral("a conexão com o servidor falhou")},
+        {QStringLiteral("23"), QStringLiteral("os dados violam uma regra do banco de dados")},
+        {QStringLiteral("28"), QStringLiteral("acesso negado ao banco de dados")},
+        {QStringLiteral("53"), QStringLiteral("o servidor não tem recursos para a operação")},
+        {QStringLiteral("57"), QStringLiteral("o servidor interrompeu a operação")},
+        {QStringLiteral("58"), QStringLiteral("erro de leitura ou gravação no servidor")},
+        {QStringLiteral("XX"), QStringLiteral("o banco de dados do servidor está danificado")},
+    };
+    if (const auto i = porCodigo.constFind(estado); i != porCodigo.cend())
+        return *i;
+    if (const auto i = porClasse.constFind(estado.left(2)); i != porClasse.cend())
+        return *i;
+    return QStringLiteral("erro do banco de dados (código %1)").arg(estado);
+}
+
+bool sqlState(const QString &codigo)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9A-Z]{5}$"));
+    // SQLite's result codes are numbers of at most four digits.
+    return forma.match(codigo).hasMatch();
+}
+} // namespace
+
 QString textoErro(const QSqlError &e)
 {
     qWarning("SQL: %s", qUtf8Printable(e.text()));
+    if (sqlState(e.nativeErrorCode()))
+        return textoSqlState(e.nativeErrorCode());
     bool ok = false;
     const int codigo = e.nativeErrorCode().toInt(&ok) & 0xFF; // primary SQLite result code
     if (!ok)

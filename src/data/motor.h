@@ -78,8 +78,8 @@ QString sufixoTravarLinha(Motor m);
 
 // The error is a duplicate primary key.
 bool violacaoChave(Motor m, const QSqlError &e);
-// The reason of a failed SQLite statement or open in Portuguese, for the operator (the driver's
-// own text, in English, goes to the log).
+// The reason of a failed statement or open in Portuguese, for the operator: from SQLite's result
+// code or a server's SQLSTATE (the driver's own text, in English, goes to the log).
 QString textoErro(const QSqlError &e);
 // A failed connection to a server that asked for a password: none was found (libpq's
 // "no password supplied") or the one given was refused.

@@ -6,6 +6,7 @@
 #include "data/cabecalho_avaliacao.h"
 #include "data/carga_avaliacao.h"
 #include "data/data_module.h"
+#include "data/motor.h"
 #include "support/messages_recorder.h"
 #include "support/motores_teste.h"
 
@@ -97,6 +98,8 @@ private slots:
     void carregarAmostrasParaEm1440();
     void textosCortadosNoTamanhoDaColuna();
     void proximosCodigos();
+    void textoErroEmPortugues_data();
+    void textoErroEmPortugues();
     void proximoCodigoIlegivelEErro_data();
     void proximoCodigoIlegivelEErro();
     void exclusoesRecusadasQuandoHaAvaliacoes();
@@ -533,6 +536,40 @@ void TstMotores::proximosCodigos()
     repetido.Avaliado = 2;
     QVERIFY(!dm.inserirAvaliado(repetido));
     QVERIFY(!dm.ultimoErro().isEmpty());
+}
+
+void TstMotores::textoErroEmPortugues_data()
+{
+    QTest::addColumn<QString>("codigo"); // the driver's native code
+    QTest::addColumn<QString>("texto");
+    // SQLite: the primary result code, also under an extended one.
+    QTest::newRow("SQLite, disco cheio") << "13"
+                                         << "o disco está cheio";
+    QTest::newRow("SQLite, chave repetida (estendido)")
+        << "2067"
+        << "os dados violam uma regra do banco de dados";
+    QTest::newRow("SQLite, sem código") << ""
+                                        << "erro do banco de dados";
+    // A server: its SQLSTATE, never read as a SQLite number.
+    QTest::newRow("servidor, chave repetida") << "23505"
+                                              << "os dados violam uma regra do banco de dados";
+    QTest::newRow("servidor, disco cheio") << "53100"
+                                           << "o disco do servidor está cheio";
+    QTest::newRow("servidor, conexão perdida") << "08006"
+                                               << "a conexão com o servidor falhou";
+    QTest::newRow("servidor, espera por trava") << "55P03"
+                                                << "o banco de dados está em uso por outra estação";
+    QTest::newRow("servidor, tabela ausente") << "42P01"
+                                              << "erro do banco de dados (código 42P01)";
+}
+
+void TstMotores::textoErroEmPortugues()
+{
+    QFETCH(QString, codigo);
+    QFETCH(QString, texto);
+    const QSqlError erro(QStringLiteral("driver"), QStringLiteral("database"),
+                         QSqlError::StatementError, codigo);
+    QCOMPARE(Motores::textoErro(erro), texto);
 }
 
 void TstMotores::proximoCodigoIlegivelEErro_data()
