@@ -81,7 +81,7 @@ struct Bancada {
     {
         if (dados->NumAmostras >= MaxAmostras)
             dados->NumAmostras = 0;
-        aquisicao->onInterfacePulses(40);
+        aquisicao->receberPulsos(40);
     }
 };
 

@@ -4,11 +4,11 @@
 // header edit of ventrix-cli, which changes fields as the dialog does (same checks and messages)
 // and analyses the evaluation again with its stored test type and threshold.
 //
-// The dialog is the new-evaluation dialog's field set (testrun/run_nova_avaliacao.h): the same
+// The dialog is the new-evaluation dialog's field set (testrun/nova_avaliacao_regras.h): the same
 // leave-field rules for weight and body fat and the same checks 1 to 7 on "&Salvar".
 #include "data/data_module.h"
 #include "testrun/analise.h"
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/nova_avaliacao_regras.h"
 
 #include <QDate>
 #include <QString>

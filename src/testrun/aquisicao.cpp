@@ -7,19 +7,19 @@
 #include <algorithm>
 
 Aquisicao::Aquisicao(TDados &dados, const TProtocolo &protocolo, EstadoTeste &estado)
-    : dados_(dados), protocolo_(protocolo), estado_(estado)
+    : m_dados(dados), m_protocolo(protocolo), m_estado(estado)
 {
 }
 
 void Aquisicao::iniciar()
 {
-    estado_.IndiceBufferFC = 0;
-    estado_.BufferFC.fill(dados_.FCRepouso);
+    m_estado.IndiceBufferFC = 0;
+    m_estado.BufferFC.fill(m_dados.FCRepouso);
     // The mean of a buffer full of the resting rate: a sample closed before the first beat
     // carries the resting rate, not a value left from an earlier test.
-    estado_.FCMedia = dados_.FCRepouso;
-    estado_.FCManual = dados_.FCRepouso;
-    encerrado_ = false;
+    m_estado.FCMedia = m_dados.FCRepouso;
+    m_estado.FCManual = m_dados.FCRepouso;
+    m_encerrado = false;
 }
 
 const TEstagio &Aquisicao::estagio(int numero) const
@@ -27,26 +27,26 @@ const TEstagio &Aquisicao::estagio(int numero) const
     static const TEstagio vazio{};
     if (numero < 1 || numero > MaxEstagios)
         return vazio;
-    return protocolo_.Estagios[numero];
+    return m_protocolo.Estagios[numero];
 }
 
-ResultadoPacote Aquisicao::onInterfacePacket(quint16 contagem)
+ResultadoPacote Aquisicao::receberContagem(quint16 contagem)
 {
-    int carry = estado_.HalfPulseCarry;
+    int carry = m_estado.HalfPulseCarry;
     const int pulsos = PulsosComCarry(contagem, carry);
-    estado_.HalfPulseCarry = quint16(carry);
-    return onInterfacePulses(pulsos);
+    m_estado.HalfPulseCarry = quint16(carry);
+    return receberPulsos(pulsos);
 }
 
-ResultadoPacote Aquisicao::onInterfacePulses(int pulsos)
+ResultadoPacote Aquisicao::receberPulsos(int pulsos)
 {
     ResultadoPacote r;
-    if (!encerrado_) {
+    if (!m_encerrado) {
         r.pulsos = pulsos;
-        estado_.SegundosTeste += 1;
-        estado_.PacotesAmostra += 1;
-        estado_.PulsosAmostra += quint32(std::max(pulsos, 0));
-        if (estado_.PacotesAmostra >= estado_.TempoAmostragem) {
+        m_estado.SegundosTeste += 1;
+        m_estado.PacotesAmostra += 1;
+        m_estado.PulsosAmostra += quint32(std::max(pulsos, 0));
+        if (m_estado.PacotesAmostra >= m_estado.TempoAmostragem) {
             const AmostraFechada fechada = FecharAmostra();
             if (fechada.numero > 0)
                 r.amostra = fechada;
@@ -58,23 +58,23 @@ ResultadoPacote Aquisicao::onInterfacePulses(int pulsos)
     return r;
 }
 
-LeituraFC Aquisicao::onReceiverPeriod(quint16 periodoMs)
+LeituraFC Aquisicao::receberPeriodoReceiver(quint16 periodoMs)
 {
-    estado_.IndiceBufferFC =
-        estado_.IndiceBufferFC >= TamanhoBufferFC ? 1 : estado_.IndiceBufferFC + 1;
+    m_estado.IndiceBufferFC =
+        m_estado.IndiceBufferFC >= TamanhoBufferFC ? 1 : m_estado.IndiceBufferFC + 1;
     // A period of 0 cannot be divided: the cell keeps its value.
     if (periodoMs != 0)
-        estado_.BufferFC[estado_.IndiceBufferFC - 1] = quint16(FCDoPeriodo(periodoMs));
+        m_estado.BufferFC[m_estado.IndiceBufferFC - 1] = quint16(FCDoPeriodo(periodoMs));
     quint32 soma = 0;
-    for (quint16 fc : estado_.BufferFC)
+    for (quint16 fc : m_estado.BufferFC)
         soma += fc;
-    estado_.FCMedia = quint16(soma / TamanhoBufferFC);
-    return {estado_.FCMedia, PercentualFCMaxPrevista(estado_.FCMedia, dados_, protocolo_)};
+    m_estado.FCMedia = quint16(soma / TamanhoBufferFC);
+    return {m_estado.FCMedia, PercentualFCMaxPrevista(m_estado.FCMedia, m_dados, m_protocolo)};
 }
 
 void Aquisicao::iniciarRecuperacao()
 {
-    estado_.Recuperacao = true;
+    m_estado.Recuperacao = true;
 }
 
 ResultadoFCManual Aquisicao::confirmarFCManual(int valor)
@@ -82,10 +82,10 @@ ResultadoFCManual Aquisicao::confirmarFCManual(int valor)
     ResultadoFCManual r;
     if (valor < 0 || valor > FCManualMaxima)
         return r;
-    estado_.FCManual = quint16(valor);
+    m_estado.FCManual = quint16(valor);
     r.valido = true;
-    r.fc = estado_.FCManual;
-    r.percentualFCMax = PercentualFCMaxPrevista(valor, dados_, protocolo_);
+    r.fc = m_estado.FCManual;
+    r.percentualFCMax = PercentualFCMaxPrevista(valor, m_dados, m_protocolo);
     return r;
 }
 
@@ -101,67 +101,67 @@ std::optional<int> Aquisicao::passoFCManual(int atual, int passo)
 AmostraFechada Aquisicao::FecharAmostra()
 {
     AmostraFechada r;
-    if (dados_.NumAmostras >= MaxAmostras)
+    if (m_dados.NumAmostras >= MaxAmostras)
         return r;
-    const bool esteira = ProtocoloEsteira(protocolo_);
-    const bool kgfm = UnidadeKgfm(protocolo_);
+    const bool esteira = ProtocoloEsteira(m_protocolo);
+    const bool kgfm = UnidadeKgfm(m_protocolo);
 
-    dados_.NumAmostras += 1;
-    const int i = dados_.NumAmostras;
+    m_dados.NumAmostras += 1;
+    const int i = m_dados.NumAmostras;
     r.numero = i;
-    TAmostra &a = dados_.Amostras[i];
+    TAmostra &a = m_dados.Amostras[i];
     a = TAmostra{};
     a.SeqAmostra = i;
-    a.TempoTotal = estado_.TempoAmostragem * i;
+    a.TempoTotal = m_estado.TempoAmostragem * i;
 
     // Load of the current stage.
-    const TEstagio &atual = estagio(estado_.EstagioAtual);
-    if (estado_.Recuperacao) {
+    const TEstagio &atual = estagio(m_estado.EstagioAtual);
+    if (m_estado.Recuperacao) {
         a.Carga = 0;
         a.CargaKgfm = 0;
     } else if (!kgfm) {
         a.Carga = atual.Carga;
         if (esteira) {
             a.CargaKgfm = 0;
-        } else if (protocolo_.Rpm == 0) {
+        } else if (m_protocolo.Rpm == 0) {
             r.erroDivisaoRpm = true; // CargaKgfm stays 0
         } else {
-            a.CargaKgfm = KgfmDeWatts(a.Carga, protocolo_.Rpm);
+            a.CargaKgfm = KgfmDeWatts(a.Carga, m_protocolo.Rpm);
         }
     } else {
         a.CargaKgfm = atual.CargaKgfm;
-        a.Carga = WattsDeKgfm(a.CargaKgfm, protocolo_.Rpm);
+        a.Carga = WattsDeKgfm(a.CargaKgfm, m_protocolo.Rpm);
     }
     if (esteira)
         a.Inclinacao = atual.Inclinacao;
 
     // Ventilation.
-    a.VE = CalcularVE(estado_.PulsosAmostra, estado_.TempoAmostragem, estado_.IC);
+    a.VE = CalcularVE(m_estado.PulsosAmostra, m_estado.TempoAmostragem, m_estado.IC);
     if (FechaMinuto(a.TempoTotal)) {
-        a.VEMed = MediaVEMinuto(dados_, i, estado_.AmostrasMinuto);
+        a.VEMed = MediaVEMinuto(m_dados, i, m_estado.AmostrasMinuto);
         r.minutoCompleto = true;
     }
     a.VE4 = CalcularVE4(a.VE);
 
     // Heart rate and its running maximum (ties move the maximum to the later sample).
-    a.FC = estado_.AquisicaoFC ? estado_.FCMedia : estado_.FCManual;
-    if (a.FC >= dados_.FCMaxAtingida) {
-        dados_.FCMaxAtingida = a.FC;
-        dados_.FCMaxAmostra = i;
+    a.FC = m_estado.AquisicaoFC ? m_estado.FCMedia : m_estado.FCManual;
+    if (a.FC >= m_dados.FCMaxAtingida) {
+        m_dados.FCMaxAtingida = a.FC;
+        m_dados.FCMaxAmostra = i;
     }
-    if (dados_.FCMaxAtingida > 0)
-        a.PFCMaxima = a.FC * 100.0 / dados_.FCMaxAtingida;
+    if (m_dados.FCMaxAtingida > 0)
+        a.PFCMaxima = a.FC * 100.0 / m_dados.FCMaxAtingida;
 
     // Stage change: the sample that passes the stage's end carries the next stage's load.
-    if (a.TempoTotal > estagio(estado_.EstagioAtual).DuracaoFim * 60) {
-        if (estado_.EstagioAtual < protocolo_.NumEstagios)
-            estado_.EstagioAtual += 1;
+    if (a.TempoTotal > estagio(m_estado.EstagioAtual).DuracaoFim * 60) {
+        if (m_estado.EstagioAtual < m_protocolo.NumEstagios)
+            m_estado.EstagioAtual += 1;
         r.trocaEstagio = true;
-        if (estado_.Recuperacao) {
+        if (m_estado.Recuperacao) {
             a.Carga = 0;
             a.CargaKgfm = 0;
         } else {
-            const TEstagio &novo = estagio(estado_.EstagioAtual);
+            const TEstagio &novo = estagio(m_estado.EstagioAtual);
             a.Carga = novo.Carga;
             a.CargaKgfm = novo.CargaKgfm;
         }
@@ -170,43 +170,43 @@ AmostraFechada Aquisicao::FecharAmostra()
 
     // VO2 from the load; on a treadmill with the incline of the (possibly new) stage.
     if (esteira)
-        a.Inclinacao = estagio(estado_.EstagioAtual).Inclinacao;
-    a.VO2RelCarga = CalcularVO2RelCarga(protocolo_, dados_, a);
+        a.Inclinacao = estagio(m_estado.EstagioAtual).Inclinacao;
+    a.VO2RelCarga = CalcularVO2RelCarga(m_protocolo, m_dados, a);
 
-    estado_.PacotesAmostra = 0;
-    estado_.PulsosAmostra = 0;
-    if (diario_)
-        diario_->anexarAmostra(dados_, i);
+    m_estado.PacotesAmostra = 0;
+    m_estado.PulsosAmostra = 0;
+    if (m_diario)
+        m_diario->anexarAmostra(m_dados, i);
     return r;
 }
 
 FimTeste Aquisicao::verificarFim() const
 {
-    if (dados_.NumAmostras >= MaxAmostras)
+    if (m_dados.NumAmostras >= MaxAmostras)
         return FimTeste::LimiteAmostras;
-    if (minutos() >= protocolo_.DuracaoTotal)
+    if (minutos() >= m_protocolo.DuracaoTotal)
         return FimTeste::DuracaoTotal;
     return FimTeste::Nenhum;
 }
 
 int Aquisicao::minutos() const
 {
-    return int(estado_.SegundosTeste / 60);
+    return int(m_estado.SegundosTeste / 60);
 }
 
 std::optional<AvisoEstagio> Aquisicao::verificarAvisoEstagio() const
 {
-    const int fim = estagio(estado_.EstagioAtual).DuracaoFim * 60;
-    if (qint64(estado_.SegundosTeste) != qint64(fim) - 5)
+    const int fim = estagio(m_estado.EstagioAtual).DuracaoFim * 60;
+    if (qint64(m_estado.SegundosTeste) != qint64(fim) - 5)
         return std::nullopt;
     AvisoEstagio aviso;
-    aviso.estagiosRestantes = protocolo_.NumEstagios - estado_.EstagioAtual;
-    aviso.segundos = fim - int(estado_.SegundosTeste);
-    const TEstagio &proximo = estagio(estado_.EstagioAtual + 1);
-    if (UnidadeWatts(protocolo_)) {
+    aviso.estagiosRestantes = m_protocolo.NumEstagios - m_estado.EstagioAtual;
+    aviso.segundos = fim - int(m_estado.SegundosTeste);
+    const TEstagio &proximo = estagio(m_estado.EstagioAtual + 1);
+    if (UnidadeWatts(m_protocolo)) {
         aviso.figura = FiguraCarga::Watts;
         aviso.cargaProxima = proximo.Carga;
-    } else if (ProtocoloEsteira(protocolo_)) {
+    } else if (ProtocoloEsteira(m_protocolo)) {
         aviso.figura = FiguraCarga::KmH;
         aviso.cargaProxima = proximo.Carga;
     } else {

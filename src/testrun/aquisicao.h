@@ -82,13 +82,13 @@ public:
 
     // One data packet of the threshold interface (one second of test) that brought `pulsos`
     // ventilation pulses, already halved with the carry (the device step does that).
-    ResultadoPacote onInterfacePulses(int pulsos);
+    ResultadoPacote receberPulsos(int pulsos);
     // The same from the packet's raw count C, halved here with EstadoTeste::HalfPulseCarry (two
     // counts are one pulse, an odd count is carried to the next packet). For callers that feed
-    // counts themselves (simulations); never mix with onInterfacePulses in one test.
-    ResultadoPacote onInterfacePacket(quint16 contagem);
+    // counts themselves (simulations); never mix with receberPulsos in one test.
+    ResultadoPacote receberContagem(quint16 contagem);
     // One beat period of the heart-rate receiver in ms (A + B of its data packet).
-    LeituraFC onReceiverPeriod(quint16 periodoMs);
+    LeituraFC receberPeriodoReceiver(quint16 periodoMs);
 
     // F2: every later sample has load 0 (the stages go on counting). There is no way back.
     void iniciarRecuperacao();
@@ -102,14 +102,14 @@ public:
     AmostraFechada FecharAmostra();
     // The journal every closed sample goes to (none: not journalled). It must outlive this
     // object or be unset first.
-    void registrarDiario(DiarioTeste *diario) { diario_ = diario; }
+    void registrarDiario(DiarioTeste *diario) { m_diario = diario; }
 
     // End of the test by the record being full (1440 samples) or the clock reaching the
     // protocol's total duration.
     FimTeste verificarFim() const;
     // After the end every further packet is ignored.
-    void encerrar() { encerrado_ = true; }
-    bool encerrado() const { return encerrado_; }
+    void encerrar() { m_encerrado = true; }
+    bool encerrado() const { return m_encerrado; }
 
     // Whole minutes of test time.
     int minutos() const;
@@ -119,11 +119,11 @@ public:
 private:
     const TEstagio &estagio(int numero) const;
 
-    TDados &dados_;
-    const TProtocolo &protocolo_;
-    EstadoTeste &estado_;
-    bool encerrado_ = false;
-    DiarioTeste *diario_ = nullptr;
+    TDados &m_dados;
+    const TProtocolo &m_protocolo;
+    EstadoTeste &m_estado;
+    bool m_encerrado = false;
+    DiarioTeste *m_diario = nullptr;
 };
 
 // The clock text of a test time: up to 60 minutes "00:mm:ss" (so 60 min 5 s is "00:60:05"),

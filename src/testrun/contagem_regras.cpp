@@ -1,4 +1,4 @@
-#include "testrun/run_contagem.h"
+#include "testrun/contagem_regras.h"
 
 #include "data/records.h"
 

@@ -5,7 +5,7 @@
 #include "data/data_module.h"
 #include "registry/protocolo_regras.h"
 #include "testrun/limites_amostra.h"
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/nova_avaliacao_regras.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/nova_avaliacao_regras.h"
 
 #include "core/format.h"
 #include "core/settings.h"

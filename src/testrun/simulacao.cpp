@@ -6,8 +6,8 @@
 #include "testrun/aquisicao.h"
 #include "testrun/diario_teste.h"
 #include "testrun/linha_avaliacao.h"
-#include "testrun/run_nova_avaliacao.h"
-#include "testrun/run_tabela_limiar.h"
+#include "testrun/nova_avaliacao_regras.h"
+#include "testrun/tabela_limiar_regras.h"
 
 #include <QDate>
 #include <QFile>

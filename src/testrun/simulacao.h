@@ -7,7 +7,7 @@
 #include "data/data_module.h"
 #include "testrun/analise.h"
 #include "testrun/estado_teste.h"
-#include "testrun/run_headless.h"
+#include "testrun/teste_sem_janelas.h"
 
 #include <QString>
 #include <QStringList>

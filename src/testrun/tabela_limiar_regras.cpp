@@ -1,4 +1,4 @@
-#include "testrun/run_tabela_limiar.h"
+#include "testrun/tabela_limiar_regras.h"
 
 #include "core/format.h"
 #include "testrun/formulas.h"

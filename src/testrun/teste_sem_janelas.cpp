@@ -1,4 +1,4 @@
-#include "testrun/run_headless.h"
+#include "testrun/teste_sem_janelas.h"
 
 #include "device/sim/device_model.h"
 #include "testrun/aquisicao.h"
@@ -39,10 +39,10 @@ FimExecucao TesteSemJanela::executar(DeviceLinks &links)
     bool segundo = false;
     std::optional<FimExecucao> fim;
     SaidasAquisicao saidas;
-    saidas.batimentoReceiver = [&](quint16 periodo) { aquisicao.onReceiverPeriod(periodo); };
+    saidas.batimentoReceiver = [&](quint16 periodo) { aquisicao.receberPeriodoReceiver(periodo); };
     saidas.segundoInterface = [&](int pulsos) {
         segundo = true;
-        const ResultadoPacote r = aquisicao.onInterfacePulses(pulsos);
+        const ResultadoPacote r = aquisicao.receberPulsos(pulsos);
         if (r.amostra && r.amostra->erroDivisaoRpm)
             ++m_errosDivisaoRpm;
         if (r.fim == FimTeste::LimiteAmostras)

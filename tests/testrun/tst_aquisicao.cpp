@@ -38,7 +38,7 @@ class TestAquisicao : public QObject
     {
         ResultadoPacote r;
         for (int k = 0; k < n; ++k)
-            r = aq->onInterfacePulses(pulsos);
+            r = aq->receberPulsos(pulsos);
         return r;
     }
 
@@ -87,7 +87,7 @@ private slots:
         preparar(ProtocoloEstagios(1, "watts", 60, {50}));
         QList<int> pulsos;
         for (int k = 0; k < 3; ++k)
-            pulsos << aq->onInterfacePacket(3).pulsos;
+            pulsos << aq->receberContagem(3).pulsos;
         QCOMPARE(pulsos, (QList<int>{1, 2, 1}));
         QCOMPARE(int(estado.HalfPulseCarry), 1);
         QCOMPARE(estado.PulsosAmostra, 4u);
@@ -114,7 +114,7 @@ private slots:
     {
         preparar(ProtocoloEstagios(1, "watts", 60, {50, 100}));
         for (int s = 1; s <= 25; ++s) {
-            const ResultadoPacote r = aq->onInterfacePulses(1);
+            const ResultadoPacote r = aq->receberPulsos(1);
             QCOMPARE(bool(r.amostra), s % 10 == 0);
         }
         QCOMPARE(dados->NumAmostras, 2);
@@ -128,19 +128,19 @@ private slots:
         aq->iniciar();
         LeituraFC l;
         for (int k = 1; k <= 9; ++k)
-            l = aq->onReceiverPeriod(1000);
+            l = aq->receberPeriodoReceiver(1000);
         QCOMPARE(int(l.fcMedia), (9 * 60 + 80) / 10);
-        l = aq->onReceiverPeriod(1000);
+        l = aq->receberPeriodoReceiver(1000);
         QCOMPARE(int(l.fcMedia), 60);
         QCOMPARE(int(estado.FCMedia), 60);
         QCOMPARE(l.percentualFCMax, 60 * 100.0 / 180);
         // The eleventh beat overwrites the first cell again.
-        l = aq->onReceiverPeriod(500);
+        l = aq->receberPeriodoReceiver(500);
         QCOMPARE(int(estado.IndiceBufferFC), 1);
         QCOMPARE(int(l.fcMedia), (9 * 60 + 120) / 10);
         // A period of 0 leaves its cell as it was.
         const auto antes = estado.BufferFC;
-        aq->onReceiverPeriod(0);
+        aq->receberPeriodoReceiver(0);
         QCOMPARE(estado.BufferFC, antes);
         QCOMPARE(int(estado.IndiceBufferFC), 2);
     }
@@ -148,7 +148,7 @@ private slots:
     void fcAutomaticaOuManualNaAmostra()
     {
         preparar(ProtocoloEstagios(1, "watts", 60, {50}), 10, true);
-        aq->onReceiverPeriod(500); // 120 into one cell: mean (9 x 60 + 120) / 10 = 66
+        aq->receberPeriodoReceiver(500); // 120 into one cell: mean (9 x 60 + 120) / 10 = 66
         aq->confirmarFCManual(150);
         segundos(10);
         QCOMPARE(int(amostra(1).FC), 66);

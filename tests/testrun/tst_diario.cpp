@@ -7,8 +7,8 @@
 #include "support/destino_especial.h"
 #include "support_teste.h"
 #include "testrun/diario_teste.h"
-#include "testrun/run_headless.h"
 #include "testrun/simulacao.h"
+#include "testrun/teste_sem_janelas.h"
 
 #include <QDir>
 #include <QElapsedTimer>

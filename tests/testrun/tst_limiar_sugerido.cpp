@@ -6,7 +6,7 @@
 #include "support_teste.h"
 #include "testrun/estado_teste.h"
 #include "testrun/limiar_sugerido.h"
-#include "testrun/run_headless.h"
+#include "testrun/teste_sem_janelas.h"
 
 #include <QTest>
 #include <algorithm>

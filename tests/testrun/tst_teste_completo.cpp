@@ -37,8 +37,8 @@ private slots:
         while (r.fim == FimTeste::Nenhum) {
             QVERIFY(segundo < 200);
             const int estagio = segundo / 60; // the second being lived, 0-based stage
-            aq.onReceiverPeriod(periodos[estagio]);
-            r = aq.onInterfacePacket(contagens[estagio]);
+            aq.receberPeriodoReceiver(periodos[estagio]);
+            r = aq.receberContagem(contagens[estagio]);
             ++segundo;
         }
         QCOMPARE(r.fim, FimTeste::DuracaoTotal);

@@ -1,7 +1,7 @@
 // The countdown before a test and the stage-change warning: their display, beeps and ends, and
 // the two windows that run them.
 #include "support/messages_recorder.h"
-#include "testrun/run_contagem.h"
+#include "testrun/contagem_regras.h"
 #include "testrun/ui/inicio.h"
 #include "testrun/ui/sons.h"
 #include "testrun/ui/tempo_intervalo.h"

@@ -5,7 +5,7 @@
 #include "chart/descriptions.h"
 #include "support/messages_recorder.h"
 #include "support_teste.h"
-#include "testrun/run_tabela_limiar.h"
+#include "testrun/tabela_limiar_regras.h"
 #include "testrun/ui/fc_limiar.h"
 
 #include <QCloseEvent>

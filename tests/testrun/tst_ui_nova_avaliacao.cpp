@@ -6,7 +6,7 @@
 #include "support/base_temporaria.h"
 #include "support/messages_recorder.h"
 #include "support_teste.h"
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/nova_avaliacao_regras.h"
 #include "testrun/ui/nova_avaliacao.h"
 
 #include <QApplication>

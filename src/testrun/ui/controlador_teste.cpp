@@ -10,9 +10,9 @@
 #include "testrun/avaliacao_corrente.h"
 #include "testrun/diario_teste.h"
 #include "testrun/formulas.h"
+#include "testrun/nova_avaliacao_regras.h"
 #include "testrun/passo_aquisicao.h"
-#include "testrun/run_headless.h" // the start's messages for a missing device
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/teste_sem_janelas.h" // the start's messages for a missing device
 #include "testrun/ui/display_ao_vivo.h"
 #include "testrun/ui/entrada_fc_manual.h"
 #include "testrun/ui/fc_limiar.h"
@@ -320,7 +320,7 @@ void ControladorTeste::aoBatimento(quint16 periodoMs)
 {
     if (m_fase != Fase::Executando || !m_estadoTeste.AquisicaoFC)
         return;
-    const LeituraFC leitura = m_aquisicao->onReceiverPeriod(periodoMs);
+    const LeituraFC leitura = m_aquisicao->receberPeriodoReceiver(periodoMs);
     m_display.mostrarLeitura(Leitura::instFC, QString::number(leitura.fcMedia));
     m_display.mostrarLeitura(Leitura::instpFCMax,
                              Formato::printf("%4.1f", leitura.percentualFCMax));
@@ -331,7 +331,7 @@ void ControladorTeste::aoSegundo(int pulsos)
     // Packets still queued when the test ended are dropped.
     if (m_fase != Fase::Executando || m_aquisicao->encerrado())
         return;
-    const ResultadoPacote r = m_aquisicao->onInterfacePulses(pulsos);
+    const ResultadoPacote r = m_aquisicao->receberPulsos(pulsos);
     if (r.amostra)
         aplicarAmostra(*r.amostra);
     if (r.avisoEstagio && janelaEstagio())

@@ -13,7 +13,7 @@
 // the suggestion stores nothing by itself. It follows the samples: after the table is written
 // back it is computed again.
 #include "testrun/limiar_sugerido.h"
-#include "testrun/run_tabela_limiar.h"
+#include "testrun/tabela_limiar_regras.h"
 
 #include <QDialog>
 #include <QImage>

@@ -4,10 +4,10 @@
 // or nickname with age, sex and height; group and season (which set the record's Grupo at once);
 // resting heart rate, weight, body fat, category and observations; the buttons that create a
 // person or a group on the spot; the rules of typing and leaving the number fields; checks 1 to 7
-// of the confirm button in their order (run_nova_avaliacao.h). The two dialogs add their own
+// of the confirm button in their order (nova_avaliacao_regras.h). The two dialogs add their own
 // buttons and what their confirm button does after the checks.
 #include "data/data_module.h"
-#include "testrun/run_nova_avaliacao.h"
+#include "testrun/nova_avaliacao_regras.h"
 
 #include <QDialog>
 #include <functional>

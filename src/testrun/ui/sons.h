@@ -2,7 +2,7 @@
 // The two tones of a test's countdowns, "bipp" (each of the last seconds) and "bipg" (the end),
 // played without waiting. Without a sound device the program stays silent. One player (Sons)
 // lives in the program state for the whole run; the countdown windows receive it by reference.
-#include "testrun/run_contagem.h"
+#include "testrun/contagem_regras.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "core/messages.h"
-#include "testrun/run_contagem.h"
+#include "testrun/contagem_regras.h"
 #include "testrun/ui/sons.h"
 #include "widgets/dialog_style.h"
 

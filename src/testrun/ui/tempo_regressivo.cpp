@@ -1,7 +1,7 @@
 #include "testrun/ui/tempo_regressivo.h"
 
 #include "core/messages.h"
-#include "testrun/run_contagem.h"
+#include "testrun/contagem_regras.h"
 #include "testrun/ui/sons.h"
 #include "widgets/dialog_style.h"
 
