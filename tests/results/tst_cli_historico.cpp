@@ -2,29 +2,19 @@
 // number), each value the one the evaluation's own report computes; an unknown person exits 1
 // with a message, a person without evaluations prints nothing and exits 0.
 #include "fixture_evolucao.h"
+#include "support/processo.h"
 
 #include <QProcess>
 #include <QTest>
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QStringList linhas;
-    QString erro; // the last line of the error output
-};
+using Saida = SaidaProcesso;
 
 Saida rodar(const QString &pasta, const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(VENTRIX_CLI), QStringList{QStringLiteral("--data"), pasta} + argumentos);
-    Saida s;
-    if (!p.waitForFinished(60000))
-        return s;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    s.erro = QString::fromUtf8(p.readAllStandardError()).trimmed().section('\n', -1);
-    return s;
+    return rodarProcesso(QStringLiteral(VENTRIX_CLI),
+                         QStringList{QStringLiteral("--data"), pasta} + argumentos);
 }
 } // namespace
 
@@ -52,26 +42,26 @@ private slots:
     {
         const Saida s = rodar(m_banco->dados.path(), {"history", "--avaliado", "1"});
         QCOMPARE(s.codigo, 0);
-        QCOMPARE(s.linhas, m_esperado);
+        QCOMPARE(s.linhas(), m_esperado);
         // Both ergometers, both test types, a cycle load in watts.
-        QVERIFY(s.linhas.join('\n').contains("\tCICLO\tSUBMÁXIMO\t"));
-        QVERIFY(s.linhas.join('\n').contains("\tESTEIRA\tMÁXIMO\t"));
-        QCOMPARE(s.linhas.first().section('\t', 1, 1), QStringLiteral("01/12/2023"));
+        QVERIFY(s.linhas().join('\n').contains("\tCICLO\tSUBMÁXIMO\t"));
+        QVERIFY(s.linhas().join('\n').contains("\tESTEIRA\tMÁXIMO\t"));
+        QCOMPARE(s.linhas().first().section('\t', 1, 1), QStringLiteral("01/12/2023"));
     }
 
     void avaliadoSemAvaliacoesNaoImprimeNada()
     {
         const Saida s = rodar(m_banco->dados.path(), {"history", "--avaliado", "2"});
         QCOMPARE(s.codigo, 0);
-        QVERIFY(s.linhas.isEmpty());
+        QVERIFY(s.linhas().isEmpty());
     }
 
     void avaliadoDesconhecidoSaiComUm()
     {
         const Saida s = rodar(m_banco->dados.path(), {"history", "--avaliado", "9"});
         QCOMPARE(s.codigo, 1);
-        QVERIFY(s.linhas.isEmpty());
-        QCOMPARE(s.erro, QStringLiteral("Avaliado 9 não encontrado."));
+        QVERIFY(s.linhas().isEmpty());
+        QCOMPARE(s.ultimaLinhaErro(), QStringLiteral("Avaliado 9 não encontrado."));
     }
 
     void argumentoInvalidoSaiComDois_data()
@@ -87,7 +77,7 @@ private slots:
         QFETCH(QStringList, argumentos);
         const Saida s = rodar(m_banco->dados.path(), argumentos);
         QCOMPARE(s.codigo, 2);
-        QVERIFY(s.linhas.isEmpty());
+        QVERIFY(s.linhas().isEmpty());
     }
 };
 

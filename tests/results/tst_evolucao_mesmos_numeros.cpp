@@ -2,6 +2,7 @@
 // pdftotext) and ventrix-cli history show the same numbers for the same person.
 #include "fixture_evolucao.h"
 #include "results/ui/frm_evolucao.h"
+#include "support/processo.h"
 
 #include <QProcess>
 #include <QTableWidget>
@@ -9,21 +10,12 @@
 
 namespace
 {
-struct Saida {
-    int codigo = -1;
-    QStringList linhas;
-};
+using Saida = SaidaProcesso;
 
 Saida rodar(const QString &pasta, const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(VENTRIX_CLI), QStringList{QStringLiteral("--data"), pasta} + argumentos);
-    Saida s;
-    if (!p.waitForFinished(60000))
-        return s;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.linhas = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    return s;
+    return rodarProcesso(QStringLiteral(VENTRIX_CLI),
+                         QStringList{QStringLiteral("--data"), pasta} + argumentos);
 }
 } // namespace
 
@@ -70,7 +62,7 @@ private slots:
 
         const Saida historico = rodar(banco.dados.path(), {"history", "--avaliado", "1"});
         QCOMPARE(historico.codigo, 0);
-        QCOMPARE(historico.linhas.size(), naJanela.size());
+        QCOMPARE(historico.linhas().size(), naJanela.size());
 
         const QString pdf = banco.config.filePath(QStringLiteral("evolucao.pdf"));
         const Saida relatorio =
@@ -84,7 +76,7 @@ private slots:
             linhasPdf << l.simplified();
         QVERIFY(QString::fromUtf8(*texto).contains(QStringLiteral("Evolução do Avaliado")));
 
-        for (const QString &linha : historico.linhas) {
+        for (const QString &linha : historico.linhas()) {
             const QStringList campos = linha.split('\t');
             QCOMPARE(campos.size(), 9);
             QStringList valores = campos.mid(4);
